@@ -1,0 +1,58 @@
+# Shared build helpers.
+include(GoogleTest)
+
+# vyr_library(NAME DIR [EXCLUDE subdir...] [LINKS lib...])
+# A static library of every .cpp below DIR (recursively), minus the excluded
+# sub-folders. New files are picked up at build time (CONFIGURE_DEPENDS).
+function(vyr_library name dir)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;LINKS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  foreach(ex ${ARG_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${dir}/${ex}/")
+  endforeach()
+  if(NOT srcs)
+    # A folder with no sources yet still gives a target, so that others can link it.
+    add_library(${name} INTERFACE)
+    if(ARG_LINKS)
+      target_link_libraries(${name} INTERFACE ${ARG_LINKS})
+    endif()
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  if(ARG_LINKS)
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  endif()
+endfunction()
+
+# vyr_tests(DIR LINKS lib...)
+# One test program per *_test.cpp below tests/DIR, each run through CTest.
+function(vyr_tests dir)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*_test.cpp)
+  foreach(src ${tests})
+    get_filename_component(stem ${src} NAME_WE)
+    set(exe ${dir}_${stem})
+    string(REPLACE "/" "_" exe ${exe})
+    add_executable(${exe} ${src})
+    target_link_libraries(${exe} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${exe} PRIVATE
+      VYR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      VYR_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+      VYR_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(${exe}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "VYR_DISPLAY=headless;VYR_DATA=${CMAKE_BINARY_DIR}/data")
+  endforeach()
+endfunction()
+
+# vyr_benchmarks(): one program per bench/*.cpp, linked with Google Benchmark.
+function(vyr_benchmarks)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
+  foreach(src ${benches})
+    get_filename_component(stem ${src} NAME_WE)
+    add_executable(${stem} ${src})
+    target_link_libraries(${stem} PRIVATE ${ARG_LINKS} benchmark::benchmark)
+  endforeach()
+endfunction()
