@@ -74,6 +74,20 @@ public:
 // The circuit of the run in progress, null when none.
 extern circuit* current_circuit;
 
+// The running circuit's matrices and branch rows, for the devices' loads
+// (null or -1 when no circuit is current).
+inline Matrix* run_step_matrix() { return current_circuit ? current_circuit->step : nullptr; }
+inline Matrix* run_working_matrix() { return current_circuit ? current_circuit->working : nullptr; }
+inline int branch_row_of(int branch_index)
+{
+    return current_circuit ? current_circuit->branch_row(branch_index) : -1;
+}
+// A branch index from the running circuit (0 without one).
+inline int take_branch_index(int rows = 1)
+{
+    return current_circuit ? current_circuit->take_branch(rows) : 0;
+}
+
 // Deletes a circuit left over (at program exit) and clears current_circuit.
 void delete_circuit();
 // The first device of the running circuit that models that component.
