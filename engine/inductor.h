@@ -1,0 +1,35 @@
+// The inductor: a trapezoidal companion model (G = h / 2L in parallel with a
+// current Ieq) for a time step, a short (1e12 S) at the DC point.
+#pragma once
+#include "engine/device.h"
+#include "engine/step_start.h"
+
+class CInductor : public CDevice {
+public:
+    CInductor(int a, int b, double henries);
+
+    void load_step(double h, double t, double scale) override;
+    void load_ac(int all, double frequency) override;
+    void save_state() override;
+    void restore_state() override;
+    int change_value(double henries) override;
+
+    double conductance() const { return G; }
+    double companion_current() const { return Ieq; }
+    double inductance() const { return L; }
+    // The coil current of the working solution: v G + Ieq.
+    double current() const;
+
+protected:
+    int a, b;
+    double G = 0.0, Ieq = 0.0;
+    double G_saved = 0.0, Ieq_saved = 0.0;
+    double L;
+
+private:
+    // The voltage and current at the last accepted point, taken when a step
+    // opens. The history is kept as the coil current, so a new inductance
+    // keeps the current continuous and takes effect from the next load.
+    StepStart m_step;
+    double m_v0 = 0.0, m_i0 = 0.0;
+};
