@@ -87,7 +87,8 @@ UINT RealizePalette(HDC dc);
 // Moves the pixels of `scroll` (or the whole clip box) by (dx, dy), only
 // into `clip` (when given) and the context's visible clip. The area that
 // needs repainting (inside the clip, not covered by moved visible pixels)
-// goes to `update` and its box to `update_box` (both optional, logical
-// coordinates).
+// goes to `update` (device coordinates of the context) and its box to
+// `update_box` (logical coordinates); both are optional. Defined with the
+// blits.
 BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
               RECT* update_box);
