@@ -8,6 +8,9 @@
 
 #include "gprim/msgbox_hook.h"
 #include "gprim/region.h"
+#include "gprim/region_platform.h"
+#include "platform/gdi_objects.h"
+#include "platform/gdi_region.h"
 #include "gprim/stop.h"
 
 namespace {
@@ -242,6 +245,39 @@ TEST(Region, CopyIsIndependent)
     rgn_free(b);
 }
 
+TEST(Region, HandOverToThePlatformNegatesY)
+{
+    std::mt19937 rng(99);
+    for (int round = 0; round < 40; ++round) {
+        Region* a = rgn_empty();
+        for (int i = 0; i < 5; ++i) {
+            Rect r = random_rect(rng);
+            ASSERT_EQ((i % 2 ? rgn_xor_rect : rgn_union_rect)(a, &r, &a), 1);
+        }
+        Pixels pa = pixels_of(a);
+        HRGN h = rgn_to_platform(a);
+        ASSERT_NE(h, nullptr);
+        // Toolkit pixel (x, y) is device pixel (x, -y - 1).
+        for (int y = -N; y < N; ++y)
+            for (int x = -N; x < N; ++x)
+                ASSERT_EQ(PtInRegion(h, x, -y - 1) != 0, pa.test(bit(x, y))) << x << "," << y;
+        Region* back = rgn_from_platform(h);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(pixels_of(back), pa);
+        RECT* box = rgn_box(a);
+        RECT want = *box;
+        RECT got;
+        GetRgnBox(h, &got);
+        EXPECT_EQ(got.left, want.left);
+        EXPECT_EQ(got.top, want.top);
+        EXPECT_EQ(got.right, want.right);
+        EXPECT_EQ(got.bottom, want.bottom);
+        DeleteObject(h);
+        rgn_free(back);
+        rgn_free(a);
+    }
+}
+
 TEST(Region, NullRegionsAreInternalErrors)
 {
     Rect r = {0, 0, 1, 1};
@@ -257,6 +293,8 @@ TEST(Region, NullRegionsAreInternalErrors)
     expect_internal_error([&] { rgn_from_rect(nullptr); }, "region");
     expect_internal_error([&] { rgn_rect_in(nullptr, &r); }, "region");
     expect_internal_error([&] { rgn_is_empty(nullptr); }, "region");
+    expect_internal_error([&] { rgn_to_platform(nullptr); }, "region");
+    expect_internal_error([&] { rgn_from_platform(nullptr); }, "region");
     EXPECT_EQ(out, nullptr);
     rgn_free(a);
 }
