@@ -12,6 +12,15 @@
 
 namespace {
 
+// The heap's arenas live until the toolkit stops; give them back at the end
+// so that the leak checker of the sanitizer build sees none.
+class HeapEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { mem_shutdown(); }
+};
+const ::testing::Environment* const heap_environment =
+    ::testing::AddGlobalTestEnvironment(new HeapEnvironment);
+
 std::string last_report;
 
 int capture_box(const char* text, const char*, unsigned)

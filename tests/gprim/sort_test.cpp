@@ -13,6 +13,15 @@
 
 namespace {
 
+// The heap's arenas live until the toolkit stops; give them back at the end
+// so that the leak checker of the sanitizer build sees none.
+class HeapEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { mem_shutdown(); }
+};
+const ::testing::Environment* const heap_environment =
+    ::testing::AddGlobalTestEnvironment(new HeapEnvironment);
+
 int compare_ints(const void* a, const void* b)
 {
     int x = *static_cast<const int*>(a), y = *static_cast<const int*>(b);
