@@ -61,7 +61,8 @@ struct HandlerNode : ListNode {
   int (*fn)(int size);
 };
 
-std::vector<ArenaSlot> arenas;  // index = arena number
+// Index = arena number. Never destroyed: blocks may still be freed at exit.
+std::vector<ArenaSlot>& arenas = *new std::vector<ArenaSlot>;
 uint32_t arena_head = 0;        // newest arena number + 1; 0 = none
 uint32_t free_head = 0;
 bool compacted = true;
@@ -273,6 +274,8 @@ int run_oom_callback(int size) {
 // The header link of a block handed out, after checking that it is one.
 uint32_t block_of(const void* block) {
   const uint8_t* p = static_cast<const uint8_t*>(block);
+  // Payloads are 8-byte aligned; anything else was never handed out.
+  if (reinterpret_cast<uintptr_t>(p) % 8 != 0) internal_error("", MOD_MALLOC, __LINE__);
   uint32_t word = rd32(p - 4);
   uint32_t number = word >> 16;
   if (number >= arenas.size()) internal_error("", MOD_MALLOC, __LINE__);

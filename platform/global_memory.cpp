@@ -23,9 +23,11 @@ struct MoveableCell {
   char tag;
 };
 
+// Never destroyed, so that blocks still live at exit stay reachable and a
+// late GlobalFree finds its table.
 std::unordered_map<HGLOBAL, GlobalBlock>& blocks() {
-  static std::unordered_map<HGLOBAL, GlobalBlock> table;
-  return table;
+  static auto* table = new std::unordered_map<HGLOBAL, GlobalBlock>;
+  return *table;
 }
 
 GlobalBlock* find_block(HGLOBAL mem) {
