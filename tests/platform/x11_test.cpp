@@ -1,0 +1,521 @@
+// The X11 backend under a private Xvfb: the pixels it shows are the
+// virtual screen's (read back with XGetImage from a second connection), at
+// 24-, 16- and 8-bit depths and with and without MIT-SHM; X input, close
+// and resize arrive translated; cursors are made without X errors.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include "platform/display_backend.h"
+#include "platform/gdi_dc.h"
+#include "platform/gdi_draw.h"
+#include "platform/gdi_objects.h"
+#include "platform/gdi_text.h"
+#include "platform/harness/xvfb.h"
+#include "platform/screen.h"
+
+#if !defined(VYR_HAVE_X11)
+TEST(X11Backend, NeedsTheX11Build) {
+  GTEST_SKIP() << "the X11 backend is not part of this build (Xlib or Xext not found)";
+}
+#else
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace {
+
+// One private server per depth for the whole test program.
+XvfbServer* server_for(int depth, std::string* why) {
+  static std::map<int, std::unique_ptr<XvfbServer>> servers;
+  auto& s = servers[depth];
+  if (!s) {
+    s = std::make_unique<XvfbServer>();
+    s->start(1280, 1024, depth);
+  }
+  if (!s->running()) {
+    *why = s->error();
+    return nullptr;
+  }
+  return s.get();
+}
+
+int g_x_errors = 0;
+int count_error(Display*, XErrorEvent*) {
+  ++g_x_errors;
+  return 0;
+}
+
+// A second client of the same server: finds the backend's window and reads
+// what the server shows there.
+class XPeer {
+ public:
+  explicit XPeer(const std::string& name) { display_ = XOpenDisplay(name.c_str()); }
+  ~XPeer() {
+    if (display_) XCloseDisplay(display_);
+  }
+  Display* get() const { return display_; }
+
+  Window find_window() {
+    Window root_ret, parent_ret, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root_ret, &parent_ret, &children, &n)) {
+      for (unsigned i = 0; i < n && !found; ++i) {
+        XClassHint hint{};
+        if (XGetClassHint(display_, children[i], &hint)) {
+          if (hint.res_name && std::string(hint.res_name) == "wvyr32") found = children[i];
+          if (hint.res_name) XFree(hint.res_name);
+          if (hint.res_class) XFree(hint.res_class);
+        }
+      }
+      if (children) XFree(children);
+    }
+    return found;
+  }
+
+  // The window's pixels as 8-bit RGB (the colours the server gives for them).
+  std::vector<COLORREF> read(Window w, int width, int height) {
+    std::vector<COLORREF> out;
+    XImage* img = XGetImage(display_, w, 0, 0, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap);
+    if (!img) return out;
+    std::map<unsigned long, COLORREF> colours;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) colours[XGetPixel(img, x, y)] = 0;
+    std::vector<XColor> query;
+    for (auto& [pixel, c] : colours) {
+      XColor xc{};
+      xc.pixel = pixel;
+      query.push_back(xc);
+    }
+    XQueryColors(display_, DefaultColormap(display_, DefaultScreen(display_)), query.data(),
+                 (int)query.size());
+    for (const XColor& xc : query)
+      colours[xc.pixel] = RGB(xc.red >> 8, xc.green >> 8, xc.blue >> 8);
+    out.reserve((size_t)width * height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) out.push_back(colours[XGetPixel(img, x, y)]);
+    XDestroyImage(img);
+    return out;
+  }
+
+ private:
+  Display* display_ = nullptr;
+};
+
+DisplayFrame frame_of_screen(std::vector<COLORREF>& palette) {
+  palette.resize(SCREEN_PALETTE_ENTRIES);
+  const ScreenRGB* p = screen_palette();
+  for (int i = 0; i < SCREEN_PALETTE_ENTRIES; ++i) palette[(size_t)i] = RGB(p[i].r, p[i].g, p[i].b);
+  DisplayFrame f;
+  f.pixels = screen_pixels();
+  f.width = screen_width();
+  f.height = screen_height();
+  f.pitch = screen_stride();
+  f.palette = palette.data();
+  f.palette_size = SCREEN_PALETTE_ENTRIES;
+  return f;
+}
+
+// Two framed "windows" with captions, overlapping, and XOR drawing across
+// them, drawn through GDI onto the screen.
+void draw_scene() {
+  HDC dc = gdi_create_screen_dc();
+  RECT all{0, 0, screen_width(), screen_height()};
+  HBRUSH desk = CreateSolidBrush(RGB(0, 128, 128));
+  FillRect(dc, &all, desk);
+  HBRUSH white = (HBRUSH)GetStockObject(WHITE_BRUSH);
+  HBRUSH navy = CreateSolidBrush(RGB(0, 0, 128));
+  HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+  HGDIOBJ old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
+  HGDIOBJ old_brush = SelectObject(dc, white);
+  Rectangle(dc, 40, 30, 300, 220);
+  RECT cap1{41, 31, 299, 50};
+  FillRect(dc, &cap1, navy);
+  Rectangle(dc, 180, 120, 460, 330);
+  RECT cap2{181, 121, 459, 140};
+  FillRect(dc, &cap2, grey);
+  for (int i = 0; i < 16; ++i) {
+    HBRUSH b = CreateSolidBrush(PALETTEINDEX(i));
+    RECT r{200 + i * 15, 160, 214 + i * 15, 200};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+  }
+  // XOR: a cross over both windows and an inverted band.
+  HPEN xor_pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+  SelectObject(dc, xor_pen);
+  SetROP2(dc, R2_XORPEN);
+  MoveToEx(dc, 20, 20, nullptr);
+  LineTo(dc, 480, 340);
+  MoveToEx(dc, 480, 20, nullptr);
+  LineTo(dc, 20, 340);
+  RECT band{100, 250, 400, 270};
+  InvertRect(dc, &band);
+  SetROP2(dc, R2_COPYPEN);
+  // Text in the two captions and in the lower window.
+  HFONT font = CreateFontA(-13, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  HGDIOBJ old_font = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  TextOutA(dc, 46, 33, "First window", 12);
+  TextOutA(dc, 186, 123, "Second window", 13);
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, RGB(255, 255, 0));
+  SetTextColor(dc, RGB(0, 0, 0));
+  TextOutA(dc, 200, 280, "Text on an opaque background", 28);
+  SelectObject(dc, old_font);
+  DeleteObject(font);
+  SelectObject(dc, old_pen);
+  SelectObject(dc, old_brush);
+  DeleteObject(xor_pen);
+  DeleteObject(desk);
+  DeleteObject(navy);
+  DeleteObject(grey);
+  DeleteDC(dc);
+}
+
+struct PixelCase {
+  int depth;
+  bool shm;
+};
+
+class X11PixelTest : public ::testing::TestWithParam<PixelCase> {};
+
+TEST_P(X11PixelTest, ShowsTheVirtualScreensPixels) {
+  const PixelCase c = GetParam();
+  std::string why;
+  XvfbServer* server = server_for(c.depth, &why);
+  if (!server) GTEST_SKIP() << "no Xvfb: " << why;
+  setenv("DISPLAY", server->display_name().c_str(), 1);
+  setenv("VYR_X11_SHM", c.shm ? "1" : "0", 1);
+
+  const int w = 512, h = 384;
+  ASSERT_TRUE(screen_resize(w, h));
+  screen_reset_palette();
+  screen_clear(0);
+  draw_scene();
+  std::vector<COLORREF> palette;
+  DisplayFrame frame = frame_of_screen(palette);
+
+  std::unique_ptr<DisplayBackend> backend = display_make_x11_backend();
+  std::string error;
+  ASSERT_TRUE(backend->open(w, h, error)) << error;
+  if (c.shm && c.depth == 24) {
+    // Xvfb offers MIT-SHM; a local client attaches.
+    EXPECT_TRUE(backend->uses_shared_memory());
+  }
+  if (!c.shm) {
+    EXPECT_FALSE(backend->uses_shared_memory());
+  }
+  RECT full{0, 0, w, h};
+  backend->present(frame, &full, 1);
+
+  XPeer peer(server->display_name());
+  ASSERT_NE(peer.get(), nullptr);
+  Window win = peer.find_window();
+  ASSERT_NE(win, 0u);
+  std::vector<COLORREF> shown = peer.read(win, w, h);
+  ASSERT_EQ(shown.size(), (size_t)w * h);
+
+  // Channels of fewer than 8 bits lose their low bits.
+  const int tolerance = c.depth >= 24 ? 0 : 8;
+  int bad = 0;
+  std::string first;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      COLORREF want = palette[screen_row(y)[x]], got = shown[(size_t)y * w + x];
+      bool same = std::abs(GetRValue(want) - GetRValue(got)) <= tolerance &&
+                  std::abs(GetGValue(want) - GetGValue(got)) <= tolerance &&
+                  std::abs(GetBValue(want) - GetBValue(got)) <= tolerance;
+      if (!same && bad++ == 0)
+        first = "at " + std::to_string(x) + "," + std::to_string(y) + ": want " +
+                std::to_string(want) + " got " + std::to_string(got);
+    }
+  }
+  EXPECT_EQ(bad, 0) << first;
+
+  // A damaged part alone: only it changes on the server.
+  HDC dc = gdi_create_screen_dc();
+  RECT inverted{10, 10, 40, 40};
+  InvertRect(dc, &inverted);
+  DeleteDC(dc);
+  RECT part{10, 10, 40, 40};
+  backend->present(frame, &part, 1);
+  std::vector<COLORREF> after = peer.read(win, w, h);
+  ASSERT_EQ(after.size(), shown.size());
+  int changed_inside = 0, changed_outside = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      bool inside = x >= 10 && x < 40 && y >= 10 && y < 40;
+      bool changed = after[(size_t)y * w + x] != shown[(size_t)y * w + x];
+      (inside ? changed_inside : changed_outside) += changed;
+    }
+  EXPECT_EQ(changed_inside, 30 * 30);
+  EXPECT_EQ(changed_outside, 0);
+  backend->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, X11PixelTest,
+                         ::testing::Values(PixelCase{24, true}, PixelCase{24, false},
+                                           PixelCase{16, true}, PixelCase{8, false}),
+                         [](const ::testing::TestParamInfo<PixelCase>& i) {
+                           return "Depth" + std::to_string(i.param.depth) +
+                                  (i.param.shm ? "Shm" : "Plain");
+                         });
+
+// Records what the backend reports.
+struct Recorded {
+  std::string what;
+  int a = 0, b = 0, c = 0, d = 0;
+};
+class RecordingSink final : public DisplayEventSink {
+ public:
+  std::vector<Recorded> events;
+  void mouse_move(int x, int y) override { events.push_back({"move", x, y}); }
+  void mouse_button(DisplayButton button, bool down, int x, int y) override {
+    events.push_back({down ? "down" : "up", (int)button, x, y});
+  }
+  void mouse_wheel(int delta, int x, int y) override { events.push_back({"wheel", delta, x, y}); }
+  void key(UINT vk, UINT scan, bool extended, bool down) override {
+    events.push_back({down ? "keydown" : "keyup", (int)vk, (int)scan, extended});
+  }
+  void lock_state(bool caps, bool) override { caps_ = caps; }
+  void focus(bool gained) override { events.push_back({gained ? "focusin" : "focusout"}); }
+  void close_requested() override { events.push_back({"close"}); }
+  void resized(int width, int height) override { events.push_back({"resized", width, height}); }
+  bool caps_ = false;
+};
+
+class X11InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    server_ = server_for(24, &why);
+    if (!server_) GTEST_SKIP() << "no Xvfb: " << why;
+    setenv("DISPLAY", server_->display_name().c_str(), 1);
+    ASSERT_TRUE(screen_resize(400, 300));
+    backend_ = display_make_x11_backend();
+    std::string error;
+    ASSERT_TRUE(backend_->open(400, 300, error)) << error;
+    peer_ = std::make_unique<XPeer>(server_->display_name());
+    ASSERT_NE(peer_->get(), nullptr);
+    win_ = peer_->find_window();
+    ASSERT_NE(win_, 0u);
+    frame_ = frame_of_screen(palette_);
+    drain();
+  }
+  void TearDown() override {
+    if (backend_) backend_->close();
+  }
+
+  void send(XEvent ev, long mask) {
+    ev.xany.window = win_;
+    ev.xany.display = peer_->get();
+    XSendEvent(peer_->get(), win_, False, mask, &ev);
+    XSync(peer_->get(), False);
+  }
+  void drain() {
+    backend_->wait(100);
+    backend_->pump(sink_, frame_);
+    sink_.events.clear();
+  }
+  // Events that came in, waiting briefly for the server.
+  std::vector<Recorded> receive() {
+    for (int i = 0; i < 20 && sink_.events.empty(); ++i) {
+      backend_->wait(50);
+      backend_->pump(sink_, frame_);
+    }
+    std::vector<Recorded> out;
+    out.swap(sink_.events);
+    return out;
+  }
+  XEvent key_event(int type, KeySym sym, unsigned state, Time time = 1000) {
+    XEvent ev{};
+    ev.xkey.type = type;
+    ev.xkey.keycode = XKeysymToKeycode(peer_->get(), sym);
+    ev.xkey.state = state;
+    ev.xkey.time = time;
+    ev.xkey.same_screen = True;
+    return ev;
+  }
+
+  XvfbServer* server_ = nullptr;
+  std::unique_ptr<DisplayBackend> backend_;
+  std::unique_ptr<XPeer> peer_;
+  Window win_ = 0;
+  std::vector<COLORREF> palette_;
+  DisplayFrame frame_;
+  RecordingSink sink_;
+};
+
+TEST_F(X11InputTest, ButtonsAndMotionArriveWithTheirPositions) {
+  XEvent ev{};
+  ev.xbutton.type = ButtonPress;
+  ev.xbutton.button = Button1;
+  ev.xbutton.x = 15;
+  ev.xbutton.y = 25;
+  ev.xbutton.same_screen = True;
+  send(ev, ButtonPressMask);
+  ev.xbutton.type = ButtonRelease;
+  send(ev, ButtonReleaseMask);
+  ev.xbutton.type = ButtonPress;
+  ev.xbutton.button = Button3;
+  send(ev, ButtonPressMask);
+  ev.xbutton.button = Button4;  // the wheel away from the user
+  send(ev, ButtonPressMask);
+  XEvent m{};
+  m.xmotion.type = MotionNotify;
+  m.xmotion.x = 100;
+  m.xmotion.y = 50;
+  m.xmotion.same_screen = True;
+  send(m, PointerMotionMask);
+  auto got = receive();
+  for (int i = 0; i < 5 && got.size() < 5; ++i) {
+    auto more = receive();
+    got.insert(got.end(), more.begin(), more.end());
+  }
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[0].what, "down");
+  EXPECT_EQ(got[0].a, DISPLAY_BUTTON_LEFT);
+  EXPECT_EQ(got[0].b, 15);
+  EXPECT_EQ(got[0].c, 25);
+  EXPECT_EQ(got[1].what, "up");
+  EXPECT_EQ(got[2].what, "down");
+  EXPECT_EQ(got[2].a, DISPLAY_BUTTON_RIGHT);
+  EXPECT_EQ(got[3].what, "wheel");
+  EXPECT_EQ(got[3].a, 120);
+  EXPECT_EQ(got[4].what, "move");
+  EXPECT_EQ(got[4].a, 100);
+  EXPECT_EQ(got[4].b, 50);
+}
+
+TEST_F(X11InputTest, KeysArriveAsVirtualKeysWithScanCodes) {
+  struct Case {
+    KeySym sym;
+    unsigned state;
+    UINT vk, scan;
+    bool extended;
+  } cases[] = {
+      {XK_a, 0, 'A', 0x1E, false},           // letters by their unshifted key
+      {XK_a, ShiftMask, 'A', 0x1E, false},   // Shift does not change the code
+      {XK_Tab, 0, 0x09, 0x0F, false},
+      {XK_Return, 0, 0x0D, 0x1C, false},
+      {XK_Left, 0, 0x25, 0x4B, true},
+      {XK_Delete, 0, 0x2E, 0x53, true},
+      {XK_F1, 0, 0x70, 0x3B, false},
+      {XK_Control_L, 0, 0x11, 0x1D, false},
+      {XK_Shift_L, 0, 0x10, 0x2A, false},
+      {XK_comma, 0, 0xBC, 0x33, false},
+  };
+  for (const Case& c : cases) {
+    if (!XKeysymToKeycode(peer_->get(), c.sym)) continue;  // not on this server's keymap
+    send(key_event(KeyPress, c.sym, c.state), KeyPressMask);
+    auto got = receive();
+    ASSERT_EQ(got.size(), 1u) << XKeysymToString(c.sym);
+    EXPECT_EQ(got[0].what, "keydown");
+    EXPECT_EQ((UINT)got[0].a, c.vk) << XKeysymToString(c.sym);
+    EXPECT_EQ((UINT)got[0].b, c.scan) << XKeysymToString(c.sym);
+    EXPECT_EQ(got[0].c != 0, c.extended) << XKeysymToString(c.sym);
+    send(key_event(KeyRelease, c.sym, c.state, 2000), KeyReleaseMask);
+    got = receive();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].what, "keyup");
+  }
+}
+
+TEST_F(X11InputTest, AutoRepeatGivesRepeatedDownsOnly) {
+  send(key_event(KeyPress, XK_b, 0, 100), KeyPressMask);
+  send(key_event(KeyRelease, XK_b, 0, 200), KeyReleaseMask);
+  send(key_event(KeyPress, XK_b, 0, 200), KeyPressMask);
+  send(key_event(KeyRelease, XK_b, 0, 300), KeyReleaseMask);
+  std::vector<Recorded> got;
+  for (int i = 0; i < 10 && got.size() < 3; ++i) {
+    auto more = receive();
+    got.insert(got.end(), more.begin(), more.end());
+  }
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].what, "keydown");
+  EXPECT_EQ(got[1].what, "keydown");
+  EXPECT_EQ(got[2].what, "keyup");
+}
+
+TEST_F(X11InputTest, CapsLockStateComesWithKeys) {
+  send(key_event(KeyPress, XK_c, LockMask), KeyPressMask);
+  receive();
+  EXPECT_TRUE(sink_.caps_);
+  send(key_event(KeyRelease, XK_c, 0, 1001), KeyReleaseMask);
+  receive();
+  EXPECT_FALSE(sink_.caps_);
+}
+
+TEST_F(X11InputTest, CloseAndResizeAndFocusArrive) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.message_type = XInternAtom(peer_->get(), "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = (long)XInternAtom(peer_->get(), "WM_DELETE_WINDOW", False);
+  send(ev, NoEventMask);
+  auto got = receive();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].what, "close");
+
+  XResizeWindow(peer_->get(), win_, 640, 480);
+  XSync(peer_->get(), False);
+  got = receive();
+  bool resized = false;
+  for (const Recorded& r : got)
+    if (r.what == "resized") {
+      resized = true;
+      EXPECT_EQ(r.a, 640);
+      EXPECT_EQ(r.b, 480);
+    }
+  EXPECT_TRUE(resized);
+
+  XEvent f{};
+  f.xfocus.type = FocusOut;
+  f.xfocus.mode = NotifyNormal;
+  f.xfocus.detail = NotifyNonlinear;
+  send(f, FocusChangeMask);
+  got = receive();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].what, "focusout");
+}
+
+TEST_F(X11InputTest, CursorsOfEveryShapeAndFromMasksAreMade) {
+  g_x_errors = 0;
+  XErrorHandler old = XSetErrorHandler(count_error);
+  for (int s = DISPLAY_CURSOR_NONE; s < DISPLAY_CURSOR_IMAGE; ++s) {
+    DisplayCursor c;
+    c.shape = (DisplayCursorShape)s;
+    backend_->set_cursor(c);
+  }
+  // A 16x16 cross of the program's own: transparent, black, white and
+  // inverting pixels.
+  std::vector<BYTE> and_mask(32, 0xFF), xor_mask(32, 0x00);
+  for (int y = 0; y < 16; ++y) {
+    and_mask[(size_t)y * 2] = y == 7 ? 0x00 : 0xFE;
+    xor_mask[(size_t)y * 2] = y == 7 ? 0xF0 : 0x01;
+  }
+  DisplayCursor image;
+  image.shape = DISPLAY_CURSOR_IMAGE;
+  image.id = 42;
+  image.width = image.height = 16;
+  image.hot_x = image.hot_y = 7;
+  image.stride = 2;
+  image.and_mask = and_mask.data();
+  image.xor_mask = xor_mask.data();
+  backend_->set_cursor(image);
+  backend_->set_cursor(image);  // the second time from the backend's cache
+  image.and_mask = nullptr;     // a malformed image falls back to the arrow
+  image.id = 43;
+  backend_->set_cursor(image);
+  backend_->wait(10);
+  backend_->pump(sink_, frame_);
+  XSetErrorHandler(old);
+  EXPECT_EQ(g_x_errors, 0);
+}
+
+}  // namespace
+#endif
