@@ -9,6 +9,7 @@
 
 #include "gprim/internal_error.h"
 #include "gprim/memory.h"
+#include "platform/kernel_files.h"
 
 char* res_file_option = nullptr;
 
@@ -234,7 +235,11 @@ FILE* res_open(const char* name) {
 FILE* res_open_spec(const FileSpec* spec) {
   if (!spec) return nullptr;
   if (FILE* s = res_open_entry(spec->name)) return s;
-  return fs_open(spec, "rb");
+  if (FILE* s = fs_open(spec, "rb")) return s;
+  // A data file the program names is found without regard to case.
+  char path[FS_PATH_SIZE], found[4096];
+  if (!fs_spec_path(spec, path) || !platform_find_nocase(path, found, sizeof found)) return nullptr;
+  return fopen(found, "rb");
 }
 
 void res_close(FILE* stream) {

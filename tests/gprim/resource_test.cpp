@@ -146,6 +146,12 @@ TEST_F(Resources, DirectoryPartOfTheNameIsIgnoredAndDiskIsTheFallback) {
   ASSERT_NE(f = res_open_spec(&s), nullptr);
   EXPECT_EQ(read_n(f, 6), "models");
   res_close(f);
+  ASSERT_TRUE(fs_parse_spec(&s, "DISK.txt"));
+  ASSERT_NE(f = res_open_spec(&s), nullptr);
+  EXPECT_EQ(read_n(f, 2), "on");
+  res_close(f);
+  ASSERT_TRUE(fs_parse_spec(&s, "absent.txt"));
+  EXPECT_EQ(res_open_spec(&s), nullptr);
   res_close(nullptr);
 }
 
