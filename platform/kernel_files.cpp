@@ -271,15 +271,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* out) {
   }
   auto* fs = new FindState;
   if (!has_wildcards(last.c_str())) {
-    char found[4096];
-    if (!platform_find_nocase(pattern, found, sizeof found)) {
-      delete fs;
-      SetLastError(ERROR_FILE_NOT_FOUND);
-      return INVALID_HANDLE_VALUE;
-    }
-    const char* base = strrchr(found, '/');
-    base = base ? base + 1 : found;
-    if (strlen(base) >= MAX_PATH || !fill_find_data(found, base, out)) {
+    if (last.size() >= MAX_PATH || !fill_find_data(pattern, last.c_str(), out)) {
       delete fs;
       SetLastError(ERROR_FILE_NOT_FOUND);
       return INVALID_HANDLE_VALUE;

@@ -49,9 +49,8 @@ DWORD GetFileAttributesA(LPCSTR path);
 
 // Directory search. The last component of the pattern may hold the
 // wildcards '*' and '?', matched without regard to case ("*.*" matches
-// every name). Without wildcards the one named path is reported (found
-// without regard to case when the exact name is missing). "." and ".." are
-// reported like other directories.
+// every name). Without wildcards the one named path is reported. "." and
+// ".." are reported like other directories.
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* out);
 BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* out);
 BOOL FindClose(HANDLE find);
