@@ -6,6 +6,7 @@
 #include "platform/harness/harness_clock.h"
 #include "platform/harness/harness_input.h"
 #include "platform/harness/harness_inspect.h"
+#include "platform/harness/harness_loop.h"
 #include "platform/harness/harness_msgbox.h"
 #include "platform/harness/harness_script.h"
 

@@ -2,23 +2,8 @@
 #include "platform/harness/harness_input.h"
 #include <cctype>
 #include <cstring>
+#include "platform/user_keyboard.h"
 
-namespace {
-
-// Keys whose messages carry the extended-key flag.
-bool is_extended(UINT vk) {
-  switch (vk) {
-    case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME:
-    case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
-    case VK_INSERT: case VK_DELETE: case VK_SNAPSHOT: case VK_DIVIDE:
-    case VK_NUMLOCK: case VK_RCONTROL: case VK_RMENU:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
 
 void harness_mouse_move(int x, int y) { user_input_mouse_move(x, y); }
 
@@ -55,8 +40,15 @@ void harness_wheel(int x, int y, int delta) {
   user_input_mouse_wheel(delta);
 }
 
-void harness_key_down(UINT vk) { user_input_key(vk, true, 0, is_extended(vk)); }
-void harness_key_up(UINT vk) { user_input_key(vk, false, 0, is_extended(vk)); }
+// The scan code and extended flag of the US layout, as a keyboard gives them.
+static void key_event(UINT vk, bool down) {
+  bool extended = false;
+  UINT scan = user_scan_code(vk, &extended);
+  user_input_key(vk, down, scan, extended);
+}
+
+void harness_key_down(UINT vk) { key_event(vk, true); }
+void harness_key_up(UINT vk) { key_event(vk, false); }
 
 void harness_key(UINT vk, unsigned modifiers) {
   if (modifiers & HARNESS_CTRL) harness_key_down(VK_CONTROL);
