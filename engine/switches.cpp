@@ -276,23 +276,31 @@ CKSwitch::CKSwitch(const int* T, const PartRef& part)
     add_caps(CAP_STEP | CAP_DISCRETE);
 }
 
-void CKSwitch::load_step(double, double t, double)
+void CKSwitch::load_step(double h, double t, double)
 {
+    // Only a new step looks at the key: a repeated pass of the same step must
+    // see the same circuit, and must not spend the countdown twice.
+    if (!m_loaded || h != m_step_h || t != m_step_t) {
+        m_loaded = true;
+        m_step_h = h;
+        m_step_t = t;
+        m_stamped = position_seen;
+        const int word = live_state ? *live_state : position_seen;
+        if (word != position_seen) {
+            countdown = 2;
+            position_seen = word;  // stamped from the next step on
+        }
+        if (countdown != 0) {
+            countdown--;
+            const double forced = t + 1e-9;
+            if (!(pending_breakpoint > t && pending_breakpoint <= forced))
+                pending_breakpoint = forced;
+        }
+    }
     Matrix* m = run_step_matrix();
-    stamp_branch(common, position_seen == 2 ? contact2 : contact1, branch_row_of(branch), true, m);
+    stamp_branch(common, m_stamped == 2 ? contact2 : contact1, branch_row_of(branch), true, m);
     tie_to_ground(contact1, m);
     tie_to_ground(contact2, m);
-
-    const int word = live_state ? *live_state : position_seen;
-    if (word != position_seen) {
-        countdown = 2;
-        position_seen = word;  // stamped from the next load on
-    }
-    if (countdown != 0) {
-        countdown--;
-        const double forced = t + 1e-9;
-        if (!(pending_breakpoint > t && pending_breakpoint <= forced)) pending_breakpoint = forced;
-    }
 }
 
 void CKSwitch::load_ac(int, double)

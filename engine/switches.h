@@ -83,7 +83,9 @@ public:
 
 // Key switch: T0 common, T1 contact 1, T2 contact 2; the position is the
 // component's live-state word, toggled by the user in the editor. A change
-// takes effect at the next load and forces a time point 1 ns later.
+// takes effect at the next time step and forces a time point 1 ns later. A
+// load that repeats the step just loaded (another Newton pass at the same h
+// and t) stamps the same position again and advances nothing.
 class CKSwitch : public CDevice {
 public:
     CKSwitch(const int* T, const PartRef& part);
@@ -97,4 +99,9 @@ public:
     int position_seen;
     int countdown = 0;
     int shown;  // the position last reported to the live display
+
+private:
+    int m_stamped = 1;  // the position stamped in the step being loaded
+    double m_step_h = 0.0, m_step_t = 0.0;
+    bool m_loaded = false;
 };

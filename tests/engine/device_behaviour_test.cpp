@@ -416,10 +416,35 @@ TEST(KeySwitch, PressForcesATimePointOneNanosecondLater)
     EXPECT_DOUBLE_EQ(pending_breakpoint, 2e-3 + 2e-9);
 
     // A pending breakpoint already inside (t, t + 1 ns] is kept.
+    pending_breakpoint = -1;
     p.live = 1;
     pending_breakpoint = 3e-3 + 0.5e-9;
     tc.load_step(1e-4, 3e-3);
     EXPECT_DOUBLE_EQ(pending_breakpoint, 3e-3 + 0.5e-9);
+}
+
+// Another Newton pass of the same step (a switch elsewhere changed) must stamp
+// the same position and must not use up the countdown a second time.
+TEST(KeySwitch, RepeatedPassOfOneStepAdvancesNothing)
+{
+    TestCircuit tc(3);
+    Part p{{0}};
+    const int nodes[3] = {0, 1, 2};
+    add(new CDCVolt(0, -1, 1.0));
+    auto* key = add(new CKSwitch(nodes, p.ref()));
+    add(new CResistor(1, -1, 1.0));
+    add(new CResistor(2, -1, 1.0));
+    tc.fix();
+    tc.solve_dc(1e-3, 1e-4);
+    p.live = 2;
+    tc.solve_dc(2e-3, 1e-4);
+    EXPECT_EQ(key->countdown, 1);
+    tc.solve_dc(2e-3, 1e-4);  // the same step again
+    EXPECT_DOUBLE_EQ(tc.x(1), 1.0);
+    EXPECT_EQ(key->countdown, 1);
+    tc.solve_dc(2e-3 + 1e-9, 1e-9);
+    EXPECT_DOUBLE_EQ(tc.x(2), 1.0);
+    EXPECT_EQ(key->countdown, 0);
 }
 
 TEST(RelayContact, FollowsTheCoilState)
