@@ -201,6 +201,22 @@ std::vector<Span> rect_spans(const RECT& r) {
     return s;
 }
 
+// a minus b; both normalised.
+std::vector<Span> spans_subtract(const std::vector<Span>& a, const std::vector<Span>& b) {
+    std::vector<Span> out;
+    size_t j = 0;
+    for (const Span& s : a) {
+        while (j < b.size() && (b[j].y < s.y || (b[j].y == s.y && b[j].x1 <= s.x0))) j++;
+        int x = s.x0;
+        for (size_t k = j; k < b.size() && b[k].y == s.y && b[k].x0 < s.x1; k++) {
+            if (b[k].x0 > x) out.push_back(Span{s.y, x, b[k].x0});
+            x = std::max(x, b[k].x1);
+        }
+        if (x < s.x1) out.push_back(Span{s.y, x, s.x1});
+    }
+    return out;
+}
+
 bool fill_spans_with_brush(HDC__* d, std::vector<Span>& spans, HBRUSH brush, uint8_t table) {
     Paint p;
     if (!gdi_brush_paint(d, gdi_brush(brush), &p)) return gdi_brush(brush) != nullptr;
@@ -281,9 +297,25 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
             if (x1 > x0) fill.push_back(Span{y, x0, x1});
         }
     }
-    fill_spans_with_brush(d, fill, d->st.brush, rop2_as_rop3(d->st.rop2));
     std::vector<POINT> closed(points, points + count);
     closed.push_back(points[0]);
+    PenInfo pi = pen_info(d);
+    if (!pi.null) {
+        // The interior leaves out the outline's pixels, so that an inverting
+        // polygon inverts each pixel once.
+        PenPixels px;
+        px.width = pi.width;
+        POINT prev = sp[0];
+        for (size_t i = 1; i < closed.size(); i++) {
+            POINT p = i < sp.size() ? sp[i] : sp[0];
+            px.line(prev.x, prev.y, p.x, p.y);
+            prev = p;
+        }
+        spans_normalise(px.on);
+        spans_normalise(fill);
+        fill = spans_subtract(fill, px.on);
+    }
+    fill_spans_with_brush(d, fill, d->st.brush, rop2_as_rop3(d->st.rop2));
     draw_polyline(d, closed.data(), int(closed.size()));
     return TRUE;
 }
