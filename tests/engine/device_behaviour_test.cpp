@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/controlled_sources.h"
+#include "engine/relay.h"
 #include "engine/resistors.h"
 #include "engine/sources.h"
 #include "engine/switches.h"
@@ -461,6 +462,33 @@ TEST(RelayContact, FollowsTheCoilState)
     coil.set_state(4);
     EXPECT_TRUE(make->closed());
     EXPECT_FALSE(brk->closed());
+}
+
+// A relay coil of pull-in 10 mA and drop-out 5 mA driving its two contacts.
+TEST(RelayContact, SwitchesWithARealCoil)
+{
+    TestCircuit tc(4);
+    Part coil_part{{1e-3, 10e-3, 5e-3}};
+    auto* i = add(new CDCCurr(-1, 0, 0.0));
+    auto* coil = add(new CRelayInd(0, -1, coil_part.ref(), nullptr, 0));
+    add(new CRelayRes(1, 2, 0, &coil->comp));  // makes when energised
+    add(new CRelayRes(1, 3, 1, &coil->comp));  // breaks when energised
+    add(new CDCVolt(1, -1, 1.0));
+    add(new CResistor(2, -1, 1.0));
+    add(new CResistor(3, -1, 1.0));
+    tc.fix();
+    struct Step {
+        double amps;
+        bool energised;
+    };
+    const Step steps[] = {{8e-3, false}, {10e-3, true}, {6e-3, true}, {4e-3, false}};
+    for (const Step& s : steps) {
+        i->change_value(s.amps);
+        tc.solve_switching(-1, -1);
+        EXPECT_EQ(coil->energised(), s.energised) << s.amps;
+        EXPECT_NEAR(tc.x(2), s.energised ? 1.0 : 0.0, 1e-9) << s.amps;
+        EXPECT_NEAR(tc.x(3), s.energised ? 0.0 : 1.0, 1e-9) << s.amps;
+    }
 }
 
 }  // namespace
