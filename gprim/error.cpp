@@ -7,6 +7,7 @@
 // letters here: toolkit message 80 takes it as its one %s.
 #include "gprim/error.h"
 
+#include "gprim/filespec.h"
 #include "gprim/messages.h"
 
 #include <cerrno>
@@ -56,10 +57,12 @@ int code_message(int code) {
 }
 }  // namespace
 
-// Kept for the text of error -100 (from error_drive).
+namespace {
+// Kept for the text of error -100.
 void error_keep_dir(const char* dir) {
   std::snprintf(failed_dir, sizeof failed_dir, "%s", dir ? dir : "");
 }
+}  // namespace
 
 void error_reset() {
   last = 0;
@@ -101,7 +104,9 @@ const char* error_text() {
   return nullptr;
 }
 
-void error_drive(FileSpec*) {
-  error_keep_dir("");
+void error_drive(FileSpec* spec) {
+  // The first error wins, and with it the directory it names.
+  if (last) return;
+  error_keep_dir(spec ? spec->dir.path : "");
   error_set(ERR_WRITE_DIR);
 }

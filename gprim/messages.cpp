@@ -6,6 +6,7 @@
 
 #include "gprim/memory.h"
 #include "gprim/misc/strings.h"
+#include "gprim/resource.h"
 
 #include <cstdint>
 #include <cstring>
@@ -193,5 +194,23 @@ MsgTable load_messages(FILE* stream) {
     if (c == EOF) break;
   }
   mem_free(buf);
+  return table;
+}
+
+MsgTable m_load_file(const char* name) {
+  if (!name) return nullptr;
+  FILE* stream = res_open(name);
+  if (!stream) return nullptr;
+  MsgTable table = load_messages(stream);
+  res_close(stream);
+  return table;
+}
+
+MsgTable m_load_spec(FileSpec* spec) {
+  if (!spec) return nullptr;
+  FILE* stream = res_open_spec(spec);
+  if (!stream) return nullptr;
+  MsgTable table = load_messages(stream);
+  res_close(stream);
   return table;
 }
