@@ -157,14 +157,13 @@ TEST(DiodeStamps, AcConductanceAtLastJunctionVoltage)
 {
     SimBench s(2);
     auto* d = s.add<CDiode>(0, 1, 1e-14, 0, 1, 0);
-    s.fix(true);
-    s.working()->x[0] = 0.0;  // complex x: (re, im) pairs; the junction keeps its own v
-    s.c()->working->real = 1;
+    s.fix();
     s.set_x(0, 0.65);
     s.set_x(1, 0.0);
     d->load_nonlinear(1e-6, 0, 0);
-    s.c()->working->real = 0;
-    mat_clear(s.working(), 0);
+    // The AC analysis works on a complex matrix; the junction keeps its own v.
+    mat_free(s.c()->working);
+    s.c()->working = mat_create(s.n(), 1);
     d->load_ac(1, 1000);
     double g = 1e-14 * std::exp(0.65 / kVt) / kVt + 1e-14;
     expect_stamps(s.working(), {{0, 0, g}, {1, 1, g}, {0, 1, -g}, {1, 0, -g}}, "diode AC", 1e-9);
