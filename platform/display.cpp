@@ -175,6 +175,8 @@ class InputSink final : public DisplayEventSink {
     if (HWND target = close_target()) PostMessageA(target, WM_CLOSE, 0, 0);
   }
   void resized(int width, int height) override { display_resize(width, height); }
+  // Lost pixels are presented again with the next damage.
+  void exposed(const RECT& r) override { screen_damage(r); }
 };
 
 DisplayKind kind_from_environment() {
@@ -291,10 +293,12 @@ void display_poll(int timeout_ms) {
   s.in_poll = true;
   display_present();
   InputSink sink;
-  s.backend->pump(sink, current_frame());
+  s.backend->pump(sink);
   if (timeout_ms != 0 && s.backend &&
       s.backend->wait(timeout_ms < 0 ? 0xFFFFFFFFu : (DWORD)timeout_ms))
-    s.backend->pump(sink, current_frame());
+    s.backend->pump(sink);
+  // What the events changed (exposures, a resize) is shown at once.
+  display_present();
   s.in_poll = false;
 }
 

@@ -72,6 +72,8 @@ class DisplayEventSink {
   virtual void close_requested() = 0;
   // The backend's window now has this size; the virtual screen should follow.
   virtual void resized(int width, int height) = 0;
+  // A part of the backend's window lost its pixels and must be presented again.
+  virtual void exposed(const RECT& r) = 0;
 };
 
 class DisplayBackend {
@@ -83,9 +85,8 @@ class DisplayBackend {
   virtual void close() = 0;
   // Shows these rectangles of the frame (already clipped to it).
   virtual void present(const DisplayFrame& frame, const RECT* rects, int count) = 0;
-  // Handles every waiting backend event; expose events re-present from
-  // the frame.
-  virtual void pump(DisplayEventSink& sink, const DisplayFrame& frame) = 0;
+  // Handles every waiting backend event.
+  virtual void pump(DisplayEventSink& sink) = 0;
   // Blocks until an event arrives or the time (ms) passes; false on time-out.
   virtual bool wait(DWORD timeout_ms) = 0;
   virtual void set_cursor(const DisplayCursor& cursor) = 0;

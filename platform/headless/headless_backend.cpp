@@ -16,7 +16,7 @@ class HeadlessBackend final : public DisplayBackend {
   }
   void close() override {}
   void present(const DisplayFrame&, const RECT*, int) override {}
-  void pump(DisplayEventSink&, const DisplayFrame&) override {}
+  void pump(DisplayEventSink&) override {}
   // Nothing can arrive, so there is nothing to wait for.
   bool wait(DWORD) override { return false; }
   void set_cursor(const DisplayCursor&) override {}

@@ -177,18 +177,12 @@ class X11Backend final : public DisplayBackend {
     }
   }
 
-  void pump(DisplayEventSink& sink, const DisplayFrame& frame) override {
+  void pump(DisplayEventSink& sink) override {
     if (!display_) return;
-    std::vector<RECT> exposed;
     while (XPending(display_)) {
       XEvent ev;
       XNextEvent(display_, &ev);
-      handle(ev, sink, exposed);
-    }
-    if (!exposed.empty()) {
-      // The frame may have been resized by the sink meanwhile; expose
-      // rectangles beyond it are filled black by put_rect.
-      present(frame, exposed.data(), (int)exposed.size());
+      handle(ev, sink);
     }
   }
 
@@ -449,11 +443,11 @@ class X11Backend final : public DisplayBackend {
     }
   }
 
-  void handle(XEvent& ev, DisplayEventSink& sink, std::vector<RECT>& exposed) {
+  void handle(XEvent& ev, DisplayEventSink& sink) {
     switch (ev.type) {
       case Expose:
-        exposed.push_back(RECT{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width,
-                               ev.xexpose.y + ev.xexpose.height});
+        sink.exposed(RECT{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width,
+                          ev.xexpose.y + ev.xexpose.height});
         break;
       case ConfigureNotify:
         if (ev.xconfigure.window == window_ &&

@@ -285,6 +285,7 @@ class RecordingSink final : public DisplayEventSink {
   void focus(bool gained) override { events.push_back({gained ? "focusin" : "focusout"}); }
   void close_requested() override { events.push_back({"close"}); }
   void resized(int width, int height) override { events.push_back({"resized", width, height}); }
+  void exposed(const RECT&) override {}
   bool caps_ = false;
 };
 
@@ -303,7 +304,6 @@ class X11InputTest : public ::testing::Test {
     ASSERT_NE(peer_->get(), nullptr);
     win_ = peer_->find_window();
     ASSERT_NE(win_, 0u);
-    frame_ = frame_of_screen(palette_);
     drain();
   }
   void TearDown() override {
@@ -318,14 +318,14 @@ class X11InputTest : public ::testing::Test {
   }
   void drain() {
     backend_->wait(100);
-    backend_->pump(sink_, frame_);
+    backend_->pump(sink_);
     sink_.events.clear();
   }
   // Events that came in, waiting briefly for the server.
   std::vector<Recorded> receive() {
     for (int i = 0; i < 20 && sink_.events.empty(); ++i) {
       backend_->wait(50);
-      backend_->pump(sink_, frame_);
+      backend_->pump(sink_);
     }
     std::vector<Recorded> out;
     out.swap(sink_.events);
@@ -345,8 +345,6 @@ class X11InputTest : public ::testing::Test {
   std::unique_ptr<DisplayBackend> backend_;
   std::unique_ptr<XPeer> peer_;
   Window win_ = 0;
-  std::vector<COLORREF> palette_;
-  DisplayFrame frame_;
   RecordingSink sink_;
 };
 
@@ -512,7 +510,7 @@ TEST_F(X11InputTest, CursorsOfEveryShapeAndFromMasksAreMade) {
   image.id = 43;
   backend_->set_cursor(image);
   backend_->wait(10);
-  backend_->pump(sink_, frame_);
+  backend_->pump(sink_);
   XSetErrorHandler(old);
   EXPECT_EQ(g_x_errors, 0);
 }
