@@ -373,7 +373,8 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAP
     char* table = reinterpret_cast<char*>(info) + h.biSize;
     for (int i = 0; i < colours; i++) {
         if (usage == DIB_PAL_COLORS) {
-            WORD idx = WORD(i);
+            // Two-colour bitmaps hold black and white: indices 0 and 15.
+            WORD idx = WORD(b->depth == 1 && bpp == 1 ? i * 15 : i);
             std::memcpy(table + 2 * i, &idx, 2);
         } else {
             COLORREF c = b->depth == 1 ? (i ? RGB(255, 255, 255) : 0) : gdi_index_colour(uint8_t(i), 4);

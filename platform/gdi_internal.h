@@ -162,7 +162,7 @@ uint8_t gdi_nearest_index(BYTE r, BYTE g, BYTE b);
 // that ignores the source.
 inline uint8_t rop3_table(DWORD rop) { return uint8_t(rop >> 16); }
 uint8_t rop2_as_rop3(int rop2);
-inline bool rop3_uses_source(uint8_t t) { return ((t >> 1) & 0x55) != (t & 0x55); }
+inline bool rop3_uses_source(uint8_t t) { return ((t >> 2) & 0x33) != (t & 0x33); }
 inline bool rop3_uses_pattern(uint8_t t) { return (t >> 4) != (t & 0x0F); }
 // One pixel value.
 uint8_t rop3_pixel(uint8_t table, uint8_t p, uint8_t s, uint8_t d);

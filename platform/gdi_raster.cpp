@@ -48,8 +48,9 @@ inline uint64_t rop3_word(uint8_t table, uint64_t p, uint64_t s, uint64_t d) {
 
 void rop3_row(uint8_t table, const uint8_t* p, const uint8_t* s, uint8_t* d, int n, uint8_t mask) {
     if (n <= 0) return;
-    // The common operations directly; everything else through the table.
-    switch (table) {
+    // The common operations directly; everything else through the table
+    // (which also stands in for a missing operand with zeros).
+    switch ((rop3_uses_source(table) && !s) || (rop3_uses_pattern(table) && !p) ? -1 : table) {
         case 0xCC:  // source copy
             for (int i = 0; i < n; i++) d[i] = s[i] & mask;
             return;
