@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "engine/capacitor.h"
+#include "engine/diode.h"
 #include "engine/inductor.h"
+#include "engine/opamp.h"
 #include "engine/relay.h"
 #include "engine/resistors.h"
 #include "engine/sources.h"
@@ -298,6 +300,53 @@ TEST(StorageTransient, RlCurrentRisesToClosedForm)
     double i = (1.0 - s.x(1)) / 1000;
     EXPECT_NEAR(ind->current(), i, 1e-9);
     EXPECT_NEAR(i, 1e-3 * (1 - std::exp(-3.0)), 2e-6);
+}
+
+// A discrete-state device that makes every Newton pass run twice, as a
+// switch changing its position would.
+class PassRepeater : public CDevice {
+public:
+    PassRepeater() { add_caps(CAP_DISCRETE); }
+    int is_converged() override { return ++m_calls % 2 == 0; }
+    void load_ac(int, double) override {}
+
+private:
+    int m_calls = 0;
+};
+
+// RC, RL, a junction capacitance and a slewing op-amp stage, stepped with
+// and without repeated passes: the waveforms must be the same.
+TEST(StorageStepProtocol, RepeatedPassesLeaveWaveformsUnchanged)
+{
+    std::vector<double> runs[2];
+    for (int repeat = 0; repeat < 2; repeat++) {
+        ModelValues amp{{0, 0, 1.0, 15.0, -15.0}};
+        SimBench s(6, 1e-12);
+        auto* src = s.add<CDCVolt>(0, -1, 0.0);
+        s.add<CResistor>(0, 1, 1000.0);
+        s.add<CCapacitor>(1, -1, 1e-8);
+        s.add<CResistor>(0, 2, 1000.0);
+        s.add<CInductor>(2, -1, 1e-2);
+        s.add<CResistor>(0, 3, 1000.0);
+        s.add<CDiodeCap>(3, -1, 1e-14, 1e-9, 1e-8, 0.75, 0.5, 1);
+        s.add<CResistor>(5, -1, 1.0);
+        s.add<COpAmpOut>(0, -1, 5, 1e5, 1e6, amp.ref());
+        s.add<CResistor>(4, -1, 1.0);  // keeps node 4 defined
+        if (repeat) s.add<PassRepeater>();
+        s.fix();
+        ASSERT_TRUE(s.dc(0));
+        src->change_value(2.0);
+        double t = 0;
+        for (int n = 0; n < 50; n++) {
+            ASSERT_GT(s.time_step(t, 1e-6), 0);
+            t += 1e-6;
+            if (repeat) ASSERT_EQ(s.passes, 2);
+            for (int i = 0; i < s.n(); i++) runs[repeat].push_back(s.x(i));
+        }
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (size_t i = 0; i < runs[0].size(); i++)
+        ASSERT_NEAR(runs[0][i], runs[1][i], 1e-12 * (1 + std::fabs(runs[0][i]))) << i;
 }
 
 // A current source drives the coil of a relay (pull-in 10 mA, drop-out 5 mA)
