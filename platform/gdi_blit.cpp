@@ -158,8 +158,19 @@ bool blit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, 
         sr = inside;  // scaled: edge pixels stand in for missing ones
     }
     Image img;
-    source_image(s, sr, d, gdi_surface(d).depth, &img);
-    t.src = RECT{0, 0, img.w, img.h};
+    Surface ds = gdi_surface(d);
+    bool same_kind = ss.depth == ds.depth || (ss.depth != 1 && ds.depth != 1);
+    if (same_kind && ss.pixels != ds.pixels) {
+        // Read straight from the other surface: no conversion, no overlap.
+        img.px = ss.pixels;
+        img.w = ss.width;
+        img.h = ss.height;
+        img.stride = ss.stride;
+        t.src = sr;
+    } else {
+        source_image(s, sr, d, ds.depth, &img);
+        t.src = RECT{0, 0, img.w, img.h};
+    }
     run_transfer(d, t, &img, table, have_pat ? &pat : nullptr);
     return true;
 }

@@ -51,12 +51,20 @@ void rop3_row(uint8_t table, const uint8_t* p, const uint8_t* s, uint8_t* d, int
     // The common operations directly; everything else through the table
     // (which also stands in for a missing operand with zeros).
     switch ((rop3_uses_source(table) && !s) || (rop3_uses_pattern(table) && !p) ? -1 : table) {
-        case 0xCC:  // source copy
-            for (int i = 0; i < n; i++) d[i] = s[i] & mask;
+        case 0xCC: {  // source copy
+            uint64_t m = 0x0101010101010101ull * mask;
+            int i = 0;
+            for (; i + 8 <= n; i += 8) store8(d + i, load8(s + i) & m);
+            for (; i < n; i++) d[i] = s[i] & mask;
             return;
-        case 0xF0:  // pattern copy
-            for (int i = 0; i < n; i++) d[i] = p[i] & mask;
+        }
+        case 0xF0: {  // pattern copy
+            uint64_t m = 0x0101010101010101ull * mask;
+            int i = 0;
+            for (; i + 8 <= n; i += 8) store8(d + i, load8(p + i) & m);
+            for (; i < n; i++) d[i] = p[i] & mask;
             return;
+        }
         case 0x66: {  // source XOR destination
             int i = 0;
             uint64_t m = 0x0101010101010101ull * mask;
@@ -64,12 +72,30 @@ void rop3_row(uint8_t table, const uint8_t* p, const uint8_t* s, uint8_t* d, int
             for (; i < n; i++) d[i] = (d[i] ^ s[i]) & mask;
             return;
         }
-        case 0x5A:  // pattern XOR destination
-            for (int i = 0; i < n; i++) d[i] = (d[i] ^ p[i]) & mask;
+        case 0x5A: {  // pattern XOR destination
+            int i = 0;
+            uint64_t m = 0x0101010101010101ull * mask;
+            for (; i + 8 <= n; i += 8) store8(d + i, (load8(d + i) ^ load8(p + i)) & m);
+            for (; i < n; i++) d[i] = (d[i] ^ p[i]) & mask;
             return;
-        case 0x55:  // invert destination
-            for (int i = 0; i < n; i++) d[i] = uint8_t(~d[i]) & mask;
+        }
+        case 0x55: {  // invert destination
+            int i = 0;
+            uint64_t m = 0x0101010101010101ull * mask;
+            for (; i + 8 <= n; i += 8) store8(d + i, ~load8(d + i) & m);
+            for (; i < n; i++) d[i] = uint8_t(~d[i]) & mask;
             return;
+        }
+        case 0xE2: {  // pattern where the source is set (text, stencils)
+            int i = 0;
+            uint64_t m = 0x0101010101010101ull * mask;
+            for (; i + 8 <= n; i += 8) {
+                uint64_t dv = load8(d + i);
+                store8(d + i, (((load8(p + i) ^ dv) & load8(s + i)) ^ dv) & m);
+            }
+            for (; i < n; i++) d[i] = uint8_t(((p[i] ^ d[i]) & s[i]) ^ d[i]) & mask;
+            return;
+        }
         case 0xAA:  // destination unchanged
             return;
         case 0x00:
