@@ -194,6 +194,21 @@ TEST(DiodeCircuit, DiodeResistorSolvesToClosedForm)
     EXPECT_NEAR(s.x(1), V - R * (is + 1e-14 * V), 1e-12);
 }
 
+// A current swept through a diode: V = N Vt ln(I / IS + 1), from 1 nA to 100 mA.
+TEST(DiodeCircuit, CurrentSweepFollowsDiodeEquation)
+{
+    for (double n : {1.0, 2.0}) {
+        for (double amps = 1e-9; amps <= 0.1; amps *= 10) {
+            SimBench s(1, 1e-12);
+            s.add<CDCCurr>(-1, 0, amps);
+            s.add<CDiode>(0, -1, 1e-14, 0, n, 0);
+            s.fix();
+            ASSERT_TRUE(s.dc()) << amps;
+            EXPECT_NEAR(s.x(0), n * kVt * std::log(amps / 1e-14 + 1), 1e-6) << amps << " N " << n;
+        }
+    }
+}
+
 ModelValues zener_model(double is, double vz, double iz)
 {
     return ModelValues{{is, 0, 0, 0, 0, 0, vz, iz}};
