@@ -61,8 +61,12 @@ struct HandlerNode : ListNode {
   int (*fn)(int size);
 };
 
-// Index = arena number. Never destroyed: blocks may still be freed at exit.
-std::vector<ArenaSlot>& arenas = *new std::vector<ArenaSlot>;
+// Index = arena number. Made on first use (allocations may come from other
+// modules' static set-up) and never destroyed (blocks may be freed at exit).
+std::vector<ArenaSlot>& arena_table() {
+  static auto* table = new std::vector<ArenaSlot>;
+  return *table;
+}
 uint32_t arena_head = 0;        // newest arena number + 1; 0 = none
 uint32_t free_head = 0;
 bool compacted = true;
@@ -79,7 +83,7 @@ int (*oom_callback)(int) = nullptr;
 HEAP_WORD_ACCESS uint32_t rd32(const uint8_t* p) { return *reinterpret_cast<const uint32_t*>(p); }
 HEAP_WORD_ACCESS void wr32(uint8_t* p, uint32_t v) { *reinterpret_cast<uint32_t*>(p) = v; }
 
-uint8_t* at(uint32_t link) { return arenas[(link >> 16)].base + (link & 0xFFFF); }
+uint8_t* at(uint32_t link) { return arena_table()[(link >> 16)].base + (link & 0xFFFF); }
 uint32_t block_size(uint32_t link) { return rd32(at(link)) & 0xFFFE; }
 uint32_t next_free(uint32_t link) { return rd32(at(link) + 4); }
 void set_next_free(uint32_t link, uint32_t next) { wr32(at(link) + 4, next); }
@@ -183,8 +187,8 @@ void* place(uint32_t a) {
 }
 
 bool new_arena() {
-  if (arena_limit >= 0 && arenas.size() >= (size_t)arena_limit) return false;
-  if (arenas.size() >= MAX_ARENAS) return false;
+  if (arena_limit >= 0 && arena_table().size() >= (size_t)arena_limit) return false;
+  if (arena_table().size() >= MAX_ARENAS) return false;
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, MEM_ARENA_SIZE);
   if (!h) return false;
   uint8_t* base = static_cast<uint8_t*>(GlobalLock(h));
@@ -194,8 +198,8 @@ bool new_arena() {
     GlobalFree(h);
     return false;
   }
-  uint32_t number = (uint32_t)arenas.size();
-  arenas.push_back(ArenaSlot{h, base});
+  uint32_t number = (uint32_t)arena_table().size();
+  arena_table().push_back(ArenaSlot{h, base});
   HEAP_POISON(base, MEM_ARENA_SIZE);
   wr32(base, USABLE_SIZE);
   wr32(base + 4, number);
@@ -219,7 +223,7 @@ bool new_arena() {
 void merge_pass() {
   if (!free_head || compacted) return;
   uint32_t head = 0, tail = 0;
-  for (uint32_t number = arena_head; number; number = rd32(arenas[number - 1].base + 8)) {
+  for (uint32_t number = arena_head; number; number = rd32(arena_table()[number - 1].base + 8)) {
     uint32_t arena = (number - 1) << 16;
     uint32_t off = FIRST_BLOCK;
     while (off < BLOCKS_END) {
@@ -278,8 +282,8 @@ uint32_t block_of(const void* block) {
   if (reinterpret_cast<uintptr_t>(p) % 8 != 0) internal_error("", MOD_MALLOC, __LINE__);
   uint32_t word = rd32(p - 4);
   uint32_t number = word >> 16;
-  if (number >= arenas.size()) internal_error("", MOD_MALLOC, __LINE__);
-  const uint8_t* base = arenas[number].base;
+  if (number >= arena_table().size()) internal_error("", MOD_MALLOC, __LINE__);
+  const uint8_t* base = arena_table()[number].base;
   if (p < base + FIRST_BLOCK + 4 || p >= base + BLOCKS_END || (p - base) % 8 != 0) {
     internal_error("", MOD_MALLOC, __LINE__);
   }
@@ -300,7 +304,7 @@ void take_reserve() {
 void mem_init() {
   if (started) return;
   started = true;
-  arenas.clear();
+  arena_table().clear();
   arena_head = 0;
   free_head = 0;
   compacted = true;
@@ -316,12 +320,12 @@ void mem_init() {
 }
 
 void mem_shutdown() {
-  for (ArenaSlot& a : arenas) {
+  for (ArenaSlot& a : arena_table()) {
     HEAP_UNPOISON(a.base, MEM_ARENA_SIZE);
     GlobalUnlock(a.handle);
     GlobalFree(a.handle);
   }
-  arenas.clear();
+  arena_table().clear();
   arena_head = 0;
   free_head = 0;
   compacted = true;
@@ -423,7 +427,7 @@ unsigned mem_block_size(const void* block) {
   return block_size(block_of(block));
 }
 
-int mem_arena_count() { return (int)arenas.size(); }
+int mem_arena_count() { return (int)arena_table().size(); }
 
 int mem_free_block_count() {
   int n = 0;

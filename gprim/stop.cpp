@@ -7,7 +7,10 @@
 
 namespace {
 int started = 0;
-std::string short_name;
+std::string& short_name() {
+  static std::string name;
+  return name;
+}
 }  // namespace
 
 void gb_stop(int status) {
@@ -22,5 +25,5 @@ void g_quit() {
 int g_started() { return started; }
 void g_set_started(int s) { started = s ? 1 : 0; }
 
-const char* g_short_name() { return short_name.c_str(); }
-void g_set_short_name(const char* name) { short_name = name ? name : ""; }
+const char* g_short_name() { return short_name().c_str(); }
+void g_set_short_name(const char* name) { short_name() = name ? name : ""; }
