@@ -11,9 +11,7 @@
 #include "platform/user_cursor.h"
 #include "platform/user_hooks.h"
 #include "platform/user_input.h"
-#include "platform/user_introspect.h"
-#include "platform/user_message.h"
-#include "platform/user_window.h"
+#include "platform/user_wm.h"
 
 namespace {
 
@@ -26,8 +24,6 @@ struct DisplayState {
   // Where the window manager put the main window.
   bool placed = false;
   int place_x = 0, place_y = 0, place_w = 0, place_h = 0;
-  HWND main_window = nullptr;
-  std::function<void(int, int)> resize_listener;
   // The screen as last presented: a change of size is passed on first.
   int shown_width = 0, shown_height = 0;
   uint32_t palette_serial = 0;
@@ -137,14 +133,6 @@ void update_cursor() {
   s.stats.cursor_changes++;
 }
 
-HWND close_target() {
-  DisplayState& s = ds();
-  if (s.main_window && IsWindow(s.main_window)) return s.main_window;
-  for (const UserWindowInfo& w : user_enum_windows())
-    if (w.depth == 0 && w.visible && !w.owner) return w.hwnd;
-  return nullptr;
-}
-
 // What the backend receives goes the same way as injected input.
 class InputSink final : public DisplayEventSink {
  public:
@@ -170,10 +158,9 @@ class InputSink final : public DisplayEventSink {
     // Keys released while another X window had the keyboard never reach
     // us: forget every key that is down.
     if (!gained) user_input_reset_keys();
+    user_input_display_focus(gained);
   }
-  void close_requested() override {
-    if (HWND target = close_target()) PostMessageA(target, WM_CLOSE, 0, 0);
-  }
+  void close_requested() override { user_input_close_requested(); }
   void resized(int width, int height) override { display_resize(width, height); }
   // Lost pixels are presented again with the next damage.
   void exposed(const RECT& r) override { screen_damage(r); }
@@ -248,7 +235,8 @@ bool display_open(int width, int height) {
   s.shown_width = width;
   s.shown_height = height;
   user_set_backend_poll([](int timeout_ms) { display_poll(timeout_ms); });
-  if (s.resize_listener) s.resize_listener(width, height);
+  // Windows that fill the screen follow its new size; everything repaints.
+  user_screen_changed();
   return true;
 }
 
@@ -303,15 +291,10 @@ void display_poll(int timeout_ms) {
 }
 
 bool display_resize(int width, int height) {
-  DisplayState& s = ds();
   if (!screen_resize(width, height)) return false;
   follow_screen_size();
-  if (s.resize_listener) s.resize_listener(width, height);
+  user_screen_changed();
   return true;
-}
-
-void display_set_resize_listener(std::function<void(int, int)> listener) {
-  ds().resize_listener = std::move(listener);
 }
 
 void display_place_main_window(int x, int y, int width, int height) {
@@ -326,8 +309,6 @@ void display_place_main_window(int x, int y, int width, int height) {
   s.backend->place(x, y, width, height);
   if (width != screen_width() || height != screen_height()) display_resize(width, height);
 }
-
-void display_set_main_window(HWND hwnd) { ds().main_window = hwnd; }
 
 void display_set_title(const char* title) {
   DisplayState& s = ds();

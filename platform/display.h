@@ -11,7 +11,6 @@
 // VYR_DISPLAY ("headless" or "x11"), else x11 when it was built and DISPLAY
 // is set, else headless.
 #pragma once
-#include <functional>
 #include "platform/win_types.h"
 
 enum DisplayKind { DISPLAY_KIND_AUTO, DISPLAY_KIND_HEADLESS, DISPLAY_KIND_X11 };
@@ -27,8 +26,9 @@ bool display_x11_built();
 // Opens the chosen backend with a screen of this size; 0 takes the size the
 // window manager placed the main window with (display_place_main_window),
 // else the backend's default (headless 1024x768, x11 a share of the real
-// screen). The virtual screen is resized to it. An open display is closed
-// first. Registers the display's poll with the window manager, so that
+// screen). The virtual screen is resized to it and the window manager told.
+// An open display is closed first. Closing the X window posts WM_CLOSE to
+// the main window (the window manager's choice). Registers the display's poll with the window manager, so that
 // PeekMessageA and the modal loops present damage and take input.
 // False when the backend cannot open (display_error() says why; the
 // screen is then unchanged).
@@ -49,21 +49,16 @@ void display_present_all();
 // path; with a timeout (ms, -1 for no limit) it may wait for an event.
 void display_poll(int timeout_ms);
 
-// Resizes the virtual screen and the backend's window, and tells the
-// resize listener. False for a size the screen refuses.
+// Resizes the virtual screen and the backend's window; the window manager
+// is told (windows that fill the screen follow it). The X window resized by
+// the user comes here too. False for a size the screen refuses.
 bool display_resize(int width, int height);
-// Called by the window manager with the screen's new size after every
-// resize (the X window resized by the user, or display_resize).
-void display_set_resize_listener(std::function<void(int width, int height)> listener);
 
 // The window manager says where the main window is on the real screen: the
 // X window takes that place and size (and the screen that size); before
 // display_open it sets the size and place the display opens with. The
 // headless screen keeps its size.
 void display_place_main_window(int x, int y, int width, int height);
-// The window that gets WM_CLOSE when the user closes the display's window.
-// Without one, the frontmost visible top-level window without an owner.
-void display_set_main_window(HWND hwnd);
 void display_set_title(const char* title);
 
 // Size of the real screen (the headless screen's own size when headless).

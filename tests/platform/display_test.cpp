@@ -8,7 +8,10 @@
 #include "platform/display.h"
 #include "platform/screen.h"
 #include "platform/user_cursor.h"
+#include "platform/user_class.h"
 #include "platform/user_message.h"
+#include "platform/user_window.h"
+#include "platform/user_wm.h"
 
 namespace {
 
@@ -39,7 +42,6 @@ class DisplayTest : public ::testing::Test {
   void TearDown() override {
     display_close();
     display_force_kind(DISPLAY_KIND_AUTO);
-    display_set_resize_listener(nullptr);
   }
 };
 
@@ -155,24 +157,28 @@ TEST_F(DisplayTest, ShowsCursorChanges) {
   SetCursor(LoadCursorA(nullptr, IDC_ARROW));
 }
 
-TEST_F(DisplayTest, ResizeResizesTheScreenAndTellsTheListener) {
+TEST_F(DisplayTest, ResizeResizesTheScreenAndAScreenFillingWindowFollows) {
   display_force_kind(DISPLAY_KIND_HEADLESS);
   ASSERT_TRUE(display_open(320, 200));
-  int w = 0, h = 0, calls = 0;
-  display_set_resize_listener([&](int nw, int nh) {
-    w = nw;
-    h = nh;
-    ++calls;
-  });
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "DisplayTestMain";
+  RegisterClassA(&wc);
+  HWND main = CreateWindowExA(0, "DisplayTestMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                              200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(main, nullptr);
+  user_set_fill_screen(main, true);
   EXPECT_TRUE(display_resize(800, 600));
   EXPECT_EQ(screen_width(), 800);
   EXPECT_EQ(screen_height(), 600);
-  EXPECT_EQ(calls, 1);
-  EXPECT_EQ(w, 800);
-  EXPECT_EQ(h, 600);
+  RECT client;
+  GetClientRect(main, &client);
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
   EXPECT_FALSE(display_resize(0, 600));
-  EXPECT_EQ(calls, 1);
   EXPECT_EQ(screen_width(), 800);
+  DestroyWindow(main);
+  UnregisterClassA("DisplayTestMain", nullptr);
 }
 
 TEST_F(DisplayTest, AnX11DisplayThatCannotOpenFailsWithAReasonAndLeavesTheScreen) {
