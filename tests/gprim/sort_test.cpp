@@ -147,6 +147,7 @@ TEST(ListSort, SortsWhenTheHeapIsFull)
 {
     // Fill the heap within a fixed number of arenas, then sort a list that
     // needs a small array.
+    mem_free(mem_alloc(4, "start"));  // the heap starts with its first arena
     mem_test_arena_limit(mem_arena_count());
     std::vector<void*> hogs;
     for (;;) {
