@@ -64,12 +64,13 @@ FILE* open_within_limit(const FileSpec* spec, const char* mode) {
 }
 
 void unlink_from_pool(Ofile* f) {
-  for (Ofile** p = &Ofile_class.pool; *p; p = reinterpret_cast<Ofile**>(&(*p)->next)) {
-    if (*p == f) {
-      *p = static_cast<Ofile*>(f->next);
-      f->next = nullptr;
-      return;
-    }
+  Ofile* prev = nullptr;
+  for (Ofile* o = Ofile_class.pool; o; prev = o, o = static_cast<Ofile*>(o->next)) {
+    if (o != f) continue;
+    if (prev) prev->next = f->next;
+    else Ofile_class.pool = static_cast<Ofile*>(f->next);
+    f->next = nullptr;
+    return;
   }
 }
 

@@ -35,11 +35,17 @@ int temp_name_in(const DirSpec* dir, FileSpec* spec, const char* prefix, const c
 
 bool temp_dir_ready() { return fs_temp_dir.path[0] || fs_temp_dir_from_env(); }
 
-FileSpec** find_record(const FileSpec* spec) {
+// The record with the spec's path and the one before it (NULL at the head).
+FileSpec* find_record(const FileSpec* spec, FileSpec** prev_out) {
   char want[FS_PATH_SIZE], have[FS_PATH_SIZE];
   if (!fs_spec_path(spec, want)) return nullptr;
-  for (FileSpec** p = &g_tmp_files; *p; p = reinterpret_cast<FileSpec**>(&(*p)->next))
-    if (fs_spec_path(*p, have) && strcmp(want, have) == 0) return p;
+  FileSpec* prev = nullptr;
+  for (FileSpec* r = g_tmp_files; r; prev = r, r = static_cast<FileSpec*>(r->next)) {
+    if (fs_spec_path(r, have) && strcmp(want, have) == 0) {
+      if (prev_out) *prev_out = prev;
+      return r;
+    }
+  }
   return nullptr;
 }
 
@@ -88,7 +94,7 @@ int fs_temp_name_space(FileSpec* spec, const char* prefix, int bytes) {
 
 FileSpec* fs_tmp_add(const FileSpec* spec) {
   if (!spec) internal_error("", "fs_tmp", __LINE__);
-  if (FileSpec** p = find_record(spec)) return *p;
+  if (FileSpec* found = find_record(spec, nullptr)) return found;
   auto* rec = static_cast<FileSpec*>(mem_alloc(sizeof(FileSpec), "tmp"));
   if (!rec) return nullptr;
   *rec = *spec;
@@ -100,10 +106,11 @@ FileSpec* fs_tmp_add(const FileSpec* spec) {
 
 void fs_tmp_forget(const FileSpec* spec) {
   if (!spec) internal_error("", "fs_tmp", __LINE__);
-  FileSpec** p = find_record(spec);
-  if (!p) return;
-  FileSpec* rec = *p;
-  *p = static_cast<FileSpec*>(rec->next);
+  FileSpec* prev = nullptr;
+  FileSpec* rec = find_record(spec, &prev);
+  if (!rec) return;
+  if (prev) prev->next = rec->next;
+  else g_tmp_files = static_cast<FileSpec*>(rec->next);
   mem_free(rec);
 }
 
