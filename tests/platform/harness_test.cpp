@@ -14,6 +14,7 @@
 #include "platform/user_focus.h"
 #include "platform/user_keyboard.h"
 #include "platform/user_message.h"
+#include "platform/user_msgbox.h"
 #include "platform/user_window.h"
 #include "platform/user_wm.h"
 
@@ -265,6 +266,38 @@ TEST_F(HarnessTest, IntrospectionSeesWindowsZOrderFocusAndCapture) {
   std::string dump = harness_dump_windows();
   EXPECT_NE(dump.find("\"First\""), std::string::npos) << dump;
   EXPECT_NE(dump.find("focus"), std::string::npos) << dump;
+}
+
+TEST_F(HarnessTest, MessageBoxesAreAnsweredFromTheQueueThenTheStandingAnswer) {
+  harness_msgbox_answer_next(IDNO);
+  harness_msgbox_answer_next(IDCANCEL);
+  harness_msgbox_set_default(IDYES);
+  EXPECT_EQ(MessageBoxA(first_, "Save changes?", "Circuit", MB_YESNOCANCEL), IDNO);
+  EXPECT_EQ(MessageBoxA(first_, "Really?", "Circuit", MB_YESNOCANCEL), IDCANCEL);
+  EXPECT_EQ(MessageBoxA(nullptr, "Again?", "Circuit", MB_YESNO | MB_ICONQUESTION), IDYES);
+  const auto& log = harness_msgbox_log();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].owner, first_);
+  EXPECT_EQ(log[0].text, "Save changes?");
+  EXPECT_EQ(log[0].caption, "Circuit");
+  EXPECT_EQ(log[0].type, (UINT)MB_YESNOCANCEL);
+  EXPECT_EQ(log[0].answer, IDNO);
+  EXPECT_EQ(log[2].type, (UINT)(MB_YESNO | MB_ICONQUESTION));
+  EXPECT_EQ(log[2].answer, IDYES);
+  harness_msgbox_clear();
+  EXPECT_TRUE(harness_msgbox_log().empty());
+}
+
+TEST_F(HarnessTest, AShownMessageBoxIsAnsweredByScriptedInputInItsOwnLoop) {
+  harness_msgbox_set_default(0);  // logged, but shown as usual
+  harness_script_wait(2);
+  harness_script_push([] { harness_key(VK_TAB); });     // the default moves to Cancel
+  harness_script_push([] { harness_key(VK_RETURN); });  // and is pressed
+  harness_set_stall_limit(1000, [] { harness_key(VK_ESCAPE); });
+  EXPECT_EQ(MessageBoxA(first_, "Overwrite the file?", "Save", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(harness_script_pending(), 0u);
+  ASSERT_EQ(harness_msgbox_log().size(), 1u);
+  EXPECT_EQ(harness_msgbox_log()[0].answer, 0);
 }
 
 }  // namespace
