@@ -32,3 +32,10 @@ void user_input_reset_keys();
 
 // The current pointer position on the screen.
 POINT user_input_pointer();
+
+// The display's window gained or lost the keyboard: the application's
+// windows are activated again or deactivated (WM_ACTIVATE, WM_ACTIVATEAPP).
+void user_input_display_focus(bool gained);
+// The display's window was asked to close: WM_CLOSE is posted to the main
+// window (the first created visible top-level window without an owner).
+void user_input_close_requested();
