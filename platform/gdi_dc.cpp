@@ -134,25 +134,30 @@ bool gdi_scale_is_unit(HDC__* d) {
                                      std::abs(s.vp_ext.cy) == std::abs(s.win_ext.cy));
 }
 
-static int map_axis(int v, int worg, int wext, int vext, int vorg) {
+// Device coordinates are kept within +-2^29 so that sums and differences
+// of them never overflow; nothing that far out can show.
+static int clamp_coord(long long v) {
+    const long long lim = 1LL << 29;
+    return int(v < -lim ? -lim : v > lim ? lim : v);
+}
+
+static long long map_axis(long long v, long long worg, long long wext, long long vext, long long vorg) {
     if (wext == 0) return vorg;
     // Rounded to nearest, halves away from zero.
-    return int(std::llround(double(v - worg) * vext / wext)) + vorg;
+    return std::llround(double(v - worg) * double(vext) / double(wext)) + vorg;
 }
 
 POINT gdi_lp_to_sp(HDC__* d, int x, int y) {
     const DcState& s = d->st;
-    POINT p;
+    long long px, py;
     if (s.map_mode == MM_TEXT) {
-        p.x = x - s.win_org.x + s.vp_org.x;
-        p.y = y - s.win_org.y + s.vp_org.y;
+        px = (long long)x - s.win_org.x + s.vp_org.x;
+        py = (long long)y - s.win_org.y + s.vp_org.y;
     } else {
-        p.x = map_axis(x, s.win_org.x, s.win_ext.cx, s.vp_ext.cx, s.vp_org.x);
-        p.y = map_axis(y, s.win_org.y, s.win_ext.cy, s.vp_ext.cy, s.vp_org.y);
+        px = map_axis(x, s.win_org.x, s.win_ext.cx, s.vp_ext.cx, s.vp_org.x);
+        py = map_axis(y, s.win_org.y, s.win_ext.cy, s.vp_ext.cy, s.vp_org.y);
     }
-    p.x += d->origin.x;
-    p.y += d->origin.y;
-    return p;
+    return POINT{clamp_coord(px + d->origin.x), clamp_coord(py + d->origin.y)};
 }
 
 RECT gdi_lrect_to_srect(HDC__* d, const RECT& r) {
@@ -441,8 +446,8 @@ BOOL DPtoLP(HDC dc, POINT* pts, int count) {
             pts[i].x = pts[i].x - s.vp_org.x + s.win_org.x;
             pts[i].y = pts[i].y - s.vp_org.y + s.win_org.y;
         } else {
-            pts[i].x = map_axis(pts[i].x, s.vp_org.x, s.vp_ext.cx, s.win_ext.cx, s.win_org.x);
-            pts[i].y = map_axis(pts[i].y, s.vp_org.y, s.vp_ext.cy, s.win_ext.cy, s.win_org.y);
+            pts[i].x = clamp_coord(map_axis(pts[i].x, s.vp_org.x, s.vp_ext.cx, s.win_ext.cx, s.win_org.x));
+            pts[i].y = clamp_coord(map_axis(pts[i].y, s.vp_org.y, s.vp_ext.cy, s.win_ext.cy, s.win_org.y));
         }
     }
     return TRUE;

@@ -27,6 +27,7 @@ struct PenPixels {
     int width = 1;
     const std::vector<int>* dashes = nullptr;
     long step = 0;
+    RECT lim{-0x3FFFFFFF, -0x3FFFFFFF, 0x3FFFFFFF, 0x3FFFFFFF};  // rows and columns that can show
 
     void plot(int x, int y) {
         bool is_on = true;
@@ -53,7 +54,39 @@ struct PenPixels {
     }
 
     // Bresenham from (x0, y0) towards (x1, y1), the last point left out.
+    // Segments reaching far beyond what can show are cut to it first, so
+    // that wild coordinates cost no time; near ones keep their exact pixels.
     void line(int x0, int y0, int x1, int y1) {
+        const int far = 4096;
+        RECT box{lim.left - width - 2, lim.top - width - 2, lim.right + width + 2, lim.bottom + width + 2};
+        if (std::max(x0, x1) < box.left || std::min(x0, x1) >= box.right || std::max(y0, y1) < box.top ||
+            std::min(y0, y1) >= box.bottom)
+            return;
+        auto outside_far = [&](int x, int y) {
+            return x < box.left - far || x >= box.right + far || y < box.top - far || y >= box.bottom + far;
+        };
+        if (outside_far(x0, y0) || outside_far(x1, y1)) {
+            // Liang-Barsky against the box.
+            double t0 = 0, t1 = 1, dx = double(x1) - x0, dy = double(y1) - y0;
+            auto clipt = [&](double p, double q) {
+                if (p == 0) return q >= 0;
+                double r = q / p;
+                if (p < 0) {
+                    if (r > t1) return false;
+                    if (r > t0) t0 = r;
+                } else {
+                    if (r < t0) return false;
+                    if (r < t1) t1 = r;
+                }
+                return true;
+            };
+            if (!clipt(-dx, x0 - double(box.left)) || !clipt(dx, double(box.right) - x0) ||
+                !clipt(-dy, y0 - double(box.top)) || !clipt(dy, double(box.bottom) - y0))
+                return;
+            int nx0 = int(std::lround(x0 + t0 * dx)), ny0 = int(std::lround(y0 + t0 * dy));
+            int nx1 = int(std::lround(x0 + t1 * dx)), ny1 = int(std::lround(y0 + t1 * dy));
+            x0 = nx0, y0 = ny0, x1 = nx1, y1 = ny1;
+        }
         int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
         int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
         int err = dx + dy;
@@ -90,6 +123,13 @@ PenInfo pen_info(HDC__* d) {
     if (p->width <= 1) pi.width = 1;
     pi.style = pi.width > 1 ? PS_SOLID : p->style;
     return pi;
+}
+
+// What can show of a context, widened by a pixel so that shapes see the
+// neighbours of their edge rows.
+RECT limit_of(HDC__* d) {
+    RECT b = rl_bounds(gdi_effective_clip(d));
+    return RECT{b.left - 1, b.top - 1, b.right + 1, b.bottom + 1};
 }
 
 void paint_value(HDC__* d, std::vector<Span>& spans, uint8_t value, uint8_t table) {
@@ -130,6 +170,7 @@ bool draw_polyline(HDC__* d, const POINT* pts, int count) {
     PenPixels px;
     px.width = pi.width;
     px.dashes = &dash_pattern(pi.style);
+    px.lim = limit_of(d);
     POINT prev = gdi_lp_to_sp(d, pts[0].x, pts[0].y);
     for (int i = 1; i < count; i++) {
         POINT p = gdi_lp_to_sp(d, pts[i].x, pts[i].y);
@@ -151,14 +192,15 @@ struct EllipseRows {
     }
 };
 
-EllipseRows ellipse_rows(const RECT& r) {
+EllipseRows ellipse_rows(const RECT& r, const RECT& lim) {
     EllipseRows e;
-    e.top = r.top;
+    int y0 = std::max(r.top, lim.top), y1 = std::min(r.bottom, lim.bottom);
+    e.top = y0;
     int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return e;
-    double cx = (r.left + r.right - 1) / 2.0, cy = (r.top + r.bottom - 1) / 2.0;
-    double a = (w - 1) / 2.0 + 0.5, b = (h - 1) / 2.0 + 0.5;
-    for (int y = r.top; y < r.bottom; y++) {
+    double cx = (double(r.left) + r.right - 1) / 2.0, cy = (double(r.top) + r.bottom - 1) / 2.0;
+    double a = (double(w) - 1) / 2.0 + 0.5, b = (double(h) - 1) / 2.0 + 0.5;
+    for (int y = y0; y < y1; y++) {
         double t = (y - cy) / b;
         double q = 1.0 - t * t;
         if (q < 0) {
@@ -195,9 +237,10 @@ void ellipse_parts(const EllipseRows& e, std::vector<Span>* outline, std::vector
     }
 }
 
-std::vector<Span> rect_spans(const RECT& r) {
+std::vector<Span> rect_spans(const RECT& r, const RECT& lim) {
     std::vector<Span> s;
-    for (int y = r.top; y < r.bottom; y++) s.push_back(Span{y, r.left, r.right});
+    for (int y = std::max(r.top, lim.top); y < std::min(r.bottom, lim.bottom); y++)
+        s.push_back(Span{y, std::max(r.left, lim.left), std::min(r.right, lim.right)});
     return s;
 }
 
@@ -227,9 +270,10 @@ bool fill_spans_with_brush(HDC__* d, std::vector<Span>& spans, HBRUSH brush, uin
 
 std::vector<Span> region_spans(HDC__* d, const GdiRegion* g) {
     std::vector<Span> s;
+    RECT lim = limit_of(d);
     for (const RECT& r : g->rects) {
-        RECT sr = gdi_lrect_to_srect(d, r);
-        for (int y = sr.top; y < sr.bottom; y++) s.push_back(Span{y, sr.left, sr.right});
+        std::vector<Span> part = rect_spans(gdi_lrect_to_srect(d, r), lim);
+        s.insert(s.end(), part.begin(), part.end());
     }
     return s;
 }
@@ -275,6 +319,9 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
     }
     std::vector<Span> fill;
     std::vector<std::pair<double, int>> xs;
+    RECT lim = limit_of(d);
+    ymin = std::max<int>(ymin, lim.top);
+    ymax = std::min<int>(ymax, lim.bottom);
     for (int y = ymin; y < ymax; y++) {
         double yc = y + 0.5;
         xs.clear();
@@ -293,7 +340,9 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
             wind += xs[k].second;
             bool in = d->st.poly_fill == ALTERNATE ? (k % 2) == 0 : wind != 0;
             if (!in) continue;
-            int x0 = int(std::ceil(xs[k].first - 0.5)), x1 = int(std::ceil(xs[k + 1].first - 0.5));
+            double xa = std::clamp(xs[k].first, double(lim.left), double(lim.right));
+            double xb = std::clamp(xs[k + 1].first, double(lim.left), double(lim.right));
+            int x0 = int(std::ceil(xa - 0.5)), x1 = int(std::ceil(xb - 0.5));
             if (x1 > x0) fill.push_back(Span{y, x0, x1});
         }
     }
@@ -305,6 +354,7 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
         // polygon inverts each pixel once.
         PenPixels px;
         px.width = pi.width;
+        px.lim = lim;
         POINT prev = sp[0];
         for (size_t i = 1; i < closed.size(); i++) {
             POINT p = i < sp.size() ? sp[i] : sp[0];
@@ -326,8 +376,9 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     RECT r = gdi_lrect_to_srect(d, RECT{left, top, right, bottom});
     PenInfo pi = pen_info(d);
     uint8_t table = rop2_as_rop3(d->st.rop2);
+    RECT lim = limit_of(d);
     if (pi.null) {
-        std::vector<Span> s = rect_spans(RECT{r.left, r.top, r.right - 1, r.bottom - 1});
+        std::vector<Span> s = rect_spans(RECT{r.left, r.top, r.right - 1, r.bottom - 1}, lim);
         fill_spans_with_brush(d, s, d->st.brush, table);
         return TRUE;
     }
@@ -342,11 +393,11 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     }
     RECT inner{outer.left + w, outer.top + w, outer.right - w, outer.bottom - w};
     if (!rect_is_empty(inner)) {
-        std::vector<Span> s = rect_spans(inner);
+        std::vector<Span> s = rect_spans(inner, lim);
         fill_spans_with_brush(d, s, d->st.brush, table);
     }
     std::vector<Span> frame;
-    for (int y = outer.top; y < outer.bottom; y++) {
+    for (int y = std::max(outer.top, lim.top); y < std::min(outer.bottom, lim.bottom); y++) {
         if (rect_is_empty(inner) || y < inner.top || y >= inner.bottom) {
             frame.push_back(Span{y, outer.left, outer.right});
         } else {
@@ -360,6 +411,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
         // Dashed outline: walk the edges clockwise.
         PenPixels px;
         px.dashes = &dash_pattern(pi.style);
+        px.lim = lim;
         px.line(r.left, r.top, r.right - 1, r.top);
         px.line(r.right - 1, r.top, r.right - 1, r.bottom - 1);
         px.line(r.right - 1, r.bottom - 1, r.left, r.bottom - 1);
@@ -375,7 +427,8 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
     RECT r = gdi_lrect_to_srect(d, RECT{left, top, right, bottom});
     PenInfo pi = pen_info(d);
     uint8_t table = rop2_as_rop3(d->st.rop2);
-    EllipseRows e = ellipse_rows(r);
+    RECT lim = limit_of(d);
+    EllipseRows e = ellipse_rows(r, lim);
     std::vector<Span> outline, inner;
     if (pi.null) {
         for (size_t i = 0; i < e.rows.size(); i++)
@@ -385,7 +438,7 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
         ellipse_parts(e, &outline, &inner);
     } else {
         RECT in{r.left + pi.width, r.top + pi.width, r.right - pi.width, r.bottom - pi.width};
-        EllipseRows ei = ellipse_rows(in);
+        EllipseRows ei = ellipse_rows(in, lim);
         for (size_t i = 0; i < e.rows.size(); i++) {
             int y = e.top + int(i);
             auto row = e.rows[i];
@@ -412,9 +465,14 @@ BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xs, int ys, int x
     if (pi.null) return TRUE;
     RECT r = gdi_lrect_to_srect(d, RECT{left, top, right, bottom});
     POINT s = gdi_lp_to_sp(d, xs, ys), e = gdi_lp_to_sp(d, xe, ye);
-    EllipseRows rows = ellipse_rows(r);
+    RECT lim = limit_of(d);
+    EllipseRows rows = ellipse_rows(r, lim);
     std::vector<Span> outline;
     ellipse_parts(rows, &outline, nullptr);
+    for (Span& sp : outline) {
+        sp.x0 = std::max<int>(sp.x0, lim.left);
+        sp.x1 = std::min<int>(sp.x1, lim.right);
+    }
     double cx = (r.left + r.right - 1) / 2.0, cy = (r.top + r.bottom - 1) / 2.0;
     // Angles counter-clockwise as seen on the screen (y grows downward).
     auto angle = [&](double x, double y) { return std::atan2(-(y - cy), x - cx); };
@@ -435,7 +493,7 @@ BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xs, int ys, int x
 int FillRect(HDC dc, const RECT* r, HBRUSH brush) {
     HDC__* d = gdi_dc(dc);
     if (!d || !r || !gdi_brush(brush)) return 0;
-    std::vector<Span> s = rect_spans(gdi_lrect_to_srect(d, *r));
+    std::vector<Span> s = rect_spans(gdi_lrect_to_srect(d, *r), limit_of(d));
     fill_spans_with_brush(d, s, brush, 0xF0);
     return 1;
 }
@@ -446,7 +504,8 @@ int FrameRect(HDC dc, const RECT* r, HBRUSH brush) {
     RECT o = gdi_lrect_to_srect(d, *r);
     if (rect_is_empty(o)) return 1;
     std::vector<Span> s;
-    for (int y = o.top; y < o.bottom; y++) {
+    RECT lim = limit_of(d);
+    for (int y = std::max(o.top, lim.top); y < std::min(o.bottom, lim.bottom); y++) {
         if (y == o.top || y == o.bottom - 1) {
             s.push_back(Span{y, o.left, o.right});
         } else {
@@ -461,7 +520,7 @@ int FrameRect(HDC dc, const RECT* r, HBRUSH brush) {
 BOOL InvertRect(HDC dc, const RECT* r) {
     HDC__* d = gdi_dc(dc);
     if (!d || !r) return FALSE;
-    std::vector<Span> s = rect_spans(gdi_lrect_to_srect(d, *r));
+    std::vector<Span> s = rect_spans(gdi_lrect_to_srect(d, *r), limit_of(d));
     paint_value(d, s, 0, 0x55);
     return TRUE;
 }

@@ -135,12 +135,19 @@ RectList rl_from_rects(const RECT* rects, int count) {
 }
 
 void rl_offset(RectList& r, int dx, int dy) {
+    // Saturating, so that a wild offset cannot overflow; bands keep their order.
+    auto add = [](LONG v, int d) {
+        long long s = (long long)v + d;
+        return LONG(s < -0x3FFFFFFFLL ? -0x3FFFFFFFLL : s > 0x3FFFFFFFLL ? 0x3FFFFFFFLL : s);
+    };
     for (RECT& x : r) {
-        x.left += dx;
-        x.right += dx;
-        x.top += dy;
-        x.bottom += dy;
+        x.left = add(x.left, dx);
+        x.right = add(x.right, dx);
+        x.top = add(x.top, dy);
+        x.bottom = add(x.bottom, dy);
     }
+    // Saturation can flatten rects; drop the empty ones.
+    r.erase(std::remove_if(r.begin(), r.end(), [](const RECT& x) { return rect_is_empty(x); }), r.end());
 }
 
 RECT rl_bounds(const RectList& r) {

@@ -202,7 +202,8 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rc, LPCSTR text
     if (have_rect) sr = gdi_lrect_to_srect(d, *rc);
     if (rc && (options & ETO_OPAQUE)) {
         std::vector<Span> bg;
-        for (int yy = sr.top; yy < sr.bottom; yy++) bg.push_back(Span{yy, sr.left, sr.right});
+        RECT shown = rect_intersect(sr, rl_bounds(gdi_effective_clip(d)));
+        for (int yy = shown.top; yy < shown.bottom; yy++) bg.push_back(Span{yy, shown.left, shown.right});
         Paint p;
         p.value = gdi_colour_index(d->st.bk_colour, s.depth);
         gdi_paint_spans(d, bg, p, 0xF0);

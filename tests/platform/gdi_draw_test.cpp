@@ -330,3 +330,35 @@ TEST(GdiDraw, ShapesGolden) {
     DeleteDC(dc);
     DeleteObject(vis);
 }
+
+// Coordinates far outside the target (from a bad file or a runaway
+// computation) are cut to what can show: the calls return at once and draw
+// the visible part.
+TEST(GdiDraw, WildCoordinatesDrawTheVisiblePart) {
+    MemCanvas c(20, 20, 0);
+    PenBrush pb(c.dc, 15, 9);
+    const int big = 2000000000;
+    RECT all{-big, -big, big, big};
+    HBRUSH b = CreateSolidBrush(PALETTEINDEX(12));
+    FillRect(c.dc, &all, b);
+    EXPECT_EQ(c.at(0, 0), 12);
+    EXPECT_EQ(c.at(19, 19), 12);
+    DeleteObject(b);
+    std::vector<uint8_t> before = c.pixels();
+    SetROP2(c.dc, R2_XORPEN);
+    for (int k = 0; k < 2; k++) {
+        MoveToEx(c.dc, -big, -big, nullptr);
+        LineTo(c.dc, big, big);
+        if (k == 0) {
+            EXPECT_EQ(c.at(10, 10), 12 ^ 15) << "the diagonal crosses the canvas";
+        }
+    }
+    EXPECT_EQ(c.pixels(), before);
+    Ellipse(c.dc, -big, -big, big, big);
+    Rectangle(c.dc, -big, -big, big, big);
+    POINT tri[] = {{-big, -big}, {big, 0}, {0, big}};
+    Polygon(c.dc, tri, 3);
+    Arc(c.dc, -big, -big, big, big, 0, -big, big, 0);
+    InvertRect(c.dc, &all);
+    SUCCEED();
+}
