@@ -1,9 +1,12 @@
 // The X11 backend under a private Xvfb: the pixels it shows are the
 // virtual screen's (read back with XGetImage from a second connection), at
 // 24-, 16- and 8-bit depths and with and without MIT-SHM; X input, close
-// and resize arrive translated; cursors are made without X errors.
+// and resize arrive translated; cursors are made without X errors. Then the
+// whole path: two windows painted by the window manager look the same
+// through X11 as headless, and X input, close and resize reach the windows.
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,8 +16,15 @@
 #include "platform/gdi_draw.h"
 #include "platform/gdi_objects.h"
 #include "platform/gdi_text.h"
+#include "platform/display.h"
+#include "platform/harness/harness.h"
 #include "platform/harness/xvfb.h"
 #include "platform/screen.h"
+#include "platform/user_class.h"
+#include "platform/user_focus.h"
+#include "platform/user_message.h"
+#include "platform/user_window.h"
+#include "platform/user_wm.h"
 
 #if !defined(VYR_HAVE_X11)
 TEST(X11Backend, NeedsTheX11Build) {
@@ -513,6 +523,234 @@ TEST_F(X11InputTest, CursorsOfEveryShapeAndFromMasksAreMade) {
   backend_->pump(sink_);
   XSetErrorHandler(old);
   EXPECT_EQ(g_x_errors, 0);
+}
+
+// ---- The whole path: windows painted by the window manager, shown through
+// the display module, X input reaching window procedures.
+
+struct ProcSeen {
+  HWND hwnd;
+  UINT msg;
+  WPARAM wp;
+  LPARAM lp;
+};
+std::vector<ProcSeen> g_proc_seen;
+
+LRESULT CALLBACK scene_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT c;
+      GetClientRect(hwnd, &c);
+      char title[64];
+      GetWindowTextA(hwnd, title, sizeof title);
+      HFONT font = CreateFontA(-13, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+      HGDIOBJ old_font = SelectObject(dc, font);
+      SetBkMode(dc, OPAQUE);
+      SetBkColor(dc, RGB(255, 255, 0));
+      SetTextColor(dc, RGB(0, 0, 128));
+      TextOutA(dc, 8, 8, title, (int)strlen(title));
+      HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+      HGDIOBJ old_pen = SelectObject(dc, pen);
+      SetROP2(dc, R2_XORPEN);
+      for (int i = 0; i < c.right; i += 7) {
+        MoveToEx(dc, i, 0, nullptr);
+        LineTo(dc, c.right - i, c.bottom);
+      }
+      RECT band{10, c.bottom / 2, c.right - 10, c.bottom / 2 + 12};
+      InvertRect(dc, &band);
+      SelectObject(dc, old_pen);
+      SelectObject(dc, old_font);
+      DeleteObject(pen);
+      DeleteObject(font);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_CLOSE:  // recorded, not obeyed: the test closes the windows itself
+      g_proc_seen.push_back({hwnd, msg, wp, lp});
+      return 0;
+    default:
+      if ((msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST))
+        g_proc_seen.push_back({hwnd, msg, wp, lp});
+      return DefWindowProcA(hwnd, msg, wp, lp);
+  }
+}
+
+class X11DisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    server_ = server_for(24, &why);
+    if (!server_) GTEST_SKIP() << "no Xvfb: " << why;
+    setenv("DISPLAY", server_->display_name().c_str(), 1);
+    setenv("VYR_X11_SHM", "1", 1);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = scene_proc;
+    wc.lpszClassName = "X11SceneWnd";
+    wc.hbrBackground = (HBRUSH)(intptr_t)(COLOR_WINDOW + 1);
+    RegisterClassA(&wc);
+    g_proc_seen.clear();
+  }
+  void TearDown() override {
+    for (HWND w : {second_, first_})
+      if (w && IsWindow(w)) DestroyWindow(w);
+    harness_pump();
+    UnregisterClassA("X11SceneWnd", nullptr);
+    display_close();
+    display_force_kind(DISPLAY_KIND_AUTO);
+    harness_reset();
+  }
+
+  void make_windows() {
+    first_ = CreateWindowExA(0, "X11SceneWnd", "First window", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                             30, 20, 320, 240, nullptr, nullptr, nullptr, nullptr);
+    second_ = CreateWindowExA(0, "X11SceneWnd", "Second window", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              170, 140, 360, 260, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(first_, nullptr);
+    ASSERT_NE(second_, nullptr);
+    harness_pump();
+  }
+
+  // What the X server shows in the display's window, and what the
+  // headless screen holds, as colours.
+  std::vector<COLORREF> shown_by_x(int w, int h) {
+    XPeer peer(server_->display_name());
+    Window win = peer.find_window();
+    if (!win) return {};
+    return peer.read(win, w, h);
+  }
+  static std::vector<COLORREF> screen_colours() {
+    std::vector<COLORREF> palette;
+    frame_of_screen(palette);
+    std::vector<COLORREF> out;
+    for (int y = 0; y < screen_height(); ++y)
+      for (int x = 0; x < screen_width(); ++x) out.push_back(palette[screen_row(y)[x]]);
+    return out;
+  }
+  // Polls the display until the window procedures have seen `count` more
+  // messages (X events travel through the server).
+  void poll_until(size_t count) {
+    for (int i = 0; i < 50 && g_proc_seen.size() < count; ++i) {
+      display_poll(20);
+      harness_pump();
+    }
+  }
+
+  XvfbServer* server_ = nullptr;
+  HWND first_ = nullptr, second_ = nullptr;
+};
+
+TEST_F(X11DisplayTest, TwoWindowsWithTextAndXorLookTheSameAsHeadless) {
+  const int w = 640, h = 480;
+  display_force_kind(DISPLAY_KIND_HEADLESS);
+  ASSERT_TRUE(display_open(w, h)) << display_error();
+  make_windows();
+  display_present();
+  std::vector<COLORREF> headless = screen_colours();
+
+  // The same windows, painted again, through the X11 backend.
+  display_force_kind(DISPLAY_KIND_X11);
+  ASSERT_TRUE(display_open(w, h)) << display_error();
+  EXPECT_EQ(display_kind(), DISPLAY_KIND_X11);
+  RedrawWindow(first_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  RedrawWindow(second_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  harness_pump();
+  display_present();
+  std::vector<COLORREF> x11 = shown_by_x(w, h);
+  ASSERT_EQ(x11.size(), headless.size());
+  int differ = 0;
+  for (size_t i = 0; i < x11.size(); ++i) differ += x11[i] != headless[i];
+  EXPECT_EQ(differ, 0);
+  // The scene is not trivially uniform.
+  std::map<COLORREF, int> colours;
+  for (COLORREF c : x11) colours[c]++;
+  EXPECT_GE(colours.size(), 4u);
+}
+
+TEST_F(X11DisplayTest, XInputCloseAndResizeReachTheWindows) {
+  display_force_kind(DISPLAY_KIND_X11);
+  ASSERT_TRUE(display_open(640, 480)) << display_error();
+  make_windows();
+  // The main window fills the screen (its frame outside it) and so follows
+  // the X window's size.
+  user_set_fill_screen(first_, true);
+  harness_pump();
+  SetFocus(second_);
+  display_poll(0);
+
+  XPeer peer(server_->display_name());
+  Window win = peer.find_window();
+  ASSERT_NE(win, 0u);
+  RECT client = harness_client_rect(second_);
+  ASSERT_GT(client.right, client.left);
+  XEvent ev{};
+  ev.xbutton.type = ButtonPress;
+  ev.xbutton.window = win;
+  ev.xbutton.button = Button1;
+  ev.xbutton.x = client.left + 12;
+  ev.xbutton.y = client.top + 34;
+  ev.xbutton.same_screen = True;
+  XSendEvent(peer.get(), win, False, ButtonPressMask, &ev);
+  ev.xbutton.type = ButtonRelease;
+  XSendEvent(peer.get(), win, False, ButtonReleaseMask, &ev);
+  XEvent key{};
+  key.xkey.type = KeyPress;
+  key.xkey.window = win;
+  key.xkey.keycode = XKeysymToKeycode(peer.get(), XK_a);
+  key.xkey.time = 500;
+  key.xkey.same_screen = True;
+  XSendEvent(peer.get(), win, False, KeyPressMask, &key);
+  key.xkey.type = KeyRelease;
+  key.xkey.time = 600;
+  XSendEvent(peer.get(), win, False, KeyReleaseMask, &key);
+  XSync(peer.get(), False);
+  poll_until(5);
+
+  std::vector<UINT> order;
+  for (const ProcSeen& s : g_proc_seen) {
+    if (s.msg == WM_MOUSEMOVE) continue;
+    order.push_back(s.msg);
+    if (s.msg == WM_LBUTTONDOWN) {
+      EXPECT_EQ(s.hwnd, second_);
+      EXPECT_EQ(GET_X_LPARAM(s.lp), 12);
+      EXPECT_EQ(GET_Y_LPARAM(s.lp), 34);
+    }
+    if (s.msg == WM_KEYDOWN) {
+      EXPECT_EQ(s.wp, (WPARAM)'A');
+      EXPECT_EQ((s.lp >> 16) & 0xFF, 0x1E);  // the scan code of A
+    }
+    if (s.msg == WM_CHAR) {
+      EXPECT_EQ(s.wp, (WPARAM)'a');
+    }
+  }
+  EXPECT_EQ(order, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+
+  // Closing the X window asks the main window to close.
+  g_proc_seen.clear();
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = win;
+  close.xclient.message_type = XInternAtom(peer.get(), "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = (long)XInternAtom(peer.get(), "WM_DELETE_WINDOW", False);
+  XSendEvent(peer.get(), win, False, NoEventMask, &close);
+  XSync(peer.get(), False);
+  poll_until(1);
+  ASSERT_EQ(g_proc_seen.size(), 1u);
+  EXPECT_EQ(g_proc_seen[0].msg, (UINT)WM_CLOSE);
+  EXPECT_EQ(g_proc_seen[0].hwnd, first_);
+
+  // Resizing the X window resizes the screen, and the main window follows.
+  XResizeWindow(peer.get(), win, 700, 500);
+  XSync(peer.get(), False);
+  for (int i = 0; i < 50 && screen_width() != 700; ++i) display_poll(20);
+  EXPECT_EQ(screen_width(), 700);
+  EXPECT_EQ(screen_height(), 500);
+  RECT main_client;
+  GetClientRect(first_, &main_client);
+  EXPECT_EQ(main_client.right, 700);
+  EXPECT_EQ(main_client.bottom, 500);
 }
 
 }  // namespace
