@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "gprim/error.h"
 #include "gprim/memory.h"
 #include "gprim/misc/clamp.h"
 #include "gprim/misc/dbcs.h"
@@ -103,6 +104,25 @@ TEST(StrDup, NullWhenMemoryRunsOut)
 {
     std::string big(MEM_MAX_BLOCK, 'x');  // one byte more than a block can hold
     EXPECT_EQ(strdup(big.c_str()), nullptr);
+}
+
+TEST(StrDup, NullWhenTheHeapIsFull)
+{
+    mem_free(mem_alloc(4, "start"));  // the heap starts with its first arena
+    mem_test_arena_limit(mem_arena_count());
+    std::vector<void*> hogs;
+    for (void* p; (p = mem_alloc(8, "hog")) != nullptr;)
+        hogs.push_back(p);
+    EXPECT_EQ(strdup("a longer text than any hole left"), nullptr);
+    EXPECT_EQ(strndup("a longer text than any hole left", 30), nullptr);
+    for (void* p : hogs)
+        mem_free(p);
+    mem_test_arena_limit(-1);
+    EXPECT_EQ(error_last(), MEM_ERR_NO_MEMORY);
+    error_reset();
+    char* copy = strdup("fits again");
+    ASSERT_NE(copy, nullptr);
+    mem_free(copy);
 }
 
 TEST(StrNDup, TakesAtMostNBytes)
