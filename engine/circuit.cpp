@@ -30,6 +30,14 @@ circuit::~circuit()
     vec_free(previous_iterate);
 }
 
+void circuit::add_device(CDevice* device)
+{
+    if (!device) return;
+    const int before = all.count();
+    all.append(device);
+    if (all.count() == before) delete device;
+}
+
 void circuit::build_cap_lists()
 {
     for (int i = 0; i < all.count(); i++) {

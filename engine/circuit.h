@@ -54,6 +54,10 @@ public:
     double last_redraw = 0.0;
     double start_time = 0.0;
 
+    // Puts a built device on the all-devices list. A device that cannot be
+    // listed because memory ran out (error 3) is deleted at once, so that
+    // nothing owns it unseen. Null is ignored.
+    void add_device(CDevice* device);
     // Puts every device, in list order, on the list of each of its capability bits.
     void build_cap_lists();
     void note_ac_frequency(double f);

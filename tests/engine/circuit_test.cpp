@@ -357,6 +357,37 @@ TEST_F(EngineTest, ListThatCannotGrowLeavesTheDeviceOut)
     EXPECT_EQ(alive, 0);
 }
 
+TEST_F(EngineTest, DeviceThatCannotBeListedIsDeleted)
+{
+    int alive = 0;
+    current_circuit = new circuit(2, 0, 0);
+    current_circuit->add_device(nullptr);
+    for (int i = 0; i < 128; i++) current_circuit->add_device(new Probe(0, &alive));
+    EXPECT_EQ(current_circuit->all.count(), 128);  // the array is full
+    // Use up the heap, then give back room for one device but not for a
+    // longer list (129 pointers).
+    mem_init();
+    mem_test_arena_limit(mem_arena_count());
+    std::vector<void*> held;
+    while (void* q = mem_alloc(1000, "filler")) held.push_back(q);
+    while (void* q = mem_alloc(8, "filler")) held.push_back(q);
+    SimError = 0;
+    mem_free(held.front());
+    held.erase(held.begin());
+    Probe* extra = new Probe(0, &alive);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(alive, 129);
+    current_circuit->add_device(extra);
+    EXPECT_EQ(SimError, SIM_NO_MEMORY);
+    EXPECT_EQ(current_circuit->all.count(), 128);
+    EXPECT_EQ(alive, 128);
+    for (void* q : held) mem_free(q);
+    mem_test_arena_limit(-1);
+    SimError = 0;
+    delete_circuit();
+    EXPECT_EQ(alive, 0);
+}
+
 TEST_F(EngineTest, SteadyStateDelay)
 {
     EXPECT_EQ(request_steady_state_delay(0), 0.0);
