@@ -240,3 +240,17 @@ TEST(GdiText, TextGolden) {
     DeleteDC(dc);
     DeleteObject(vis);
 }
+
+TEST(GdiText, FontFilesOfTheProgramsOwn) {
+    EXPECT_EQ(AddFontResourceA("/nonexistent/own.fon"), 0);
+    EXPECT_EQ(AddFontResourceA(nullptr), 0);
+    // A readable font file registers its faces, which are then found by name.
+    const char* file = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (FILE* f = fopen(file, "rb")) {
+        fclose(f);
+        EXPECT_GE(AddFontResourceA(file), 1);
+        HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans Mono");
+        EXPECT_STREQ(gdi_font_family(font), "DejaVu Sans Mono");
+        DeleteObject(font);
+    }
+}
