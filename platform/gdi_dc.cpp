@@ -284,7 +284,12 @@ BOOL RestoreDC(HDC dc, int saved) {
 int GetDeviceCaps(HDC dc, int index) {
     HDC__* d = gdi_dc(dc);
     if (!d) return 0;
-    Surface s = gdi_surface(d);
+    // Every context here belongs to the display: memory contexts report the
+    // display's capabilities, whatever bitmap they hold.
+    Surface s;
+    s.width = screen_width();
+    s.height = screen_height();
+    s.depth = 4;
     switch (index) {
         case TECHNOLOGY: return DT_RASDISPLAY;
         case HORZRES: return s.width;
