@@ -65,14 +65,16 @@ int dep_notify(void* obj, int msg, int arg) {
     } done;
     for (Dependency* d = deps; d;) {
       Dependency* next = static_cast<Dependency*>(d->next);
-      if (is_dead(d)) {
-        // left for drop_dead_links
-      } else if (d->a == obj) {
-        count++;
-        if (d->on_a) d->on_a(obj, d->b, msg, arg);
-      } else if (d->b == obj) {
-        count++;
-        if (d->on_b) d->on_b(obj, d->a, msg, arg);
+      // Dead links wait for drop_dead_links.
+      if (!is_dead(d)) {
+        if (d->a == obj) {
+          count++;
+          if (d->on_a) d->on_a(obj, d->b, msg, arg);
+        }
+        if (d->b == obj) {
+          count++;
+          if (d->on_b) d->on_b(obj, d->a, msg, arg);
+        }
       }
       d = next;
     }
