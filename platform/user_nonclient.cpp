@@ -361,8 +361,9 @@ void move_size_loop(Wnd* w, int edge /* 0 = move, else WMSZ code */) {
   user_send(w, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
   if (!(w = user_wnd(h))) return;
   RECT orig = w->rect;
-  POINT start;
-  GetCursorPos(&start);
+  // From where the press was (the pointer may have moved on since).
+  DWORD mp = GetMessagePos();
+  POINT start{(short)LOWORD(mp), (short)HIWORD(mp)};
   // The pointer stays inside the parent's client area (the screen for top-level windows).
   RECT bounds = user_is_child(w) ? user_client_screen_rect(w->parent) : RECT{0, 0, screen_width(), screen_height()};
   Track t{w, h};
@@ -636,7 +637,8 @@ LRESULT user_nc_button(Wnd* w, UINT msg, WPARAM hit, LPARAM lp) {
     if (ht == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
       return SendMessageA(h, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lp);
     if (ht == HTSYSMENU && (w->style & WS_SYSMENU)) return SendMessageA(h, WM_SYSCOMMAND, SC_CLOSE, lp);
-    if (ht != HTVSCROLL && ht != HTHSCROLL) return 0;
+    if (ht != HTVSCROLL && ht != HTHSCROLL && ht != HTCLOSE && ht != HTMAXBUTTON && ht != HTMINBUTTON)
+      return 0;
   } else if (msg != WM_NCLBUTTONDOWN) {
     return 0;
   }
