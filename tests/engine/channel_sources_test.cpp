@@ -223,6 +223,37 @@ TEST(MosCircuit, InverterSolvesToSquareLaw)
     }
 }
 
+// A common-source stage biased at Vgs = 2 V: the AC gain is -gm Rd with gm
+// taken at the DC operating point.
+TEST(MosCircuit, CommonSourceSmallSignalGain)
+{
+    const double b = 1e-4, vt0 = 1.0, rd = 1e4;
+    ModelValues m{{vt0, b, 0.0, 0.6, 0.0}};
+    ModelValues ac{{1 / std::sqrt(2.0), 1000.0, 0.0}};  // 1 V amplitude, 1 kHz
+    SimBench s(4, 1e-10);
+    const int vdd = 0, bias = 1, in = 2, out = 3;
+    s.add<CDCVolt>(vdd, -1, 5.0);
+    s.add<CDCVolt>(bias, -1, 2.0);
+    s.add<CACVolt>(in, bias, ac.ref());
+    s.add<CResistor>(vdd, out, rd);
+    s.add<CMosSrc>(in, -1, out, -1, -1, -1, m.ref());
+    s.add<CMosSrc>(in, out, -1, out, -1, out, m.ref());
+    s.c()->nonlinear_count++;
+    s.fix();
+    ASSERT_TRUE(s.dc());
+    EXPECT_NEAR(s.x(out), 4.0, 1e-7);
+    std::vector<double> dc(s.n());
+    for (int i = 0; i < s.n(); i++) dc[i] = s.x(i);
+    mat_free(s.c()->working);
+    s.c()->working = mat_create(s.n(), 1);
+    vec_real_to_complex(s.c()->working->x, dc.data(), s.n());
+    s.solve_ac(1, 1000.0);
+    ASSERT_EQ(SimError, 0);
+    EXPECT_NEAR(s.cx(in).real(), 1.0, 1e-12);
+    EXPECT_NEAR(s.cx(out).real(), -2 * b * 1.0 * rd, 1e-9);
+    EXPECT_NEAR(s.cx(out).imag(), 0.0, 1e-12);
+}
+
 // An NPN transistor (IS 1e-14, BF 100, BR 1) as the builder makes it: the two
 // junction diodes on internal nodes and the transport source. 10 V through
 // 100 kOhm into the base and 500 Ohm into the collector; emitter grounded.

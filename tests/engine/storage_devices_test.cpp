@@ -256,6 +256,29 @@ TEST(StorageAc, AdmittancesAtFrequency)
     }
 }
 
+// RC low-pass and RL high-pass at their corner frequency: 1 / (1 + j) and
+// j / (1 + j) of the source.
+TEST(StorageAc, FilterCornersFromCompanionAdmittances)
+{
+    const double r = 1000, c = 1e-7, l = 0.1;
+    for (bool inductor : {false, true}) {
+        double fc = inductor ? r / (kTwoPi * l) : 1 / (kTwoPi * r * c);
+        ModelValues ac{{1 / std::sqrt(2.0), fc, 0.0}};
+        SimBench s(2);
+        s.add<CACVolt>(0, -1, ac.ref());
+        s.add<CResistor>(0, 1, r);
+        if (inductor)
+            s.add<CInductor>(1, -1, l);
+        else
+            s.add<CCapacitor>(1, -1, c);
+        s.fix(true);
+        s.solve_ac(1, fc);
+        cplx want = inductor ? cplx(0, 1) / cplx(1, 1) : cplx(1, 0) / cplx(1, 1);
+        EXPECT_NEAR(s.cx(1).real(), want.real(), 1e-12);
+        EXPECT_NEAR(s.cx(1).imag(), want.imag(), 1e-12);
+    }
+}
+
 // V = 1 V switched on at t = 0 through R = 1 kOhm into C = 1 uF (RC = 1 ms).
 TEST(StorageTransient, RcChargeFollowsCompanionRecurrenceAndExponential)
 {
