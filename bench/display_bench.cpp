@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "platform/display.h"
 #include "platform/display_backend.h"
 #include "platform/harness/xvfb.h"
 #include "platform/screen.h"
@@ -96,6 +97,27 @@ void BM_PresentSmallRect(benchmark::State& state) {
   backend->close();
 }
 BENCHMARK(BM_PresentSmallRect)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same through the display module, as the window manager's poll does
+// it: the damage list taken, the cursor checked, the frame presented.
+void BM_DisplayPresentDamagedScreen(benchmark::State& state) {
+  setenv("VYR_X11_SHM", "1", 1);
+  display_force_kind(DISPLAY_KIND_X11);
+  if (!display_open(kWidth, kHeight)) {
+    state.SkipWithError(display_error());
+    return;
+  }
+  fill_scene(0);
+  display_present_all();
+  for (auto _ : state) {
+    screen_damage_all();
+    display_present();
+  }
+  display_close();
+  state.counters["share_of_60Hz"] = benchmark::Counter(
+      (double)state.iterations() / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DisplayPresentDamagedScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 #endif
