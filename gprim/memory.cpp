@@ -287,6 +287,9 @@ uint32_t block_of(const void* block) {
   if (p < base + FIRST_BLOCK + 4 || p >= base + BLOCKS_END || (p - base) % 8 != 0) {
     internal_error("", MOD_MALLOC, __LINE__);
   }
+  // A header word must describe a block that lies inside its arena.
+  uint32_t size = word & 0xFFFE;
+  if (size < 4 || (uint32_t)(p - base) + size > BLOCKS_END) internal_error("", MOD_MALLOC, __LINE__);
   return (number << 16) | (uint32_t)(p - 4 - base);
 }
 
