@@ -299,7 +299,10 @@ bool display_resize(int width, int height) {
 
 void display_place_main_window(int x, int y, int width, int height) {
   DisplayState& s = ds();
-  if (width < 1 || height < 1) return;
+  if (width < 1 || height < 1) {
+    s.placed = false;  // back to the backend's default
+    return;
+  }
   s.placed = true;
   s.place_x = x;
   s.place_y = y;

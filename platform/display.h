@@ -56,8 +56,8 @@ bool display_resize(int width, int height);
 
 // The window manager says where the main window is on the real screen: the
 // X window takes that place and size (and the screen that size); before
-// display_open it sets the size and place the display opens with. The
-// headless screen keeps its size.
+// display_open it sets the size and place the display opens with (a size
+// of 0 forgets it). The headless screen keeps its size.
 void display_place_main_window(int x, int y, int width, int height);
 void display_set_title(const char* title);
 

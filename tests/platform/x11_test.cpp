@@ -753,5 +753,70 @@ TEST_F(X11DisplayTest, XInputCloseAndResizeReachTheWindows) {
   EXPECT_EQ(main_client.bottom, 500);
 }
 
+TEST_F(X11DisplayTest, OpensWhereTheMainWindowIsPlacedElseAShareOfTheScreen) {
+  display_force_kind(DISPLAY_KIND_X11);
+  display_place_main_window(0, 0, 0, 0);
+  ASSERT_TRUE(display_open()) << display_error();
+  SIZE real = display_real_screen_size();
+  EXPECT_EQ(real.cx, 1280);
+  EXPECT_EQ(real.cy, 1024);
+  EXPECT_EQ(screen_width(), 1280 * 3 / 4);
+  EXPECT_EQ(screen_height(), 1024 * 3 / 4);
+
+  display_place_main_window(100, 50, 500, 400);
+  ASSERT_TRUE(display_open()) << display_error();
+  EXPECT_EQ(screen_width(), 500);
+  EXPECT_EQ(screen_height(), 400);
+  XPeer peer(server_->display_name());
+  Window win = peer.find_window();
+  ASSERT_NE(win, 0u);
+  XWindowAttributes wa;
+  ASSERT_TRUE(XGetWindowAttributes(peer.get(), win, &wa));
+  EXPECT_EQ(wa.x, 100);  // no window manager runs on the private server
+  EXPECT_EQ(wa.y, 50);
+  EXPECT_EQ(wa.width, 500);
+  EXPECT_EQ(wa.height, 400);
+
+  // Placed again while open: the X window and the screen follow at once.
+  display_place_main_window(20, 30, 600, 420);
+  EXPECT_EQ(screen_width(), 600);
+  EXPECT_EQ(screen_height(), 420);
+  XSync(peer.get(), False);
+  for (int i = 0; i < 50; ++i) {
+    display_poll(10);
+    XGetWindowAttributes(peer.get(), win, &wa);
+    if (wa.width == 600) break;
+  }
+  EXPECT_EQ(wa.x, 20);
+  EXPECT_EQ(wa.width, 600);
+  EXPECT_EQ(wa.height, 420);
+  display_place_main_window(0, 0, 0, 0);
+}
+
+TEST_F(X11DisplayTest, TheTitleGoesToTheXWindowInUtf8) {
+  display_force_kind(DISPLAY_KIND_X11);
+  display_set_title("Circuit \x96 caf\xe9");  // Windows-1252 en dash and e acute
+  ASSERT_TRUE(display_open(320, 200)) << display_error();
+  XPeer peer(server_->display_name());
+  Window win = peer.find_window();
+  ASSERT_NE(win, 0u);
+  Atom net_name = XInternAtom(peer.get(), "_NET_WM_NAME", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(peer.get(), win, net_name, 0, 256, False, AnyPropertyType, &type,
+                               &format, &count, &after, &data),
+            Success);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::string((char*)data, count), "Circuit \xe2\x80\x93 caf\xc3\xa9");
+  XFree(data);
+  char* name = nullptr;
+  ASSERT_TRUE(XFetchName(peer.get(), win, &name));
+  EXPECT_EQ(std::string(name), "Circuit ? caf\xe9");
+  XFree(name);
+  display_set_title("");
+}
+
 }  // namespace
 #endif
