@@ -13,6 +13,7 @@
 #include <X11/extensions/XShm.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -22,12 +23,20 @@
 
 namespace {
 
-// X reports request errors asynchronously through a process-wide handler;
-// the backend traps them around the calls that may fail (the shared-memory
-// attach on a remote server).
+// X reports request errors asynchronously through a process-wide handler.
+// Xlib's default ends the program; ours reports the error and goes on. The
+// backend traps errors around the calls that may fail (the shared-memory
+// attach on a remote server): those are only recorded.
 int g_trapped_error = 0;
-int trap_handler(Display*, XErrorEvent* e) {
-  g_trapped_error = e->error_code;
+bool g_trapping = false;
+int error_handler(Display* d, XErrorEvent* e) {
+  if (g_trapping) {
+    g_trapped_error = e->error_code;
+    return 0;
+  }
+  char text[256] = "";
+  XGetErrorText(d, e->error_code, text, sizeof text);
+  fprintf(stderr, "X11 display: %s (request %d.%d)\n", text, e->request_code, e->minor_code);
   return 0;
 }
 
@@ -87,6 +96,7 @@ class X11Backend final : public DisplayBackend {
       error = std::string("cannot open X display \"") + (name ? name : "") + "\"";
       return false;
     }
+    previous_handler_ = XSetErrorHandler(error_handler);
     screen_ = DefaultScreen(display_);
     visual_ = DefaultVisual(display_, screen_);
     depth_ = DefaultDepth(display_, screen_);
@@ -161,6 +171,8 @@ class X11Backend final : public DisplayBackend {
     window_ = 0;
     XCloseDisplay(display_);
     display_ = nullptr;
+    XSetErrorHandler(previous_handler_);
+    previous_handler_ = nullptr;
   }
 
   void present(const DisplayFrame& frame, const RECT* rects, int count) override {
@@ -303,11 +315,12 @@ class X11Backend final : public DisplayBackend {
           shm_.shmaddr = image_->data = (char*)shmat(shm_.shmid, nullptr, 0);
           if (shm_.shmaddr != (char*)-1) {
             shm_.readOnly = False;
+            XSync(display_, False);  // earlier errors are not the attach's
             g_trapped_error = 0;
-            XErrorHandler old = XSetErrorHandler(trap_handler);
+            g_trapping = true;
             Status ok = XShmAttach(display_, &shm_);
             XSync(display_, False);
-            XSetErrorHandler(old);
+            g_trapping = false;
             // Marked for removal now, so the segment goes away with the
             // last detach even if the program dies.
             shmctl(shm_.shmid, IPC_RMID, nullptr);
@@ -449,11 +462,16 @@ class X11Backend final : public DisplayBackend {
         sink.exposed(RECT{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width,
                           ev.xexpose.y + ev.xexpose.height});
         break;
-      case ConfigureNotify:
+      case ConfigureNotify: {
+        // A drag at the window's edge sends a stream of these: only the
+        // latest size matters.
+        XEvent next;
+        while (XCheckTypedWindowEvent(display_, window_, ConfigureNotify, &next)) ev = next;
         if (ev.xconfigure.window == window_ &&
             (ev.xconfigure.width != width_ || ev.xconfigure.height != height_))
           sink.resized(ev.xconfigure.width, ev.xconfigure.height);
         break;
+      }
       case MotionNotify: {
         // Only the latest of a run of motions matters.
         XEvent next;
@@ -595,6 +613,7 @@ class X11Backend final : public DisplayBackend {
   }
 
   Display* display_ = nullptr;
+  XErrorHandler previous_handler_ = nullptr;
   int screen_ = 0;
   Visual* visual_ = nullptr;
   int depth_ = 0;

@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "platform/harness/harness.h"
 #include "platform/kernel_misc.h"
+#include "platform/user_caret.h"
 #include "platform/user_class.h"
 #include "platform/user_focus.h"
 #include "platform/user_keyboard.h"
@@ -238,7 +239,7 @@ TEST_F(HarnessTest, TheStallGuardEndsALoopNobodyFeeds) {
   EXPECT_GE(harness_idle_polls() - before, 20u);
 }
 
-TEST_F(HarnessTest, IntrospectionSeesWindowsZOrderFocusAndCapture) {
+TEST_F(HarnessTest, IntrospectionSeesWindowsZOrderFocusCaptureAndCaret) {
   second_ = CreateWindowExA(0, "HarnessTestWnd", "Second", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 150,
                             100, 300, 200, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(second_, nullptr);
@@ -263,6 +264,22 @@ TEST_F(HarnessTest, IntrospectionSeesWindowsZOrderFocusAndCapture) {
   EXPECT_EQ(harness_capture(), first_);
   ReleaseCapture();
   EXPECT_EQ(harness_capture(), nullptr);
+  EXPECT_EQ(harness_caret().hwnd, nullptr);
+  RECT none = harness_caret_screen_rect();
+  EXPECT_EQ(none.right - none.left, 0);
+  ASSERT_TRUE(CreateCaret(first_, nullptr, 2, 14));
+  SetCaretPos(5, 6);
+  ShowCaret(first_);
+  UserCaretInfo caret = harness_caret();
+  EXPECT_EQ(caret.hwnd, first_);
+  EXPECT_TRUE(caret.shown);
+  RECT c = harness_client_rect(first_), cr = harness_caret_screen_rect();
+  EXPECT_EQ(cr.left, c.left + 5);
+  EXPECT_EQ(cr.top, c.top + 6);
+  EXPECT_EQ(cr.right - cr.left, 2);
+  EXPECT_EQ(cr.bottom - cr.top, 14);
+  DestroyCaret();
+
   std::string dump = harness_dump_windows();
   EXPECT_NE(dump.find("\"First\""), std::string::npos) << dump;
   EXPECT_NE(dump.find("focus"), std::string::npos) << dump;
