@@ -382,7 +382,12 @@ void move_size_loop(Wnd* w, int edge /* 0 = move, else WMSZ code */) {
     bool left = edge == 1 || edge == 4 || edge == 7, right = edge == 2 || edge == 5 || edge == 8;
     bool top = edge == 3 || edge == 4 || edge == 5, bottom = edge == 6 || edge == 7 || edge == 8;
     int minw = mmi.ptMinTrackSize.x, minh = mmi.ptMinTrackSize.y;
-    int maxw = std::max(minw, (int)mmi.ptMaxTrackSize.x), maxh = std::max(minh, (int)mmi.ptMaxTrackSize.y);
+    // Limits stay far from overflow (a window may ask for INT_MAX: no limit).
+    constexpr int kHuge = 1 << 20;
+    minw = std::clamp(minw, 0, kHuge);
+    minh = std::clamp(minh, 0, kHuge);
+    int maxw = std::clamp((int)mmi.ptMaxTrackSize.x, minw, kHuge);
+    int maxh = std::clamp((int)mmi.ptMaxTrackSize.y, minh, kHuge);
     if (left) r.left = std::clamp<LONG>(orig.left + dx, orig.right - maxw, orig.right - minw);
     if (right) r.right = std::clamp<LONG>(orig.right + dx, orig.left + minw, orig.left + maxw);
     if (top) r.top = std::clamp<LONG>(orig.top + dy, orig.bottom - maxh, orig.bottom - minh);

@@ -275,7 +275,8 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
     w->style &= ~WS_MINIMIZE;
     ShowWindow(h, SW_SHOWMINIMIZED);
   } else if (style & WS_VISIBLE) {
-    ShowWindow(h, SW_SHOW);
+    // A child keeps its place in the z-order; a top-level window comes up active.
+    ShowWindow(h, (style & WS_CHILD) ? SW_SHOWNA : SW_SHOW);
   }
   return IsWindow(h) ? h : nullptr;
 }

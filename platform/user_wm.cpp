@@ -825,11 +825,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       break;
   }
   if (activate && (w = user_wnd(hwnd)) && user_is_visible(w)) {
-    if (!user_is_child(w)) {
-      if (!(w->style & WS_DISABLED)) user_activate(w, WA_ACTIVE);
-    } else {
-      user_set_window_pos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    }
+    if (!user_is_child(w) && !(w->style & WS_DISABLED)) user_activate(w, WA_ACTIVE);
   }
   return was;
 }
