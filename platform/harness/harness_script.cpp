@@ -13,6 +13,7 @@ struct ScriptState {
   std::deque<HarnessAction> actions;
   HarnessAction idle;
   unsigned stall_limit = 100000;
+  bool limit_set = false;  // by the test: applies on the real clock too
   HarnessAction on_stall;
   unsigned empty_in_row = 0;
   unsigned long polls = 0;
@@ -40,6 +41,7 @@ void on_empty_poll() {
     s.idle();
     return;
   }
+  if (!s.limit_set && !harness_clock_installed()) return;
   if (s.stall_limit && ++s.empty_in_row >= s.stall_limit) {
     s.empty_in_row = 0;
     if (s.on_stall) {
@@ -87,6 +89,7 @@ void harness_set_idle(HarnessAction idle) {
 void harness_set_stall_limit(unsigned polls, HarnessAction on_stall) {
   harness_install_idle_hook();
   st().stall_limit = polls;
+  st().limit_set = true;
   st().on_stall = std::move(on_stall);
   st().empty_in_row = 0;
 }

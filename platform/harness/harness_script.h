@@ -32,7 +32,10 @@ void harness_set_idle(HarnessAction idle);
 // this many empty polls in a row with an empty script and no idle function,
 // `on_stall` runs (default: the test program stops with a message, rather
 // than hanging). 0 turns the guard off. The count restarts whenever an
-// action runs.
+// action runs. Until a test sets a limit, the guard stops the program after
+// 100000 such polls only while the virtual clock is installed (then nothing
+// can change by itself); on the real clock a loop may rightly wait for a
+// timer.
 void harness_set_stall_limit(unsigned polls, HarnessAction on_stall = nullptr);
 // Empty polls seen since the harness was installed (or reset).
 unsigned long harness_idle_polls();

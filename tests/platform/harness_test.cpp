@@ -239,6 +239,18 @@ TEST_F(HarnessTest, TheStallGuardEndsALoopNobodyFeeds) {
   EXPECT_GE(harness_idle_polls() - before, 20u);
 }
 
+TEST_F(HarnessTest, OnTheVirtualClockTheStandingGuardStopsALoopNobodyFeeds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        harness_clock_install();
+        harness_install_idle_hook();
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+      },
+      "the test never gives");
+}
+
 TEST_F(HarnessTest, IntrospectionSeesWindowsZOrderFocusCaptureAndCaret) {
   second_ = CreateWindowExA(0, "HarnessTestWnd", "Second", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 150,
                             100, 300, 200, nullptr, nullptr, nullptr, nullptr);
