@@ -274,6 +274,7 @@ LRESULT DispatchMessageA(const MSG* msg) {
   }
   Wnd* w = user_wnd(msg->hwnd);
   if (!w || w == user_desktop()) return 0;
+  if (msg->message == WM_PAINT) return user_dispatch_paint(w);
   return user_send(w, msg->message, msg->wParam, msg->lParam);
 }
 

@@ -70,6 +70,8 @@ void paint_desktop(HRGN screen_rgn) {
   gdi_delete_window_dc(dc);
 }
 
+unsigned paint_serial = 0;  // counts BeginPaint and validations
+
 bool needs_paint(const Wnd* w) {
   return w->frame_dirty || w->internal_paint || !rgn_empty(w->update);
 }
@@ -118,7 +120,7 @@ void validate_client_rgn(Wnd* w, HRGN client_rgn) {
 void paint_now(Wnd* w, bool children) {
   HWND h = w->hwnd;
   if (user_is_visible(w) && needs_paint(w)) {
-    user_send(w, WM_PAINT, 0, 0);
+    user_dispatch_paint(w);
     if (!(w = user_wnd(h))) return;
   }
   if (!children) return;
@@ -129,6 +131,16 @@ void paint_now(Wnd* w, bool children) {
 }
 
 }  // namespace
+
+// A window procedure that neither begins a paint nor validates would get
+// WM_PAINT for ever: its update is dropped after the message.
+LRESULT user_dispatch_paint(Wnd* w) {
+  HWND h = w->hwnd;
+  unsigned before = paint_serial;
+  LRESULT r = user_send(w, WM_PAINT, 0, 0);
+  if (before == paint_serial && (w = user_wnd(h))) user_clear_update(w);
+  return r;
+}
 
 // ---- regions of windows ---------------------------------------------------------
 
@@ -280,6 +292,7 @@ BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
   Wnd* w = user_wnd(hwnd);
   if (!w) return FALSE;
+  paint_serial++;
   if (!rect) {
     clear_region(w);
     w->erase = false;
@@ -296,6 +309,7 @@ BOOL ValidateRgn(HWND hwnd, HRGN rgn) {
   if (!rgn) return ValidateRect(hwnd, nullptr);
   Wnd* w = user_wnd(hwnd);
   if (!w) return FALSE;
+  paint_serial++;
   validate_client_rgn(w, rgn);
   return TRUE;
 }
@@ -405,6 +419,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     DeleteObject(vis);
   }
   bool erase = w->erase;
+  paint_serial++;
   clear_region(w);
   w->erase = false;
   w->internal_paint = false;
@@ -454,6 +469,7 @@ HDC GetDCEx(HWND hwnd, HRGN screen_rgn, DWORD flags) {
   if (!hwnd) return GetDC(nullptr);
   Wnd* w = user_wnd(hwnd);
   if (!w) return nullptr;
+  if ((uintptr_t)screen_rgn <= 1) screen_rgn = nullptr;  // WM_NCPAINT's 1: the whole frame
   bool whole = flags & DCX_WINDOW;
   HRGN vis = user_visible_region(w, !whole);
   if (screen_rgn && (flags & DCX_INTERSECTRGN)) CombineRgn(vis, vis, screen_rgn, RGN_AND);

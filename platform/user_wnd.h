@@ -111,6 +111,7 @@ void user_add_update(Wnd* w, HRGN window_rgn, bool erase);
 void user_invalidate_all(Wnd* w, bool children);  // whole window and frame
 Wnd* user_find_paint_window(HWND filter);
 void user_clear_update(Wnd* w);
+LRESULT user_dispatch_paint(Wnd* w);  // WM_PAINT, dropping an update nobody took
 void user_recalc_client(Wnd* w);  // WM_NCCALCSIZE for the current window rect
 bool user_set_window_pos(Wnd* w, HWND after, int x, int y, int cx, int cy, UINT flags);
 

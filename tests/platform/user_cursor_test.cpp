@@ -136,6 +136,17 @@ TEST_F(CursorTest, PaintMessagesComeInOrderAndValidate) {
   ASSERT_EQ(paints.size(), 1u);
   EXPECT_TRUE(EqualRect(&paints[0].paint, &part));
   EXPECT_EQ(logged(WM_ERASEBKGND, w).size(), 0u);
+  // A window that ignores WM_PAINT gets it once, not for ever.
+  test_handlers()[w] = [](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m != WM_PAINT) return false;
+    *r = 0;
+    return true;
+  };
+  message_log().clear();
+  InvalidateRect(w, nullptr, TRUE);
+  EXPECT_LT(harness_pump(), 10);
+  EXPECT_EQ(logged(WM_PAINT, w).size(), 1u);
+  test_handlers().erase(w);
   // Children come in creation order, the first in front.
   HWND c1 = make("c1", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, w);
   HWND c2 = make("c2", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, w);
