@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,16 @@ bool socket_accepts(const std::string& path) {
   bool ok = connect(fd, (sockaddr*)&addr, sizeof addr) == 0;
   close(fd);
   return ok;
+}
+
+// The server holding display n writes its process id into the lock file.
+pid_t lock_owner(int n) {
+  FILE* f = fopen(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), "r");
+  if (!f) return -1;
+  long pid = -1;
+  if (fscanf(f, "%ld", &pid) != 1) pid = -1;
+  fclose(f);
+  return (pid_t)pid;
 }
 
 bool number_free(int n) {
@@ -109,7 +120,9 @@ bool XvfbServer::start(int width, int height, int depth) {
         died = true;
         break;
       }
-      if (socket_accepts(socket)) {
+      // Another program's server may have taken the number just before
+      // ours: only our own server's socket counts.
+      if (lock_owner(n) == pid && socket_accepts(socket)) {
         up = true;
         break;
       }
