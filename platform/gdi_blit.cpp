@@ -20,7 +20,7 @@ struct Image {
 struct Transfer {
     RECT dst;
     bool mirror_x = false, mirror_y = false;
-    RECT src;  // may be empty when the operation has no source
+    RECT src{};  // empty when the operation has no source
 };
 
 void run_transfer(HDC__* d, const Transfer& t, const Image* img, uint8_t table, const Paint* pat) {
@@ -30,7 +30,8 @@ void run_transfer(HDC__* d, const Transfer& t, const Image* img, uint8_t table, 
     bool use_src = img && rop3_uses_source(table);
     bool use_pat = pat && rop3_uses_pattern(table);
     int dw = t.dst.right - t.dst.left, dh = t.dst.bottom - t.dst.top;
-    int sw = t.src.right - t.src.left, sh = t.src.bottom - t.src.top;
+    int sw = use_src ? t.src.right - t.src.left : 0;
+    int sh = use_src ? t.src.bottom - t.src.top : 0;
     if (use_src && (sw <= 0 || sh <= 0)) return;
     bool unit = use_src && sw == dw && sh == dh && !t.mirror_x && !t.mirror_y;
     uint8_t mask = s.mask();
