@@ -354,6 +354,12 @@ void capture_loop(Track& t, int filter, Move on_move, Timer on_timer) {
 
 void move_size_loop(Wnd* w, int edge /* 0 = move, else WMSZ code */) {
   HWND h = w->hwnd;
+  // A child window taken by its frame comes to the top of its siblings
+  // (WM_WINDOWPOSCHANGING may refuse) and hears WM_CHILDACTIVATE.
+  if (user_is_child(w)) {
+    SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (!(w = user_wnd(h))) return;
+  }
   user_send(w, WM_ENTERSIZEMOVE, 0, 0);
   if (!(w = user_wnd(h))) return;
   MINMAXINFO mmi{};

@@ -249,6 +249,19 @@ TEST_F(InputTest, DisabledWindowGetsSetCursorWithError) {
   EXPECT_EQ(GetActiveWindow(), other);
 }
 
+TEST_F(InputTest, WheelGoesToTheFocusAndUpToItsParent) {
+  HWND a = make("a", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, win);
+  SetFocus(a);
+  message_log().clear();
+  harness_wheel(300, 250, -WHEEL_DELTA);
+  pump();
+  auto wa = logged(WM_MOUSEWHEEL, a);
+  ASSERT_EQ(wa.size(), 1u);
+  EXPECT_EQ((short)HIWORD(wa[0].wp), -WHEEL_DELTA);
+  EXPECT_EQ(GET_X_LPARAM(wa[0].lp), 300);  // screen coordinates
+  EXPECT_EQ(logged(WM_MOUSEWHEEL, win).size(), 1u);  // passed on by the default procedure
+}
+
 TEST_F(InputTest, FocusMessagesNameTheOtherWindow) {
   HWND a = make("a", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, win);
   HWND b = make("b", WS_CHILD | WS_VISIBLE, 60, 0, 50, 50, win);

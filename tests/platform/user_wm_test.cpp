@@ -238,6 +238,30 @@ TEST_F(WmTest, HidingAndRestackingExposeOnlyWhatChanges) {
   EXPECT_EQ(logged(WM_SHOWWINDOW, lower).size(), 1u);
 }
 
+TEST_F(WmTest, ACaptionPressRaisesAChildWindowUnlessItRefuses) {
+  HWND p = make("p", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300);
+  HWND a = make("a", WS_CHILD | WS_CAPTION | WS_VISIBLE, 10, 10, 150, 100, p);
+  HWND b = make("b", WS_CHILD | WS_CAPTION | WS_VISIBLE, 200, 10, 150, 100, p);
+  EXPECT_EQ(GetWindow(p, GW_CHILD), a);
+  pump();
+  RECT r;
+  GetWindowRect(b, &r);
+  message_log().clear();
+  harness_click(r.left + 50, r.top + 8);
+  pump();
+  EXPECT_EQ(GetWindow(p, GW_CHILD), b);
+  EXPECT_EQ(logged(WM_CHILDACTIVATE, b).size(), 1u);
+  test_handlers()[a] = [](HWND, UINT m, WPARAM, LPARAM lp, LRESULT*) {
+    auto* wp = (WINDOWPOS*)lp;
+    if (m == WM_WINDOWPOSCHANGING && wp->hwndInsertAfter == HWND_TOP) wp->flags |= SWP_NOZORDER;
+    return false;
+  };
+  GetWindowRect(a, &r);
+  harness_click(r.left + 50, r.top + 8);
+  pump();
+  EXPECT_EQ(GetWindow(p, GW_CHILD), b);
+}
+
 TEST_F(WmTest, TopmostWindowsStayInFront) {
   HWND a = make("a", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
   HWND top = CreateWindowExA(WS_EX_TOPMOST, test_class(), "t", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
