@@ -278,7 +278,13 @@ void display_poll(int timeout_ms) {
   // The sink's calls may poll again (a resize repaints at once): the inner
   // poll does nothing.
   if (!s.backend || s.in_poll) return;
-  s.in_poll = true;
+  // Cleared however the poll ends (the program's orderly stop unwinds
+  // through here as an exception).
+  struct InPoll {
+    bool& flag;
+    explicit InPoll(bool& f) : flag(f) { flag = true; }
+    ~InPoll() { flag = false; }
+  } in_poll(s.in_poll);
   display_present();
   InputSink sink;
   s.backend->pump(sink);
@@ -287,7 +293,6 @@ void display_poll(int timeout_ms) {
     s.backend->pump(sink);
   // What the events changed (exposures, a resize) is shown at once.
   display_present();
-  s.in_poll = false;
 }
 
 bool display_resize(int width, int height) {
