@@ -61,8 +61,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return MA_ACTIVATE;
     case WM_ACTIVATE:
       if (LOWORD(wp) != WA_INACTIVE && !HIWORD(wp)) {
+        // The focus goes back where it was inside the window, else to the window.
         Wnd* f = user_wnd(GetFocus());
-        if (!f || !user_is_descendant(f, w)) SetFocus(hwnd);
+        if (!f || !user_is_descendant(f, w)) {
+          Wnd* last = user_is_child(w) ? nullptr : user_wnd(w->last_focus);
+          bool usable = last && user_is_descendant(last, w) && user_is_visible(last) &&
+                        !(last->style & WS_DISABLED);
+          SetFocus(usable ? last->hwnd : hwnd);
+        }
       }
       return 0;
     case WM_CLOSE:

@@ -139,6 +139,8 @@ HWND SetFocus(HWND hwnd) {
     }
   }
   s.focus = hwnd;
+  if (w)
+    if (Wnd* top = user_top_level(w)) top->last_focus = hwnd;
   if (Wnd* o = user_wnd(old)) user_send(o, WM_KILLFOCUS, (WPARAM)hwnd, 0);
   if (w && (w = user_wnd(hwnd)) && s.focus == hwnd) user_send(w, WM_SETFOCUS, (WPARAM)old, 0);
   return old;

@@ -56,6 +56,7 @@ struct Wnd {
   UserScrollBar hbar, vbar;
   RECT normal_rect{};          // placement when neither minimised nor maximised
   bool fill_screen = false;    // client area (and menu) kept equal to the screen
+  HWND last_focus = nullptr;   // top-level windows: where the focus was inside it
   unsigned serial = 0;         // creation order
 };
 

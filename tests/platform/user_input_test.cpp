@@ -335,6 +335,13 @@ TEST_F(InputTest, ActivationMessages) {
   EXPECT_EQ(logged(WM_ACTIVATEAPP).size(), 2u);
   user_input_display_focus(true);
   EXPECT_EQ(GetActiveWindow(), other);
+  // Activation gives the focus back to where it was inside the window.
+  HWND inner = make("inner", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, other);
+  SetFocus(inner);
+  user_input_display_focus(false);
+  EXPECT_EQ(GetFocus(), nullptr);
+  user_input_display_focus(true);
+  EXPECT_EQ(GetFocus(), inner);
 }
 
 TEST_F(InputTest, QueueOrderFiltersAndQuit) {

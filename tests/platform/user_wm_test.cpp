@@ -262,6 +262,23 @@ TEST_F(WmTest, ACaptionPressRaisesAChildWindowUnlessItRefuses) {
   EXPECT_EQ(GetWindow(p, GW_CHILD), b);
 }
 
+TEST_F(WmTest, PaintingMovingAndDestroyingLeaveNoDrawingObjects) {
+  auto scene = [this] {
+    two_windows();
+    harness_drag(250, 108, 300, 150, 3);
+    ScrollWindowEx(lower, 3, 4, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE | SW_ERASE);
+    InvalidateRect(upper, nullptr, TRUE);
+    pump();
+    DestroyWindow(upper);
+    DestroyWindow(lower);
+    pump();
+  };
+  scene();  // the layer's own lasting objects (colour brushes) are made here
+  int before = gdi_live_object_count();
+  scene();
+  EXPECT_EQ(gdi_live_object_count(), before);
+}
+
 TEST_F(WmTest, TopmostWindowsStayInFront) {
   HWND a = make("a", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
   HWND top = CreateWindowExA(WS_EX_TOPMOST, test_class(), "t", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
