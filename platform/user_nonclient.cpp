@@ -302,6 +302,8 @@ void capture_loop(Track& t, int filter, Move on_move, Timer on_timer) {
     Move* move;
     Timer* timer;
   } ctx{&t, &on_move, &on_timer};
+  DWORD mp = GetMessagePos();
+  t.pt = {(short)LOWORD(mp), (short)HIWORD(mp)};
   SetCapture(t.hwnd);
   user_set_modal_loop_window(t.hwnd);
   auto take = [](MSG& m, void* p) -> bool {
@@ -322,6 +324,12 @@ void capture_loop(Track& t, int filter, Move on_move, Timer on_timer) {
           tr.cancelled = tr.done = true;
         } else if (m.wParam == VK_RETURN) {
           tr.done = true;
+        } else if (m.wParam >= VK_LEFT && m.wParam <= VK_DOWN) {
+          // The arrow keys move the pointer's stand-in by 8 pixels.
+          static constexpr int dx[] = {-8, 0, 8, 0}, dy[] = {0, -8, 0, 8};
+          tr.pt.x += dx[m.wParam - VK_LEFT];
+          tr.pt.y += dy[m.wParam - VK_LEFT];
+          (*c.move)(tr.pt);
         }
         return true;
       case WM_KEYUP: case WM_SYSKEYUP: case WM_CHAR: case WM_SYSCHAR:

@@ -2,9 +2,10 @@
 // styles, virtual keys, hit-test and scroll codes, show and position flags,
 // message-box flags, metrics and colour indices.
 //
-// Message numbers are this layer's own (window messages below 0x200, the
-// standard controls may use 0x200..0x3FF; WM_USER = 0x400 and above belong to
-// the program). Virtual-key codes, hit-test codes, scroll codes, styles and
+// Message numbers are this layer's own: window messages below 0x200 (free
+// for more of them: 0x09-0x0F, 0x1F-0x2F, 0x39-0x3F, 0x49-0x4F, 0x5E-0x6F,
+// 0x76-0x7F, 0x8B-0xFF); 0x200..0x3FF for the messages of the standard
+// controls; WM_USER = 0x400 and above belong to the program. Virtual-key codes, hit-test codes, scroll codes, styles and
 // the other values that the program computes with keep their usual values.
 #pragma once
 #include "platform/win_types.h"

@@ -221,6 +221,21 @@ TEST_F(WmTest, DraggingTheCaptionMovesLiveAndRepaintsWhatItUncovered) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+TEST_F(WmTest, KeyboardMoveWithArrowsAndEnter) {
+  two_windows();
+  RECT before;
+  GetWindowRect(upper, &before);
+  harness_script_push([] { harness_key(VK_RIGHT); });
+  harness_script_push([] { harness_key(VK_DOWN); });
+  harness_script_push([] { harness_key(VK_RETURN); });
+  SendMessageA(upper, WM_SYSCOMMAND, SC_MOVE, 0);
+  RECT after;
+  GetWindowRect(upper, &after);
+  EXPECT_EQ(after.left, before.left + 8);
+  EXPECT_EQ(after.top, before.top + 8);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(WmTest, HidingAndRestackingExposeOnlyWhatChanges) {
   two_windows();
   paint_colours()[lower] = RGB(0, 255, 0);
