@@ -227,11 +227,9 @@ void user_invalidate_all(Wnd* w, bool children) {
   OffsetRgn(vis, -o.x, -o.y);
   user_add_update(w, vis, true);
   DeleteObject(vis);
-  // The frame is drawn whole even where the visible part is empty.
-  if (!IsRectEmpty(&w->rect) && !EqualRect(&w->client, &w->rect)) {
-    RECT wr{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
-    if (!EqualRect(&wr, &w->client)) w->frame_dirty = true;
-  }
+  // A window with a frame gets it drawn whole.
+  RECT wr{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  if (!IsRectEmpty(&wr) && !EqualRect(&wr, &w->client)) w->frame_dirty = true;
   if (children)
     for (Wnd* c : w->children) user_invalidate_all(c, true);
 }

@@ -498,6 +498,27 @@ TEST_F(WmTest, MaximiseFillsTheScreenWithTheFrameOutside) {
   EXPECT_EQ(c.bottom, screen_height());
 }
 
+TEST_F(WmTest, MaximisedAndScreenFillingWindowsFollowTheScreenSize) {
+  HWND m = make("m", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200);
+  HWND f = make("f", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200);
+  ShowWindow(m, SW_SHOWMAXIMIZED);
+  user_set_fill_screen(f, true);
+  int w0 = screen_width(), h0 = screen_height();
+  ASSERT_TRUE(screen_resize(800, 600));
+  user_screen_changed();
+  RECT r, c;
+  GetWindowRect(m, &r);
+  int fr = GetSystemMetrics(SM_CXFRAME);
+  EXPECT_EQ(r.right, 800 + fr);
+  EXPECT_EQ(r.bottom, 600 + fr);
+  GetClientRect(f, &c);
+  EXPECT_EQ(c.right, 800);
+  EXPECT_EQ(c.bottom, 600);
+  pump();
+  screen_resize(w0, h0);
+  user_screen_changed();
+}
+
 TEST_F(WmTest, DeferredPositionsApplyTogether) {
   HWND a = make("a", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
   HWND b = make("b", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
