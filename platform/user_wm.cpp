@@ -554,6 +554,28 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cli
 
 namespace {
 
+// Windows owned by w (and theirs) that stand behind it come right in front
+// of it, keeping their order.
+void keep_owned_in_front(Wnd* w) {
+  auto& v = w->parent->children;
+  std::vector<Wnd*> owned;
+  auto pos = std::find(v.begin(), v.end(), w);
+  for (auto it = pos + 1; it != v.end(); ++it) {
+    int depth = 0;  // owner chains set by hand could loop
+    for (Wnd* o = *it; o && depth < 32; o = user_wnd(o->owner), depth++) {
+      if (o->owner == w->hwnd) {
+        owned.push_back(*it);
+        break;
+      }
+      if (!o->owner || o == w) break;
+    }
+  }
+  if (owned.empty()) return;
+  for (Wnd* o : owned) v.erase(std::remove(v.begin(), v.end(), o), v.end());
+  pos = std::find(v.begin(), v.end(), w);
+  v.insert(pos, owned.begin(), owned.end());
+}
+
 void place_in_z_order(Wnd* w, HWND after) {
   Wnd* p = w->parent;
   auto& v = p->children;
@@ -580,7 +602,13 @@ void place_in_z_order(Wnd* w, HWND after) {
     while (first_plain != v.end() && ((*first_plain)->ex_style & WS_EX_TOPMOST)) ++first_plain;
     if (it < first_plain) it = first_plain;
   }
+  // An owned window never goes behind its owner.
+  if (top_level && w->owner) {
+    auto owner = std::find_if(v.begin(), v.end(), [&](Wnd* x) { return x->hwnd == w->owner; });
+    if (owner != v.end() && it > owner && !(w->ex_style & WS_EX_TOPMOST)) it = owner;
+  }
   v.insert(it, w);
+  if (top_level) keep_owned_in_front(w);
 }
 
 std::vector<Wnd*> sibling_order(Wnd* w) { return w->parent ? w->parent->children : std::vector<Wnd*>{}; }

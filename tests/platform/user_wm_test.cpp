@@ -306,6 +306,18 @@ TEST_F(WmTest, TopmostWindowsStayInFront) {
   EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
 }
 
+TEST_F(WmTest, OwnedWindowsStayInFrontOfTheirOwner) {
+  HWND main = make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300);
+  HWND banner = make("banner", WS_POPUP | WS_VISIBLE, 100, 100, 100, 50, main);
+  HWND other = make("other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200);
+  EXPECT_EQ(GetTopWindow(nullptr), other);
+  SetActiveWindow(main);
+  EXPECT_EQ(GetTopWindow(nullptr), banner);
+  EXPECT_EQ(GetWindow(banner, GW_HWNDNEXT), main);
+  SetWindowPos(banner, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(GetWindow(banner, GW_HWNDNEXT), main);
+}
+
 TEST_F(WmTest, ChildrenAreCutOutOfTheirParentsDrawing) {
   HWND p = make("p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
   HWND c = make("c", WS_CHILD | WS_VISIBLE, 50, 50, 50, 50, p);
