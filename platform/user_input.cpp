@@ -30,6 +30,8 @@ struct RawInput {
   bool extended = false, repeat = false;
   BYTE keys[256];  // key state right after this input
   bool converted = false, dropped = false;
+  bool converting = false;  // its messages (hit test, activation) are being sent
+  uint64_t id = 0;
   MSG msg{};
 };
 
@@ -47,6 +49,7 @@ struct InputState {
   BYTE sync_keys[256] = {};
   POINT pointer{0, 0};
   ClickMemory last_down[3];
+  uint64_t next_id = 1;
 };
 
 InputState& st() {
@@ -78,6 +81,7 @@ RawInput& push(RawInput::Kind kind) {
   r.kind = kind;
   r.pt = s.pointer;
   r.time = GetTickCount();
+  r.id = s.next_id++;
   s.queue.push_back(r);
   return s.queue.back();
 }
@@ -355,7 +359,8 @@ void user_input_mouse_move(int x, int y) {
   y = std::clamp(y, 0, std::max(0, screen_height() - 1));
   s.pointer = {x, y};
   // Motion that is not yet taken is merged with the newest motion.
-  if (!s.queue.empty() && s.queue.back().kind == RawInput::MOVE && !s.queue.back().converted) {
+  if (!s.queue.empty() && s.queue.back().kind == RawInput::MOVE && !s.queue.back().converted &&
+      !s.queue.back().converting) {
     s.queue.back().pt = s.pointer;
     s.queue.back().time = GetTickCount();
     snapshot(s.queue.back());
@@ -449,8 +454,20 @@ void user_input_close_requested() {
 bool user_input_take(HWND filter, UINT min, UINT max, bool remove, MSG* out) {
   InputState& s = st();
   for (size_t i = 0; i < s.queue.size();) {
-    if (!s.queue[i].converted) convert(s.queue[i]);  // may send messages and change the queue
-    if (i >= s.queue.size()) break;
+    // An input whose messages are being sent (a handler looks at the queue
+    // meanwhile) holds back everything after it.
+    if (s.queue[i].converting) return false;
+    if (!s.queue[i].converted) {
+      // Converted on a copy: the handlers it calls may change the queue.
+      s.queue[i].converting = true;
+      RawInput copy = s.queue[i];
+      convert(copy);
+      copy.converting = false;
+      for (RawInput& q : s.queue)
+        if (q.id == copy.id) q = copy;
+      i = 0;
+      continue;
+    }
     RawInput& r = s.queue[i];
     if (r.dropped) {
       if (i == 0) memcpy(s.sync_keys, r.keys, 256);

@@ -231,6 +231,33 @@ TEST_F(InputTest, MouseMessagesCarrySetCursorActivationAndHitTest) {
   EXPECT_EQ(GET_X_LPARAM(ld[0].lp), p.x);
 }
 
+TEST_F(InputTest, AHandlerThatPumpsDuringMouseActivationSeesInputInOrder) {
+  HWND child = make("child", WS_CHILD | WS_VISIBLE, 20, 20, 100, 80, win);
+  pump();
+  int nested = 0;
+  test_handlers()[child] = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m != WM_MOUSEACTIVATE) return false;
+    MSG x;
+    while (PeekMessageA(&x, nullptr, 0, 0, PM_REMOVE)) {
+      nested++;
+      DispatchMessageA(&x);
+    }
+    *r = MA_ACTIVATE;
+    return true;
+  };
+  RECT r;
+  GetWindowRect(child, &r);
+  message_log().clear();
+  harness_click(r.left + 5, r.top + 5);
+  pump();
+  EXPECT_EQ(logged(WM_LBUTTONDOWN, child).size(), 1u);
+  EXPECT_EQ(logged(WM_LBUTTONUP, child).size(), 1u);
+  std::vector<UINT> order;
+  for (const Logged& l : message_log())
+    if (l.hwnd == child && (l.msg == WM_LBUTTONDOWN || l.msg == WM_LBUTTONUP)) order.push_back(l.msg);
+  EXPECT_EQ(order, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+}
+
 TEST_F(InputTest, DisabledWindowGetsSetCursorWithError) {
   HWND other = make("other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 100, 200, 200);
   pump();
