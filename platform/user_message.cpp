@@ -265,11 +265,11 @@ LRESULT DispatchMessageA(const MSG* msg) {
   if (!msg) return 0;
   if (msg->message == WM_TIMER && msg->lParam) {
     // Only timers this layer made carry a procedure here.
+    TIMERPROC proc = nullptr;
     for (Timer& t : q().timers)
-      if ((LPARAM)t.proc == msg->lParam && t.hwnd == msg->hwnd && t.id == msg->wParam) {
-        t.proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
-        return 0;
-      }
+      if ((LPARAM)t.proc == msg->lParam && t.hwnd == msg->hwnd && t.id == msg->wParam) proc = t.proc;
+    // Called after the search: the procedure may set or kill timers.
+    if (proc) proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
     return 0;
   }
   Wnd* w = user_wnd(msg->hwnd);
