@@ -1,0 +1,19 @@
+// Helpers shared by the port's modules: the y flip onto the device frame
+// and the colours of a port's target.
+#pragma once
+#include "gprim/port.h"
+#include "platform/gdi_types.h"
+
+// A palette index as the colour the port's target takes (a 2-colour target
+// shows any nonzero index as white).
+COLORREF gp_colour_ref(GPort* port, int index);
+
+// Device column of port x, and device row of the pixel at port y.
+inline int gp_dev_x(const GPort* p, int x) { return x + p->x; }
+inline int gp_dev_y(const GPort* p, int y) { return p->device_height - 1 - (y + p->y); }
+// The device rectangle of a port rect (rows flipped, right/bottom exclusive).
+inline RECT gp_dev_rect(const GPort* p, const Rect& r) {
+  int left = r.x + p->x;
+  int bottom = p->device_height - (r.y + p->y);
+  return RECT{left, bottom - r.h, left + r.w, bottom};
+}
