@@ -653,6 +653,7 @@ LRESULT user_nc_button(Wnd* w, UINT msg, WPARAM hit, LPARAM lp) {
   POINT pt{(short)LOWORD(lp), (short)HIWORD(lp)};
   int ht = (int)(short)(WORD)hit;
   if (msg == WM_NCLBUTTONDBLCLK) {
+    if (ht == HTCAPTION && (w->style & WS_MINIMIZE)) return SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, lp);
     if (ht == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
       return SendMessageA(h, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lp);
     if (ht == HTSYSMENU && (w->style & WS_SYSMENU)) return SendMessageA(h, WM_SYSCOMMAND, SC_CLOSE, lp);

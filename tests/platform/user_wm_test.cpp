@@ -498,6 +498,18 @@ TEST_F(WmTest, MaximiseFillsTheScreenWithTheFrameOutside) {
   GetWindowRect(w, &r);
   EXPECT_EQ(r.left, 100);
   EXPECT_EQ(r.right, 400);
+  // Minimised: a caption strip at the bottom; a double click on it restores.
+  ShowWindow(w, SW_MINIMIZE);
+  EXPECT_TRUE(IsIconic(w));
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.bottom, screen_height());
+  EXPECT_EQ(logged(WM_SIZE, w).back().wp, (WPARAM)SIZE_MINIMIZED);
+  harness_double_click(r.left + 40, r.top + 8);
+  pump();
+  EXPECT_FALSE(IsIconic(w));
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.bottom, 300);
   // A window that fills the screen keeps its client area equal to it.
   user_set_fill_screen(w, true);
   POINT o{0, 0};
