@@ -205,8 +205,8 @@ void a_draw(Area* area);
 // 0 when a sub-port or region could not be made.
 int g_draw(GPort* port, Area* area);
 // Repaints the area over a region of the root's frame (NULL: its whole
-// visible part).
-void a_redraw(Area* area, const Region* region);
+// visible part); 0 when a port or region could not be made.
+int a_redraw(Area* area, const Region* region);
 
 // ---- Damage -----------------------------------------------------------------------
 // Adds a rect of the area's frame, cut to what is visible.
