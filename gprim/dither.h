@@ -11,7 +11,8 @@ struct DitherPair {
 };
 
 // Reads the table through res_open("dither"); 1 on success. A missing file,
-// a malformed line or more than 256 lines give 0 and keep no table.
+// an empty one, a malformed line or more than 256 lines give 0 and leave the
+// table held before as it was.
 int dither_load();
 // Reads a table from a stream; the line number of the first bad line in
 // *bad_line (0 when the fault is not a line).

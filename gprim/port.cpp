@@ -113,42 +113,53 @@ void gp_set_colours(GPort* port, int foreground, int background) {
   if (port->begin_count > 0) apply_colours(port);
 }
 
+void gp_park(GPort* holder) {
+  if (!holder || !holder->dc || holder->parked) return;
+  HBITMAP stand = CreateBitmap(1, 1, 1, 1, nullptr);
+  if (!stand) internal_error("", MOD, __LINE__);
+  SelectObject(holder->dc, stand);
+  holder->parked = stand;
+}
+
+void gp_unpark(GPort* holder) {
+  if (!holder || !holder->parked) return;
+  if (holder->dc && holder->bitmap && holder->bitmap->hbitmap)
+    SelectObject(holder->dc, holder->bitmap->hbitmap);
+  DeleteObject(holder->parked);
+  holder->parked = nullptr;
+}
+
 // Selects the port's bitmap into its memory context; a port that had it
 // selected gives it up until this one is done.
 static void select_port_bitmap(GPort* port) {
   Bitmap* b = port->bitmap;
   if (!b || b == gb_screen_bitmap()) internal_error("", MOD, __LINE__);
   GPort* holder = b->lock;
-  if (holder && holder != port) {
-    SelectObject(holder->dc, holder->saved_bitmap);
-    b->lock = nullptr;
-  }
+  if (holder == port) holder = nullptr;
+  if (holder) gp_park(holder);
   HBITMAP hb = b_use(b);
-  if (!hb) internal_error("", MOD, __LINE__);
-  HGDIOBJ old = SelectObject(port->dc, hb);
-  if (!old) internal_error("", MOD, __LINE__);
-  port->saved_bitmap = static_cast<HBITMAP>(old);
-  port->prev_lock = holder != port ? holder : nullptr;
+  HGDIOBJ old = hb ? SelectObject(port->dc, hb) : nullptr;
+  if (!old) {
+    gp_unpark(holder);
+    internal_error("", MOD, __LINE__);
+  }
+  if (!port->saved_bitmap) port->saved_bitmap = static_cast<HBITMAP>(old);
+  port->prev_lock = holder;
   b->lock = port;
   port->device_height = b->height;
 }
 
-static void deselect_port_bitmap(GPort* port) {
-  Bitmap* b = port->bitmap;
-  SelectObject(port->dc, port->saved_bitmap);
-  port->saved_bitmap = nullptr;
-  if (b && b->lock == port) {
-    b->lock = nullptr;
-    GPort* prev = port->prev_lock;
-    if (prev && prev->begin_count > 0 && prev->dc && prev->bitmap == b) {
-      HGDIOBJ old = SelectObject(prev->dc, b->hbitmap);
-      if (old) {
-        prev->saved_bitmap = static_cast<HBITMAP>(old);
-        b->lock = prev;
-      }
-    }
-  }
+// After the port's context has let go of its bitmap: the port it was taken
+// from gets it back.
+static void hand_back_bitmap(GPort* port, Bitmap* b) {
+  GPort* prev = port->prev_lock;
   port->prev_lock = nullptr;
+  if (!b || b->lock != port) return;
+  b->lock = nullptr;
+  if (prev && prev->begin_count > 0 && prev->bitmap == b && prev->parked) {
+    gp_unpark(prev);
+    b->lock = prev;
+  }
 }
 
 void gp_begin(GPort* port) {
@@ -228,8 +239,10 @@ void gp_end(GPort* port) {
     case DC_SCREEN: ReleaseDC(nullptr, port->dc); break;
     case DC_WINDOW: ReleaseDC(port->dc_window, port->dc); break;
     case DC_MEMORY:
-      deselect_port_bitmap(port);
+      // Deleting the context lets go of the bitmap.
       DeleteDC(port->dc);
+      port->saved_bitmap = nullptr;
+      hand_back_bitmap(port, port->bitmap);
       break;
     default: break;
   }
@@ -272,9 +285,14 @@ void gp_select_bitmap(GPort* port, Bitmap* bitmap) {
   if (!port || !bitmap || port->begin_count <= 0 || port->dc_kind != DC_MEMORY)
     internal_error("", MOD, __LINE__);
   if (bitmap == port->bitmap) return;
-  deselect_port_bitmap(port);
+  Bitmap* old = port->bitmap;
+  GPort* old_prev = port->prev_lock;
   port->bitmap = bitmap;
-  select_port_bitmap(port);
+  select_port_bitmap(port);  // our context lets go of the old bitmap here
+  GPort* new_prev = port->prev_lock;
+  port->prev_lock = old_prev;
+  hand_back_bitmap(port, old);
+  port->prev_lock = new_prev;
   apply_colours(port);
   apply_clip(port);
 }

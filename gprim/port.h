@@ -36,6 +36,7 @@ struct GPort {                   // tag "GPort"
   int32_t device_height;         // height of the device frame (rows are flipped in it)
   HWND dc_window;                // window whose context we hold (NULL: the screen)
   int32_t dc_kind;               // 0 none, 1 screen, 2 window, 3 memory
+  HBITMAP parked;                // stand-in selected while another port borrows our bitmap
 };
 
 // Pen codes and makers.

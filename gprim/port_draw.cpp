@@ -31,33 +31,25 @@ void need_begun(GPort* port, int line) {
 // given back afterwards.
 struct BitmapDC {
   HDC dc = nullptr;
-  HGDIOBJ old = nullptr;
   Bitmap* bitmap = nullptr;
   GPort* holder = nullptr;
 
   explicit BitmapDC(Bitmap* b) : bitmap(b) {
     holder = b->lock;
-    if (holder && holder->dc) SelectObject(holder->dc, holder->saved_bitmap);
+    gp_park(holder);
     HBITMAP hb = b_use(b);
     dc = CreateCompatibleDC(nullptr);
-    if (!hb || !dc) {
-      give_back();
-      internal_error("", MOD, __LINE__);
-    }
-    old = SelectObject(dc, hb);
-    if (!old) {
+    if (!hb || !dc || !SelectObject(dc, hb)) {
       give_back();
       internal_error("", MOD, __LINE__);
     }
     if (gb_palette) SelectPalette(dc, gb_palette, FALSE);
   }
   void give_back() {
-    if (dc) {
-      if (old) SelectObject(dc, old);
-      DeleteDC(dc);
-      dc = nullptr;
-    }
-    if (holder && holder->dc && bitmap->hbitmap) SelectObject(holder->dc, bitmap->hbitmap);
+    // Deleting the context lets go of the bitmap.
+    if (dc) DeleteDC(dc);
+    dc = nullptr;
+    gp_unpark(holder);
     holder = nullptr;
   }
   ~BitmapDC() { give_back(); }

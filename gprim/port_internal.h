@@ -17,3 +17,8 @@ inline RECT gp_dev_rect(const GPort* p, const Rect& r) {
   int bottom = p->device_height - (r.y + p->y);
   return RECT{left, bottom - r.h, left + r.w, bottom};
 }
+
+// A port whose bitmap another context needs for a while gives it up (a 1x1
+// stand-in takes its place in the port's context) and takes it back.
+void gp_park(GPort* holder);
+void gp_unpark(GPort* holder);
