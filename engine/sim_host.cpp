@@ -81,6 +81,7 @@ void HeadlessSimHost::scope_open_store(int node_count)
     calls.push_back("scope_open_store " + std::to_string(node_count));
     samples.clear();
     sample_width = node_count;
+    sweep_time = 0.0;
 }
 
 int HeadlessSimHost::scope_add_sample(double h, const double* values, const double* means)
@@ -90,7 +91,20 @@ int HeadlessSimHost::scope_add_sample(double h, const double* values, const doub
     if (values) s.values.assign(values, values + sample_width);
     if (means) s.means.assign(means, means + sample_width);
     samples.push_back(std::move(s));
-    return scope_sweep_every > 0 && samples.size() % scope_sweep_every == 0 ? 1 : 0;
+    int ended = scope_sweep_every > 0 && samples.size() % scope_sweep_every == 0 ? 1 : 0;
+    if (edge_time > 0.0) {
+        if (sweep_time >= edge_time) sweep_time = 0.0;  // the sweep after an ended one
+        sweep_time += h;
+        if (sweep_time >= edge_time) ended = 1;
+    }
+    return ended;
+}
+
+double HeadlessSimHost::scope_time_to_edge()
+{
+    if (edge_time <= 0.0) return 0.0;
+    double left = edge_time - sweep_time;
+    return left > 0.0 ? left : 0.0;
 }
 
 void HeadlessSimHost::scope_discard_samples()

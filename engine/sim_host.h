@@ -19,7 +19,7 @@ struct SimSettings {
     double tolerance = 0.0;
     int time_points = 100;        // time points per screen
     int bode_points = 100;
-    double result_memory = -1.0;  // swap-file limit in bytes; < 0 means 1 GB
+    long long result_memory = 10LL << 20; // swap-file limit of the result store in bytes; < 0 means 1 GB
 };
 
 // Status modes of the status line.
@@ -53,8 +53,8 @@ public:
     virtual int msg_info(int msg) { (void)msg; return 1; }
     virtual int msg_yes_no(int msg) { (void)msg; return 1; }
     // A box titled with message title_msg, text text_msg and the buttons
-    // with the texts of buttons[0..count-1]; default_button is 1-based.
-    // Returns the 1-based button chosen, 0 when the box could not be shown.
+    // with the texts of buttons[0..count-1], no cancel button. Buttons count
+    // from 0. Returns the button chosen, -1 when the box could not be shown.
     virtual int msg_buttons(int title_msg, int text_msg, const int* buttons, int count,
                             int default_button)
     {
@@ -86,6 +86,34 @@ public:
 
     // Meters: refresh every readout from the result store.
     virtual void meters_refresh() {}
+
+    // Analyses (run loop, transient and AC analyses).
+    // The status value text: message msg; a frequency (throttled).
+    virtual void set_status_value(int msg) { (void)msg; }
+    virtual void show_sim_frequency(double hz) { (void)hz; }
+    // The node at the far end of the wire on oscilloscope input 0 or 1 (-1:
+    // ground), or -2 when that input carries no wire (the iteration dump).
+    virtual int scope_channel_node(int channel) { (void)channel; return -2; }
+    // The function generator's frequency (0: none), for the ramp time.
+    virtual double fgen_frequency() { return 0.0; }
+    // The word generator's frequency and the logic analyzer's screen time.
+    virtual double wordgen_frequency() { return 0.0; }
+    virtual double logic_screen_time() { return 0.0; }
+    virtual void logic_free_samples() {}
+    // Bode plotter: the sweep's point series (0 when it cannot be made), the
+    // first frequency (-1 when the final is not above the initial one), the
+    // next one (0 when done), one point of complex node values (0 on
+    // failure), freeing the series and the redraw of the plot.
+    virtual int bode_alloc_series() { return 1; }
+    virtual double bode_first_frequency() { return -1.0; }
+    virtual double bode_next_frequency() { return 0.0; }
+    virtual int bode_add_point(int store_nodes, int circuit_nodes, const double* complex_values)
+    {
+        (void)store_nodes; (void)circuit_nodes; (void)complex_values;
+        return 1;
+    }
+    virtual void bode_free_series() {}
+    virtual void bode_redraw() {}
 };
 
 // The installed host; the headless default when none is installed.
@@ -102,11 +130,16 @@ public:
     double clock_cs = 0.0;         // the virtual tick clock
     int end_run_after_polls = -1;  // poll_sim_events answers 1 from this poll on (-1: never)
     int polls = 0;
-    std::vector<int> button_answers; // answers of msg_buttons, in order; then the default
+    std::vector<int> button_answers; // answers of msg_buttons (from 0), in order; then the default
     std::vector<int> yes_no_answers; // answers of msg_yes_no, in order; then 1
     int scope_sweep_every = 0;       // scope_add_sample answers 1 every n samples (0: never)
     double screen_time = 0.1;
-    double time_to_edge = 0.0;
+    // A scope with a channel connected: the sweep runs from 0 to edge_time
+    // (0: nothing connected, no time to the edge); each sample advances the
+    // sweep by its step, a sample that reaches the edge ends the sweep (answer 1)
+    // and the next one starts a new sweep.
+    double edge_time = 0.0;
+    double sweep_time = 0.0;
     int end_at_edge = 0;
     int open_drawing_ok = 1;
 
@@ -135,7 +168,7 @@ public:
     void scope_open_store(int node_count) override;
     int scope_add_sample(double h, const double* values, const double* means) override;
     double scope_screen_time() override { return screen_time; }
-    double scope_time_to_edge() override { return time_to_edge; }
+    double scope_time_to_edge() override;
     void scope_discard_samples() override;
     int scope_set_end_at_edge(int on) override;
     void scope_redraw() override;
