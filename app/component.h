@@ -55,8 +55,10 @@ int set_component_fault(Component* component, const char* text);
 void set_component_model(Component* component, ModelRec* model);
 // The SI value of parameter 0; 0.0 without a model.
 double get_component_value(Component* component);
-// Copies the kind's n stored values and prefix indexes.
-void copy_model_values(ModelRec* to, const ModelRec* from, int kind);
+// A copy of the source component's model for the new component: a named
+// model is shared, a private block is copied into a new unnamed model of the
+// same library; the new component then uses it. 0 when the copy fails.
+int copy_component_model(Component* source, Component* copy);
 
 // The label and value texts (buffers of COMPONENT_TEXT_SIZE) and their rects
 // relative to the component's origin; 1 when either text is not empty.

@@ -37,11 +37,6 @@ PartKind* get_kind_record(int kind) {
   return nullptr;
 }
 
-const ParamBlock* get_kind_params(int kind) {
-  const PartKindInfo* info = builtin_kind(kind);
-  return info ? &info->params : nullptr;
-}
-
 const char* get_kind_name(int kind) {
   PartKind* k = get_kind_record(kind);
   return k ? k->name : nullptr;

@@ -384,9 +384,9 @@ void live_state_none(Component* component);
 
 // Kind accessors: numbers below 50 from the built-in table, larger ones from
 // the extension-type registry (none is registered yet: NULL). Out-of-range
-// numbers give NULL.
+// numbers give NULL. (The parameter block of a kind: get_kind_params in
+// app/model_record.h.)
 PartKind* get_kind_record(int kind);
-const ParamBlock* get_kind_params(int kind);
 // The kind's name; NULL when the kind is unknown or its name is not set.
 const char* get_kind_name(int kind);
 // Sets the names of the built-in kinds from message 107 + kind (NULL entries
