@@ -223,6 +223,7 @@ int g_show_command() { return st().show; }
 int g_argc() { return st().argc; }
 char** g_argv() { return st().argv; }
 const char* g_ini_file() { return st().ini.c_str(); }
+void g_set_ini_file(const char* name) { st().ini = name ? name : ""; }
 int g_dbcs_resources() { return st().dbcs_resources; }
 HFONT g_caption_font() { return caption_font; }
 int g_caption_height() { return caption_height; }

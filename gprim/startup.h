@@ -52,6 +52,7 @@ char** g_argv();
 // The INI file: the program's directory + short name + ".ini", or the bare
 // name when that file does not exist.
 const char* g_ini_file();
+void g_set_ini_file(const char* name);
 // The DBCS resource flag ("resinfo.ini" begins with "DBCS").
 int g_dbcs_resources();
 // Reads "resinfo.ini" (after leading blanks, "DBCS") and sets the DBCS flags

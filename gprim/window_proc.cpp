@@ -80,10 +80,10 @@ LRESULT hit_test(HWND hwnd, Window* w, LRESULT hit) {
   bool fixed_w = w->max_w != 0 && w->max_w == w->min_w;
   bool fixed_h = w->max_h != 0 && w->max_h == w->min_h;
   switch (hit) {
-    case HTLEFT: case HTRIGHT: return fixed_w ? HTERROR : hit;
-    case HTTOP: case HTBOTTOM: return fixed_h ? HTERROR : hit;
+    case HTLEFT: case HTRIGHT: return fixed_w ? (LRESULT)HTERROR : hit;
+    case HTTOP: case HTBOTTOM: return fixed_h ? (LRESULT)HTERROR : hit;
     case HTTOPLEFT: case HTTOPRIGHT: case HTBOTTOMLEFT: case HTBOTTOMRIGHT:
-      return (fixed_w || fixed_h) ? HTERROR : hit;
+      return (fixed_w || fixed_h) ? (LRESULT)HTERROR : hit;
     default: return hit;
   }
   (void)hwnd;
