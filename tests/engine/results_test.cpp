@@ -369,7 +369,9 @@ TEST_F(ResultsTest, SteadySpanPlayback)
             EXPECT_NEAR(got[k].h, h[k], 1e-12) << wide << " " << k;
             EXPECT_NEAR(got[k].values[0], v[k], 1e-12) << wide << " " << k;
         }
-        if (wide) EXPECT_EQ(r->records, 4 + 6);  // the played points are kept too
+        if (wide) {
+            EXPECT_EQ(r->records, 4 + 6);  // the played points are kept too
+        }
         delete r;
     }
 }
