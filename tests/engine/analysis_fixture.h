@@ -143,7 +143,9 @@ public:
         const Matrix* w = current_circuit->working;
         for (int i = 0; i < current_circuit->node_count; i++) p.v.push_back(w->x[i]);
         m_out->push_back(std::move(p));
+        if (t >= stop_at) SimState = SIM_STOP;  // as the power switch would
     }
+    double stop_at = 1e300;
 
 private:
     std::vector<Point>* m_out;
