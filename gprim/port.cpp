@@ -172,7 +172,13 @@ void gp_begin(GPort* port) {
   port->begin_dx = port->begin_dy = 0;
   port->dc_window = nullptr;
   POINT vp{0, 0};
-  if (port->area) {
+  if (!port->area && port->bitmap == gb_screen_bitmap()) {
+    // A screen port without a host: the main window's client area fills
+    // the screen, so its frame is the screen's.
+    port->dc = GetDC(nullptr);
+    port->dc_kind = DC_SCREEN;
+    port->device_height = gb_screen_bitmap()->height;
+  } else if (port->area) {
     Area* host = port->area;
     HWND hwnd = host_window(host);
     int hx, hy;

@@ -217,6 +217,20 @@ TEST_F(Port, RootPortFlipsOntoScreenRows) {
   EXPECT_EQ(screen_row(h - 3)[13], 15);
 }
 
+TEST_F(Port, ScreenPortWithoutHostUsesTheScreensFrame) {
+  screen_clear(15);
+  GPort* p = gp_new();
+  p->bitmap = gb_screen_bitmap();
+  gp_begin(p);
+  Rect r{0, 0, 2, 1};
+  gp_fill_rect(p, &r, pen_colour(3));
+  gp_end(p);
+  gp_free(p);
+  int h = gb_screen_bitmap()->height;
+  EXPECT_EQ(screen_row(h - 1)[1], 3);
+  EXPECT_EQ(screen_row(h - 2)[1], 15);
+}
+
 LRESULT CALLBACK quiet_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
 
 TEST_F(Port, RootPortOfAWindowUsesItsClientArea) {
