@@ -91,7 +91,8 @@ public:
     int node_of_terminal(int slot) const;
     // 1 / lowest AC frequency, 0 when none.
     double longest_period() const;
-    // The record at index with wide results, else null.
+    // The record at index with wide results, else null; valid until the next
+    // operation on the store.
     const double* point(int index);
 
     // The store after the overflow question discarded its points.
