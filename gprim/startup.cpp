@@ -19,6 +19,7 @@
 #include "gprim/main_window.h"
 #include "gprim/memory.h"
 #include "gprim/messages.h"
+#include "gprim/msgbox_hook.h"
 #include "gprim/options.h"
 #include "gprim/palette.h"
 #include "gprim/startup_state.h"
@@ -33,6 +34,7 @@
 #include "platform/user_focus.h"
 #include "platform/user_message.h"
 #include "platform/user_metrics.h"
+#include "platform/user_msgbox.h"
 #include "platform/user_wm.h"
 #include "platform/user_window.h"
 
@@ -70,6 +72,7 @@ int caption_height = 0;
 int caption_box_width = 0;
 HHOOK filter_hook = nullptr;
 bool font_file_added = false;
+bool display_opened = false;
 std::string font_file_path;
 
 // A class of the toolkit; a failure ends the start-up.
@@ -125,7 +128,15 @@ RECT main_window_rect() {
   return r;
 }
 
+// The toolkit's own boxes (internal and fatal errors) are real message boxes
+// from the start on.
+int platform_box(const char* text, const char* caption, unsigned flags) {
+  return MessageBoxA(GetFocus(), text, caption, flags);
+}
+MsgBoxHook saved_box_hook = nullptr;
+
 void gb_init(int argc, char** argv, Option* table, AppDesc* desc) {
+  saved_box_hook = msgbox_set_hook(platform_box);
   mem_init();
   cl_init(&Bitmap_class);
   // Another instance: bring it to the front and stop quietly.
@@ -180,6 +191,7 @@ void gb_init(int argc, char** argv, Option* table, AppDesc* desc) {
   if (!display_is_open()) {
     display_place_main_window(r.left, r.top, r.right - r.left, r.bottom - r.top);
     if (!display_open()) fatal("The display cannot be opened: %s", display_error());
+    display_opened = true;
   }
   bool fill = display_kind() == DISPLAY_KIND_X11;
   HWND main = CreateWindowExA(0, desc->class_name ? desc->class_name : "GPrimMain", desc->title,
@@ -274,6 +286,16 @@ int g_main(int argc, char** argv, AppMain app_main) {
     return app_main(argc, argv);
   } catch (const GbStop& stop) {
     // The return point: an orderly stop gives 0, a failure its own status.
+    // A fatal error during the start ends without the stop's sequence; what
+    // the start had made is still taken down, as the end of the process would.
+    if (g_toolkit_initialised()) {
+      try {
+        gb_shutdown();
+      } catch (const GbStop&) {
+        // The status of the first stop stands.
+      }
+    }
+    g_set_started(0);
     return stop.status;
   }
 }
@@ -291,6 +313,8 @@ void g_start(int argc, char** argv, Option* table, AppDesc* desc) {
   a_show(root);
   int maximised = (int)GetPrivateProfileIntA("Window", "Maximized", 1, g_ini_file());
   ShowWindow(main_window(), maximised ? SW_SHOWMAXIMIZED : st().show);
+  // The shown window takes the keyboard, as an activated frame window does.
+  if (!GetFocus()) SetFocus(main_window());
   a_damage_all(root);
   g_set_started(1);
 }
@@ -314,4 +338,11 @@ void g_remove_filter_hook() {
   ip_set_filter_hook(nullptr);
 }
 
-void g_forget_app() { st().desc = nullptr; }
+void g_forget_app() {
+  st().desc = nullptr;
+  msgbox_set_hook(saved_box_hook);
+  saved_box_hook = nullptr;
+  // The display this start opened goes with the main window.
+  if (display_opened) display_close();
+  display_opened = false;
+}

@@ -39,6 +39,8 @@ Option app_table[] = {
 class Options : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The data directory of the build (the test properties may not carry it).
+    ::setenv("VYR_DATA", VYR_BINARY_DIR "/data", 0);
     dir_ = fs::temp_directory_path() / ("opt_test_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     platform_set_profile_dir(dir_.c_str());
