@@ -395,9 +395,14 @@ TEST_F(Port, PlatformTextLiesInItsBoxAndXorTwiceRestores) {
     for (int x = 0; x < c.bm->width; x++) {
       int v = px(c.bm, x, y);
       bool inside = x >= 2 && x < 2 + w && y >= 2 && y < 2 + f->height;
-      if (!inside) EXPECT_EQ(v, 15) << x << "," << y;
-      if (v == 0) ink++;
-      else EXPECT_EQ(v, 15);
+      if (!inside) {
+        EXPECT_EQ(v, 15) << x << "," << y;
+      }
+      if (v == 0) {
+        ink++;
+      } else {
+        EXPECT_EQ(v, 15);
+      }
     }
   EXPECT_GT(ink, 10);
   // The baseline is above the bottom of the box: 'g' descends below 'H'.
