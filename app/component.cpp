@@ -292,6 +292,8 @@ void set_component_model(Component* c, ModelRec* model) {
   if (c->model) release_model(c->model);
   if (model) use_model(model);
   c->model = model;
+  // The value text changed, and with it what the element covers.
+  update_element_bounds(c);
   toggle_component_texts(c);
 }
 
