@@ -344,13 +344,33 @@ int result::end_span(double h)
     // Ring: the end point closes the span in record 0, where the next span
     // starts; the ring then holds exactly the span, each record with the step
     // from its predecessor (record 0 from the last one).
-    int c = current_index;
+    // The records of a longer previous span that this span no longer covers
+    // leave the window. Their share is summed aside and taken off only once
+    // record 0 is at hand, so that a run stopped here keeps consistent figures.
+    int c = current_index, n = node_count;
+    double* share = this_point;    // free outside playback
+    double* chain = samples;       // the dropped values as the leftovers pass
+    double share_time = 0.0;
+    std::memcpy(chain, dropped_values, sizeof(double) * n);
+    for (int i = 0; i < n; ++i) share[i] = 0.0;
     for (int j = c + 1; j < span_count && j < records; ++j) {
         if (!read_record(&array, j, prev_point)) return 0;
-        drop_from_statistics(prev_point + 2, prev_point[0]);
+        double hj = prev_point[0];
+        share_time += hj;
+        for (int i = 0; i < n; ++i) {
+            share[i] += (prev_point[2 + i] + chain[i]) / 2.0 * hj;
+            chain[i] = prev_point[2 + i];
+        }
     }
     double* rec = change_record(0);
     if (!rec) return records == 0 && !SimError ? store_first(0) : 0;
+    if (!multi_frequency) {
+        span_time -= share_time;
+        for (int i = 0; i < n; ++i) {
+            sums[i] -= share[i];
+            dropped_values[i] = chain[i];
+        }
+    }
     drop_from_statistics(rec + 2, rec[0]);
     add_to_statistics(values, h);
     fill_record(rec, h);

@@ -127,6 +127,29 @@ TEST_F(ResultsTest, SpanStatisticsOfTheRingAndWideFormsAgree)
     }
 }
 
+// A span much shorter than the one before: what is left of the long span
+// leaves the window at the span end. Span 1: 0, 1, 2, 3, 4 at steps of 1
+// (area 8); span 2: 0, 2 (area 2 + 1 over 2 s).
+TEST_F(ResultsTest, ShortSpanAfterALongOneKeepsOnlyItself)
+{
+    const std::vector<Step> steps = {{1, 1, false}, {1, 2, false}, {1, 3, false}, {1, 4, true},
+                                     {1, 0, false}, {1, 2, true}};
+    for (int wide = 0; wide <= 1; ++wide) {
+        result* r = make(2, wide);
+        drive(r, 0.0, {steps.begin(), steps.begin() + 4});
+        EXPECT_NEAR(r->averages[0], 2.0, 1e-12) << wide;
+        for (size_t k = 4; k < steps.size(); ++k) {
+            r->values[0] = steps[k].v;
+            if (steps[k].end) r->end_span(steps[k].h);
+            else r->add_point(steps[k].h);
+        }
+        EXPECT_NEAR(r->averages[0], 1.5, 1e-12) << wide;
+        EXPECT_NEAR(r->span_time, 2.0, 1e-12) << wide;
+        EXPECT_EQ(r->span_count, 2) << wide;
+        delete r;
+    }
+}
+
 TEST_F(ResultsTest, RingLayoutAfterASpan)
 {
     result* r = make(2, 0);
