@@ -51,7 +51,8 @@ int read_wire_record(Area* workspace, FILE* stream, int with_colour);
 // The same with the elements named through a table: entry i is the element
 // the file numbers i, NULL where that element's record was skipped, so that
 // a skipped record never makes later wires join the wrong parts. A wire to a
-// skipped element is read to its end and dropped (WRS_SKIPPED_ELEMENT, 0).
+// skipped element is read to its end and dropped: 1, with the status
+// WRS_SKIPPED_ELEMENT.
 struct WireElementMap {
   Element* const* elements;
   int count;
