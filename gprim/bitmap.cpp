@@ -198,7 +198,7 @@ void b_free(Bitmap* bitmap) {
 }
 
 Rect* b_rect(Bitmap* bitmap, Rect* out) {
-  if (!bitmap || !out) internal_error("", MOD, __LINE__);
+  if (!bitmap || !out) internal_error("", "b_rect", __LINE__);
   *out = Rect{0, 0, bitmap->width, bitmap->height};
   return out;
 }

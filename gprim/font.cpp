@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr const char* MOD_FONT = "font";  // reports of the font records
 constexpr const char* MOD_MGR = "font_mgr";
 constexpr const char* MOD_UTIL = "f_util";
 

@@ -172,13 +172,23 @@ void gp_begin(GPort* port) {
   port->begin_dx = port->begin_dy = 0;
   port->dc_window = nullptr;
   POINT vp{0, 0};
-  if (!port->area && port->bitmap == gb_screen_bitmap()) {
+  // The target decides: an off-screen bitmap is drawn through a memory
+  // context whatever host area the colours chain named.
+  bool off_screen = port->bitmap && port->bitmap != gb_screen_bitmap();
+  if (!off_screen && !port->area && !port->bitmap) {
+    port->begin_count--;
+    internal_error("", MOD, __LINE__);
+  }
+  if (off_screen) {
+    port->dc = CreateCompatibleDC(nullptr);
+    port->dc_kind = DC_MEMORY;
+  } else if (!port->area) {
     // A screen port without a host: the main window's client area fills
     // the screen, so its frame is the screen's.
     port->dc = GetDC(nullptr);
     port->dc_kind = DC_SCREEN;
     port->device_height = gb_screen_bitmap()->height;
-  } else if (port->area) {
+  } else {
     Area* host = port->area;
     HWND hwnd = host_window(host);
     int hx, hy;
@@ -212,9 +222,6 @@ void gp_begin(GPort* port) {
     port->begin_dy = hy;
     port->x -= hx;
     port->y -= hy;
-  } else {
-    port->dc = CreateCompatibleDC(nullptr);
-    port->dc_kind = DC_MEMORY;
   }
   if (!port->dc) {
     port->begin_count--;
@@ -225,10 +232,9 @@ void gp_begin(GPort* port) {
   }
   dcs_in_use++;
   if (port->dc_kind == DC_MEMORY) select_port_bitmap(port);
-  if (gb_palette) {
-    SelectPalette(port->dc, gb_palette, FALSE);
-    RealizePalette(port->dc);
-  }
+  // The palette was realised when it was made; realising it again on the
+  // screen would repaint the whole screen.
+  if (gb_palette) SelectPalette(port->dc, gb_palette, FALSE);
   // The port flips y itself (see gp_dev_y): the context keeps a plain
   // mapping with its origin at the device frame's top-left corner.
   SetMapMode(port->dc, MM_TEXT);

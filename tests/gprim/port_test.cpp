@@ -231,6 +231,16 @@ TEST_F(Port, ScreenPortWithoutHostUsesTheScreensFrame) {
   EXPECT_EQ(screen_row(h - 2)[1], 15);
 }
 
+TEST_F(Port, ABitmapPortStaysOnItsBitmapWhateverHostItNames) {
+  Canvas c(3, 2);
+  HostArea root{};
+  gp_end(c.port);
+  c.port->area = &root;  // as a colours chain sets it
+  gp_begin(c.port);
+  gp_pixel(c.port, 2, 1, pen_colour(5));
+  EXPECT_EQ(px(c.bm, 2, 1), 5);
+}
+
 LRESULT CALLBACK quiet_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
 
 TEST_F(Port, RootPortOfAWindowUsesItsClientArea) {
