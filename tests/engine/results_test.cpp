@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,8 @@ protected:
         free_results();
         set_sim_host(nullptr);
         SimError = 0;
-        std::string cmd = "rm -rf '" + dir + "'";
-        (void)!system(cmd.c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
     // A store of n nodes (ground last) and 4 terminal slots.
     result* make(int n, int wide)
@@ -59,12 +60,10 @@ protected:
     }
     int files_in_dir() const
     {
-        std::string cmd = "ls -A '" + dir + "' | wc -l";
-        FILE* p = popen(cmd.c_str(), "r");
-        int n = -1;
-        if (p) {
-            if (fscanf(p, "%d", &n) != 1) n = -1;
-            pclose(p);
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            (void)entry;
+            ++n;
         }
         return n;
     }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,8 +35,8 @@ protected:
     void TearDown() override
     {
         set_sim_host(nullptr);
-        std::string cmd = "rm -rf '" + dir + "'";
-        (void)!system(cmd.c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
     std::string swap_path(const varray& a) const
     {
@@ -44,12 +45,10 @@ protected:
     }
     int files_in_dir() const
     {
-        std::string cmd = "ls -A '" + dir + "' | wc -l";
-        FILE* p = popen(cmd.c_str(), "r");
-        int n = -1;
-        if (p) {
-            if (fscanf(p, "%d", &n) != 1) n = -1;
-            pclose(p);
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            (void)entry;
+            ++n;
         }
         return n;
     }
