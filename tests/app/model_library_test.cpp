@@ -440,6 +440,24 @@ TEST_F(Models, MalformedPRecordsInACircuit) {
   std::fclose(f);
 }
 
+TEST_F(Models, KindsBeyondTheParameterLimitAreRefused) {
+  start_with(kDiodeLib);
+  static ParamRow rows[MODEL_PARAM_MAX + 1] = {};
+  set_ext_kind_params_source([](int kind) -> const ParamBlock* {
+    static const ParamBlock wide{25 + 8 * (MODEL_PARAM_MAX + 1), MODEL_PARAM_MAX + 1, rows};
+    static const ParamBlock fits{25 + 8 * 2, 2, rows};
+    return kind == 60 ? &wide : kind == 61 ? &fits : nullptr;
+  });
+  EXPECT_EQ(read_p("\"w\" 60 1 2\r\n"), 0);
+  EXPECT_NE(std::string(model_error_detail()).find("more than 64"), std::string::npos);
+  EXPECT_EQ(create_model(60, nullptr, -1, ""), nullptr);
+  ModelRec* m = create_model(61, nullptr, -1, "");
+  ASSERT_NE(m, nullptr);
+  use_model(m);
+  release_model(m);
+  set_ext_kind_params_source(nullptr);
+}
+
 TEST_F(Models, MissingAndUnparsedValuesAreZero) {
   start_with(kDiodeLib);
   ASSERT_EQ(read_p("\"M\" 4 1e-13 7 junk 5\r\n"), 1);
