@@ -24,8 +24,6 @@ constexpr const char* MOD_LOCK = "g_lock";
 
 int dcs_in_use = 0;
 
-enum { DC_NONE = 0, DC_SCREEN = 1, DC_WINDOW = 2, DC_MEMORY = 3 };
-
 // The position of a host area's frame in the root's frame.
 void host_position(Area* host, int* x, int* y) {
   *x = *y = 0;
@@ -181,12 +179,12 @@ void gp_begin(GPort* port) {
   }
   if (off_screen) {
     port->dc = CreateCompatibleDC(nullptr);
-    port->dc_kind = DC_MEMORY;
+    port->dc_kind = GP_DC_MEMORY;
   } else if (!port->area) {
     // A screen port without a host: the main window's client area fills
     // the screen, so its frame is the screen's.
     port->dc = GetDC(nullptr);
-    port->dc_kind = DC_SCREEN;
+    port->dc_kind = GP_DC_SCREEN;
     port->device_height = gb_screen_bitmap()->height;
   } else {
     Area* host = port->area;
@@ -197,7 +195,7 @@ void gp_begin(GPort* port) {
       // The root draws on the screen with the origin at the main window's
       // client area; the port's clip alone decides what shows.
       port->dc = GetDC(nullptr);
-      port->dc_kind = DC_SCREEN;
+      port->dc_kind = GP_DC_SCREEN;
       RECT cr{0, 0, 0, 0};
       if (hwnd && GetClientRect(hwnd, &cr)) {
         ClientToScreen(hwnd, &vp);
@@ -212,7 +210,7 @@ void gp_begin(GPort* port) {
       hx += ox;
       hy += oy;
       port->dc = hwnd ? GetDC(hwnd) : nullptr;
-      port->dc_kind = DC_WINDOW;
+      port->dc_kind = GP_DC_WINDOW;
       port->dc_window = hwnd;
       RECT cr{0, 0, 0, 0};
       if (hwnd) GetClientRect(hwnd, &cr);
@@ -227,11 +225,11 @@ void gp_begin(GPort* port) {
     port->begin_count--;
     port->x += port->begin_dx;
     port->y += port->begin_dy;
-    port->dc_kind = DC_NONE;
+    port->dc_kind = GP_DC_NONE;
     internal_error("", MOD, __LINE__);
   }
   dcs_in_use++;
-  if (port->dc_kind == DC_MEMORY) select_port_bitmap(port);
+  if (port->dc_kind == GP_DC_MEMORY) select_port_bitmap(port);
   // The palette was realised when it was made; realising it again on the
   // screen would repaint the whole screen.
   if (gb_palette) SelectPalette(port->dc, gb_palette, FALSE);
@@ -248,9 +246,9 @@ void gp_end(GPort* port) {
   if (!port || port->begin_count <= 0) internal_error("", MOD, __LINE__);
   if (--port->begin_count > 0) return;
   switch (port->dc_kind) {
-    case DC_SCREEN: ReleaseDC(nullptr, port->dc); break;
-    case DC_WINDOW: ReleaseDC(port->dc_window, port->dc); break;
-    case DC_MEMORY:
+    case GP_DC_SCREEN: ReleaseDC(nullptr, port->dc); break;
+    case GP_DC_WINDOW: ReleaseDC(port->dc_window, port->dc); break;
+    case GP_DC_MEMORY:
       // Deleting the context lets go of the bitmap.
       DeleteDC(port->dc);
       port->saved_bitmap = nullptr;
@@ -260,7 +258,7 @@ void gp_end(GPort* port) {
   }
   dcs_in_use--;
   port->dc = nullptr;
-  port->dc_kind = DC_NONE;
+  port->dc_kind = GP_DC_NONE;
   port->dc_window = nullptr;
   port->x += port->begin_dx;
   port->y += port->begin_dy;
@@ -294,7 +292,7 @@ void gp_close(GPort* port) {
 }
 
 void gp_select_bitmap(GPort* port, Bitmap* bitmap) {
-  if (!port || !bitmap || port->begin_count <= 0 || port->dc_kind != DC_MEMORY)
+  if (!port || !bitmap || port->begin_count <= 0 || port->dc_kind != GP_DC_MEMORY)
     internal_error("", MOD, __LINE__);
   if (bitmap == port->bitmap) return;
   Bitmap* old = port->bitmap;

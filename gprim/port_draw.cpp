@@ -377,6 +377,23 @@ static HRGN port_region_to_device(GPort* port, const Region* rgn) {
   return h;
 }
 
+// The part of a port rect that shows on the screen through a window's
+// context (port frame); NULL when it cannot be made. With no clip of the
+// port's own, a scroll far beyond the screen moves nothing and reports as
+// uncovered exactly the visible part of the rect.
+static Region* visible_part(GPort* port, const Rect& r) {
+  HRGN h = CreateRectRgn(0, 0, 0, 0);
+  if (!h) return nullptr;
+  SelectClipRgn(port->dc, nullptr);
+  RECT dev = gp_dev_rect(port, r);
+  ScrollDC(port->dc, 1 << 24, 0, &dev, nullptr, h, nullptr);
+  gp_set_clip(port, port->clip);
+  Region* v = rgn_from_platform(h);
+  DeleteObject(h);
+  if (v) rgn_offset(v, -port->x, port->device_height - port->y);
+  return v;
+}
+
 Region* gp_scroll(GPort* port, int dx, int dy, const Rect* r, const Region* region) {
   need_begun(port, __LINE__);
   if (!r) internal_error("", MOD, __LINE__);
@@ -387,6 +404,12 @@ Region* gp_scroll(GPort* port, int dx, int dy, const Rect* r, const Region* regi
   Region* repaint = nullptr;
   bool ok = src != nullptr;
   if (ok && region) ok = rgn_intersect(src, region, &src);
+  if (ok && port->dc_kind == GP_DC_WINDOW) {
+    // A window moves only what shows of it on the screen.
+    Region* vis = visible_part(port, *r);
+    ok = vis && rgn_intersect(src, vis, &src);
+    rgn_free(vis);
+  }
   if (ok) {
     if (port->clip) {
       clip = rgn_copy(port->clip);

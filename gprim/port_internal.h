@@ -4,6 +4,12 @@
 #include "gprim/port.h"
 #include "platform/gdi_types.h"
 
+// What kind of context a begun port holds (GPort::dc_kind).
+constexpr int GP_DC_NONE = 0;
+constexpr int GP_DC_SCREEN = 1;
+constexpr int GP_DC_WINDOW = 2;
+constexpr int GP_DC_MEMORY = 3;
+
 // A palette index as the colour the port's target takes (a 2-colour target
 // shows any nonzero index as white).
 COLORREF gp_colour_ref(GPort* port, int index);

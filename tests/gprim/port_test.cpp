@@ -56,6 +56,8 @@ std::string picture(Bitmap* b) {
   return s;
 }
 
+LRESULT CALLBACK quiet_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
+
 struct Canvas {
   Bitmap* bm;
   GPort* port;
@@ -241,8 +243,6 @@ TEST_F(Port, ABitmapPortStaysOnItsBitmapWhateverHostItNames) {
   EXPECT_EQ(px(c.bm, 2, 1), 5);
 }
 
-LRESULT CALLBACK quiet_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
-
 TEST_F(Port, RootPortOfAWindowUsesItsClientArea) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = quiet_proc;
@@ -276,6 +276,50 @@ TEST_F(Port, RootPortOfAWindowUsesItsClientArea) {
   EXPECT_EQ(screen_row(o.y + cr.bottom - 1)[o.x + 40], 15);
   EXPECT_EQ(gdi_live_object_count(), objects);
   DestroyWindow(hwnd);
+  objects = gdi_live_object_count();
+}
+
+// Scrolling in a toolkit window moves only what shows of it: pixels under a
+// window in front are not copied, and their destination is to repaint.
+TEST_F(Port, WindowScrollMovesOnlyVisiblePixels) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = quiet_proc;
+  wc.lpszClassName = "PortTestWnd";
+  RegisterClassA(&wc);
+  HWND back = CreateWindowExA(0, "PortTestWnd", "back", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr,
+                              nullptr, nullptr, nullptr);
+  HWND front = CreateWindowExA(0, "PortTestWnd", "front", WS_POPUP | WS_VISIBLE, 30, 0, 60, 40, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_TRUE(back && front);
+  objects = gdi_live_object_count();
+  screen_clear(9);
+  HostArea root{};
+  HostArea win{};
+  win.parent = &root;
+  win.hwnd = back;
+  win.rect = Rect{0, 0, 60, 40};
+  GPort* p = gp_new();
+  p->area = &win;
+  p->bitmap = gb_screen_bitmap();
+  gp_begin(p);
+  Rect all{0, 0, 60, 40};
+  gp_fill_rect(p, &all, pen_colour(1));  // shows only left of the front window
+  Region* repaint = gp_scroll(p, -10, 0, &all, nullptr);
+  gp_end(p);
+  gp_free(p);
+  ASSERT_NE(repaint, nullptr);
+  POINT o{0, 0};
+  ClientToScreen(back, &o);
+  EXPECT_EQ(screen_row(o.y + 5)[o.x + 25], 1) << "no pixels of the front window were copied";
+  EXPECT_EQ(screen_row(o.y + 5)[o.x + 35], 9) << "the front window is untouched";
+  Rect hidden_dest{20, 0, 10, 40};
+  EXPECT_TRUE(rgn_rect_in(repaint, &hidden_dest));
+  Rect moved_visible{0, 0, 20, 40};
+  EXPECT_FALSE(rgn_rect_in(repaint, &moved_visible));
+  rgn_free(repaint);
+  EXPECT_EQ(gdi_live_object_count(), objects);
+  DestroyWindow(front);
+  DestroyWindow(back);
   objects = gdi_live_object_count();
 }
 
