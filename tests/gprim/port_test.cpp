@@ -8,6 +8,7 @@
 
 #include "gprim/area.h"
 #include "gprim/bitmap.h"
+#include "gprim/cursor.h"
 #include "gprim/font.h"
 #include "gprim/msgbox_hook.h"
 #include "gprim/palette.h"
@@ -320,6 +321,68 @@ TEST_F(Port, WindowScrollMovesOnlyVisiblePixels) {
   EXPECT_EQ(gdi_live_object_count(), objects);
   DestroyWindow(front);
   DestroyWindow(back);
+  objects = gdi_live_object_count();
+}
+
+TEST_F(Port, LockingTheScreenHidesTheCursorAndUnlockingShowsItAgain) {
+  t_shape_reset();
+  int shown = t_shape_current();
+  g_lock(gb_screen_bitmap());
+  EXPECT_EQ(t_shape_current(), T_SHAPE_NONE);
+  g_unlock(gb_screen_bitmap());
+  EXPECT_EQ(t_shape_current(), shown);
+  // Off-screen bitmaps leave the cursor alone.
+  Bitmap* b = b_create(BM_2, 2, 2);
+  g_lock(b);
+  EXPECT_EQ(t_shape_current(), shown);
+  g_unlock(b);
+  b_free(b);
+}
+
+// A toolkit window's content starts at an offset from its area's origin.
+TEST_F(Port, WindowPortTakesTheWindowPositionAndContentOffsetOffTheOrigin) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = quiet_proc;
+  wc.lpszClassName = "PortTestWnd";
+  RegisterClassA(&wc);
+  HWND hwnd = CreateWindowExA(0, "PortTestWnd", "w", WS_POPUP | WS_VISIBLE, 200, 100, 50, 40, nullptr,
+                              nullptr, nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  objects = gdi_live_object_count();
+  screen_clear(15);
+  HostArea root{};
+  HostArea win{};
+  win.parent = &root;
+  win.hwnd = hwnd;
+  win.rect = Rect{200, 300, 50, 40};
+  gp_window_offset = [](Area*, int* dx, int* dy) {
+    *dx = 2;
+    *dy = 3;
+  };
+  GPort* p = gp_new();
+  p->area = &win;
+  p->bitmap = gb_screen_bitmap();
+  p->x = 200 + 2;  // the content's origin in the root's frame
+  p->y = 300 + 3;
+  gp_begin(p);
+  EXPECT_EQ(p->x, 0);
+  EXPECT_EQ(p->y, 0);
+  GPort* copy = gp_copy(p);
+  EXPECT_EQ(copy->x, 202) << "a copy has the origin outside the begin";
+  gp_free(copy);
+  gp_pixel(p, 0, 0, pen_colour(4));
+  gp_pixel(p, 5, 10, pen_colour(5));
+  gp_end(p);
+  EXPECT_EQ(p->x, 202);
+  EXPECT_EQ(p->y, 303);
+  gp_free(p);
+  gp_window_offset = nullptr;
+  POINT o{0, 0};
+  ClientToScreen(hwnd, &o);
+  EXPECT_EQ(screen_row(o.y + 39)[o.x], 4);
+  EXPECT_EQ(screen_row(o.y + 29)[o.x + 5], 5);
+  EXPECT_EQ(gdi_live_object_count(), objects);
+  DestroyWindow(hwnd);
   objects = gdi_live_object_count();
 }
 
