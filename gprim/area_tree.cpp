@@ -60,6 +60,7 @@ void area_class_init(ClassRec* rec) {
 }
 
 void host_area_class_init(ClassRec* rec) {
+  area_class_init(rec);
   auto* c = static_cast<AreaClass*>(rec);
   c->draw = area_nop_draw;
   c->colours = host_area_colours;

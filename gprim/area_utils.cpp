@@ -47,8 +47,8 @@ int a_to_bitmap(Area* area, Bitmap* bitmap, const Rect* source) {
   a_colours_chain(area, p);
   p->area = nullptr;
   p->bitmap = bitmap;
-  gp_set_colours(p, p->foreground, p->background);
-  // The source rect lands at the bitmap's origin.
+  // Drawing begins the port (and its sub-ports) as it needs; the source
+  // rect lands at the bitmap's origin.
   gp_end(p);
   p->x = -source->x;
   p->y = -source->y;
@@ -76,8 +76,8 @@ int a_to_bitmap(Area* area, Bitmap* bitmap, const Rect* source) {
       }
     }
   }
-  gp_begin(p);
   gp_close(p);
+  b_sync_bits(bitmap);
   mem_set_level(old_level);
   return ok;
 }

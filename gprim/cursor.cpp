@@ -62,7 +62,9 @@ HCURSOR t_shape_handle(int shape) {
   // System cursors come with no instance; the program's own cursors are
   // registered by name with the window manager, which finds them by name.
   if (src.system) return LoadCursorA(nullptr, src.system);
-  return LoadCursorA(nullptr, src.name);
+  // A cursor resource that is missing shows the arrow rather than no cursor.
+  HCURSOR c = LoadCursorA(nullptr, src.name);
+  return c ? c : LoadCursorA(nullptr, IDC_ARROW);
 }
 
 int t_shape_set(int shape) {

@@ -41,8 +41,8 @@ int t_shape_depth();
 // The platform cursor in use (set again on every mouse move); NULL while
 // the cursor is hidden.
 HCURSOR t_shape_cursor();
-// The platform cursor of a shape (loaded once; NULL for shape 0 or a
-// missing resource).
+// The platform cursor of a shape: NULL for shape 0; the arrow when a named
+// cursor resource is missing.
 HCURSOR t_shape_handle(int shape);
 // Back to the start state: arrow, empty stack, not busy (shutdown, tests).
 void t_shape_reset();

@@ -117,6 +117,9 @@ int e_dispatch(Event* ev, Area* top) {
   c_shift(a_root(top), ev->root_x, ev->root_y, top, &ev->x, &ev->y);
   Area* hit = e_hit(ev, top);
   a_current(hit, ev);
+  // A leave or enter handler may have removed the hit area (a destroyed or
+  // hidden area is no longer current): the event has nowhere to go.
+  if (hit && a_current_area() != hit) return 0;
   a_set_cursor(hit);
   if (!hit) return e_send(ev, top);
   for (Area* a = hit; a; a = a->parent) {
