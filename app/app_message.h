@@ -47,7 +47,7 @@ int app_message(int table, int number, int style, const char* a = nullptr, const
 //                      text[0] the library name, title 215 or 216; the subject is
 //                      "%s %s '%s'" with the kind's name, message 151 and the library name
 //  program 169  error  a model name may not be empty
-//  program 235  info   the file was written by a newer version; text[0] the version text
+//  program 235  error  the file was written by a newer version; text[0] the version text
 //  program 500  error  a file could not be written; text[0] the directory (or "TMP DIR")
 //  program 681  info   the name was given the circuit extension; text[0] the file name
 //  program 770  error  a model library is damaged; text[0] the file name, text[1] the detail

@@ -150,7 +150,7 @@ FILE* decode_circuit_file(FILE* in, FileSpec* temp) {
   }
   if (std::strcmp(version, CIRCUIT_FILE_VERSION) > 0) {
     std::fclose(in);
-    app_message(MSGT_PROGRAM, MSG_NEWER_VERSION, MSGS_INFO, version);
+    app_message(MSGT_PROGRAM, MSG_NEWER_VERSION, MSGS_ERROR, version);
     return nullptr;
   }
   long body = std::ftell(in);

@@ -138,6 +138,7 @@ TEST_F(CircuitFile, VersionsUpToTheCurrentOneAreRead) {
     EXPECT_TRUE(r.bodies.empty());
     ASSERT_EQ(g_shown.size(), 1u);
     EXPECT_EQ(g_shown[0].number, 235);
+    EXPECT_EQ(g_shown[0].style, MSGS_ERROR);
     EXPECT_EQ(g_shown[0].text0, v);
   }
 }
