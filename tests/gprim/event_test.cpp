@@ -327,6 +327,28 @@ TEST_F(EventTest, StopDestroyAndHideEndTheLoop) {
   a_drop_damage();
 }
 
+TEST_F(EventTest, AStopUnwindsNestedLoopsAndLeavesNoneRunning) {
+  TestArea* outer = make("outer", root, {0, 0, 200, 150}, -1);
+  TestArea* inner = make("inner", root, {10, 10, 50, 50}, -1, 0, false);
+  on(outer, [&](Area*, Event* ev) {
+    if (ev->type == E_KEY) e_run(inner);
+    return 0;
+  });
+  on(inner, [&](Area*, Event* ev) {
+    if (ev->type == E_KEY) throw GbStop{0};
+    return 0;
+  });
+  feed({raw(E_KEY, 100, 100, 'a'), raw(E_KEY, 20, 20, 'b')});
+  EXPECT_THROW(e_run(outer), GbStop);
+  EXPECT_EQ(e_run_depth(), 0);
+  EXPECT_EQ(a_running_area(), nullptr);
+  // The next loop starts afresh.
+  on(outer, [](Area*, Event*) { return 2; });
+  handlers().erase(handlers().begin());
+  feed({raw(E_KEY, 100, 100, 'c')});
+  EXPECT_EQ(e_run(outer), outer);
+}
+
 TEST_F(EventTest, NullEventsBecomeTicksWhileAreasAreRegistered) {
   TestArea* a = make("a", root, {0, 0, 100, 100}, -1);
   TestArea* ticker = make("ticker", root, {150, 100, 10, 10}, -1);
@@ -409,6 +431,77 @@ TEST_F(EventTest, SendConvertsFromTheRootFrame) {
   cls->event = nullptr;
   EXPECT_EQ(e_send(&ev, plain), 0);
   cls->event = saved;
+}
+
+}  // namespace
+
+// Through the real input path: the main window procedure, the pump and the
+// input translation on the headless display.
+#include "gprim/main_window.h"
+#include "platform/display.h"
+
+namespace {
+
+class MainWindowEvents : public ::testing::Test {
+ protected:
+  AppDesc desc{};
+  HWND main = nullptr;
+  void SetUp() override {
+    display_force_kind(DISPLAY_KIND_HEADLESS);
+    ASSERT_TRUE(display_open(640, 480)) << display_error();
+    harness_reset();
+    harness_clock_install();
+    harness_set_stall_limit(2000);
+    received().clear();
+    handlers().clear();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = GPrimWndProc;
+    wc.lpszClassName = "AreaEventsMain";
+    RegisterClassA(&wc);
+    desc.short_name = "areaevents";
+    desc.title = "Areas";
+    main = CreateWindowExA(0, "AreaEventsMain", "Areas", WS_POPUP | WS_VISIBLE, 40, 30, 200, 150,
+                           nullptr, nullptr, nullptr, &desc);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(a_root_area(), nullptr);
+    a_show(a_root_area());
+    harness_pump();
+  }
+  void TearDown() override {
+    harness_reset();
+    handlers().clear();
+    main_window_destroy();
+    UnregisterClassA("AreaEventsMain", nullptr);
+    display_close();
+    display_force_kind(DISPLAY_KIND_AUTO);
+  }
+};
+
+TEST_F(MainWindowEvents, InjectedClicksArriveInTheRootFrame) {
+  Area* root = a_root_area();
+  Rect r = {20, 30, 40, 40};
+  auto* child = static_cast<TestArea*>(a_create(&TestArea_class, root, &r));
+  child->name = "child";
+  child->colour = 12;
+  a_show(child);
+  Event seen{};
+  handlers().push_back({child, [&](Area*, Event* ev) {
+                          if (ev->type != E_LEFT_DOWN) return 0;
+                          seen = *ev;
+                          return 2;
+                        }});
+  // Root point (30, 40): client row 150 - 1 - 40.
+  harness_script_push([] { harness_click(40 + 30, 30 + 109); });
+  Area* got = e_run(root);
+  EXPECT_EQ(got, child);
+  EXPECT_EQ(seen.type, E_LEFT_DOWN);
+  EXPECT_EQ(seen.root_x, 30);
+  EXPECT_EQ(seen.root_y, 40);
+  EXPECT_EQ(seen.x, 10);
+  EXPECT_EQ(seen.y, 10);
+  // The loop flushed the damage of showing the child: it is on the screen.
+  EXPECT_GE(child->draws, 1);
+  EXPECT_EQ(screen_row(30 + 109)[40 + 30], 12);
 }
 
 }  // namespace
