@@ -25,10 +25,18 @@ Bitmap* b_load(FILE* stream) {
   int kind = get16(h) & 0xFFFF;
   int width = get16(h + 4), height = get16(h + 6);
   if ((kind != BM_2 && kind != BM_16) || width <= 0 || height <= 0) return nullptr;
-  Bitmap* b = b_create(kind, width, height);
-  if (!b) return nullptr;
   int planes = b_depth(kind);
   int row_bytes = (width + 7) / 8;
+  // A size that the rest of the file cannot hold is refused before the
+  // bitmap is made, so a damaged header cannot claim a huge allocation.
+  long here = ftell(stream);
+  if (here >= 0 && fseek(stream, 0, SEEK_END) == 0) {
+    long end = ftell(stream);
+    if (fseek(stream, here, SEEK_SET) != 0) return nullptr;
+    if (end >= here && (end - here) / planes / row_bytes < height) return nullptr;
+  }
+  Bitmap* b = b_create(kind, width, height);
+  if (!b) return nullptr;
   unsigned char row[4096];
   for (int p = 0; p < planes; p++) {
     for (int y = 0; y < height; y++) {

@@ -206,6 +206,7 @@ TEST_F(Bitmaps, DamagedFilesGiveNullAndLeaveNothingBehind) {
       {"no plane data", header(BM_2, 4, 4)},
       {"short plane", two_rows},
       {"missing planes", sixteen_short},
+      {"a huge size the file cannot hold", header(BM_16, 0x7FFF, 0x7FFF)},
   };
   Bitmap* head = b_list();
   for (const Case& k : cases) {
