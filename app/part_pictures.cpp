@@ -104,6 +104,7 @@ int read_part_terminals(FILE* stream) {
   }
   if (!set_kind_names(program_message)) {
     g_status = PA_NO_MEMORY;
+    for (int j = 0; j < BUILTIN_KIND_COUNT; j++) free_part_icons(&part_kinds[j]);
     return 0;
   }
   return 1;

@@ -14,6 +14,7 @@
 #include "app/param_text.h"
 #include "app/terminal.h"
 #include "gprim/font.h"
+#include "gprim/region.h"
 #include "tests/app/parts_fixture.h"
 
 namespace {
@@ -302,21 +303,29 @@ TEST_F(ComponentTest, TextsGoOnTheFirstSideWithoutTerminals) {
 
 TEST_F(ComponentTest, TextsOnTheLeftAndBelow) {
   part_font = &font;
-  // A part with terminals on top, right: the left side is free.
   PartKind kind = part_kinds[KIND_GROUND];
-  TermEntry tr[2] = {{10, 15, SIDE_TOP}, {17, 8, SIDE_RIGHT}};
-  TermEntry all[4] = {{10, 15, SIDE_TOP}, {17, 8, SIDE_RIGHT}, {2, 8, SIDE_LEFT}, {10, 2, SIDE_BOTTOM}};
-  kind.term_count = 2;
-  kind.terms[0] = tr;
-  Component* c = create_component(&Component_class, ws, 50, 50, &kind, 0);
-  setComponentLabel(c, "AB");
+  TermEntry top_right[2] = {{10, 15, SIDE_TOP}, {17, 8, SIDE_RIGHT}};
+  TermEntry three[3] = {{10, 15, SIDE_TOP}, {17, 8, SIDE_RIGHT}, {2, 8, SIDE_LEFT}};
   char label[COMPONENT_TEXT_SIZE], value[COMPONENT_TEXT_SIZE];
   Rect lr, vr;
+  // Top and right taken: the texts go left.
+  kind.term_count = 2;
+  kind.terms[0] = top_right;
+  Component* c = create_component(&Component_class, ws, 50, 50, &kind, 0);
+  setComponentLabel(c, "AB");  // 12 wide
   layout_component_texts(c, label, &lr, value, &vr);
   EXPECT_EQ(lr.x, -12 - 1);
   EXPECT_EQ(lr.y, (c->rect.h - 9) / 2);
   o_free(c);
-  (void)all;
+  // Top, right and left taken: below.
+  kind.term_count = 3;
+  kind.terms[0] = three;
+  c = create_component(&Component_class, ws, 50, 50, &kind, 0);
+  setComponentLabel(c, "AB");
+  layout_component_texts(c, label, &lr, value, &vr);
+  EXPECT_EQ(lr.x, (c->rect.w - 12) / 2);
+  EXPECT_EQ(lr.y, -9 - 1);
+  o_free(c);
 }
 
 struct ParseCase {
@@ -464,6 +473,39 @@ TEST_F(ComponentTest, TheValueIsTheSIValueOfTheFirstParameter) {
   set_component_model(c, own_model(KIND_CAPACITOR, {47}, {2}));
   EXPECT_DOUBLE_EQ(get_component_value(c), 47e-6);
   o_free(c);
+}
+
+TEST_F(ComponentTest, ElementsUseTheWireHooksForBoundsAndDestruction) {
+  static int detached;
+  static Rect wire_box;
+  detached = 0;
+  wire_box = Rect{0, 0, 200, 3};
+  auto old_bounds = element_wire_bounds;
+  auto old_detach = element_detach_wires;
+  element_wire_bounds = [](Element*, Rect* b) { r_union(b, &wire_box, b); };
+  element_detach_wires = [](Element*) { detached++; };
+  Component* c = make(KIND_RESISTOR);
+  update_element_bounds(c);
+  EXPECT_EQ(c->bounds.x, 0);
+  EXPECT_EQ(c->bounds.w, 200);
+  // The outline of a placed element is its bounds at the drawing position.
+  Region* clip = rgn_from_rect(&wire_box);
+  Rect everything{-1000, -1000, 3000, 3000};
+  rgn_union_rect(clip, &everything, &clip);
+  c->flags |= E_PLACED;
+  a_class(c)->outline(c, clip, 10, 10);
+  RECT* box = rgn_box(clip);
+  EXPECT_EQ(box->left, 10 - c->rect.x);
+  EXPECT_EQ(box->right, 10 - c->rect.x + 200);
+  rgn_free(clip);
+  o_free(c);
+  EXPECT_EQ(detached, 1);
+  // An element that is not placed has no wires to detach.
+  c = make(KIND_RESISTOR);
+  o_free(c);
+  EXPECT_EQ(detached, 1);
+  element_wire_bounds = old_bounds;
+  element_detach_wires = old_detach;
 }
 
 // ---- Pictures -------------------------------------------------------------------
