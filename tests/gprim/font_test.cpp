@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "platform/gdi_dc.h"
 #include "platform/gdi_objects.h"
 #include "platform/gdi_text.h"
+#include "platform/harness/png_dump.h"
 
 namespace {
 
@@ -249,6 +252,36 @@ TEST_F(Fonts, DamagedFontFilesAreRejected) {
   std::string damaged = write("bad.fnt", cut(20));
   EXPECT_EQ(f_parse(damaged.c_str()), nullptr);
   EXPECT_EQ(f_count(), 0);
+}
+
+// The delivered program font as the build compiles it, drawn through a
+// port: a picture shows a wrong glyph, row order or advance at once.
+TEST_F(Fonts, GoldenPictureOfTheProgramFont) {
+  FILE* s = fopen(VYR_BINARY_DIR "/data/vyr.fnt", "rb");
+  ASSERT_NE(s, nullptr) << "the build makes data/vyr.fnt";
+  Font* f = f_load(s);
+  fclose(s);
+  ASSERT_NE(f, nullptr) << f_load_status();
+  const char* lines[] = {"4.7k\x81 10uF", "AaGgQqy|"};
+  int w = 0;
+  for (const char* t : lines) w = std::max(w, f_text_width(f, t, int(strlen(t))));
+  Bitmap* bm = b_create(BM_16, w + 4, 2 * f->height + 4);
+  GPort* p = gp_open_bitmap(bm, nullptr);
+  gp_set_colours(p, 0, 15);
+  gp_fill_all(p, PEN_BG);
+  gp_text(p, 2, 2 + f->height, f, lines[0], int(strlen(lines[0])), PEN_FG);
+  gp_text(p, 2, 2, f, lines[1], int(strlen(lines[1])), pen_colour(4));
+  gp_close(p);
+  b_sync_bits(bm);
+  IndexedImage img;
+  img.width = bm->width;
+  img.height = bm->height;
+  for (int y = bm->height - 1; y >= 0; y--)
+    for (int x = 0; x < bm->width; x++) img.pixels.push_back(uint8_t(b_get_pixel(bm, x, y)));
+  GoldenResult g = golden_compare(VYR_FIXTURES "/golden/vyr_font.png", img);
+  EXPECT_TRUE(g.ok) << g.message;
+  b_free(bm);
+  f_free(f);
 }
 
 }  // namespace
