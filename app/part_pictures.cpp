@@ -24,8 +24,15 @@ PartFileStatus read_picture(FILE* stream, bool required, Bitmap** out) {
   if (width <= 0 || height <= 0) return required ? PA_BAD_PICTURE : PA_OK;
   if (kind != BM_2 && kind != BM_16) return PA_BAD_PICTURE;
   if (width > PART_PICTURE_MAX || height > PART_PICTURE_MAX) return PA_PICTURE_TOO_LARGE;
+  // A picture the rest of the file cannot hold is a cut file, not a lack
+  // of memory.
+  long here = std::ftell(stream);
+  if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0) return PA_TRUNCATED;
+  long end = std::ftell(stream);
+  long need = long(b_depth(kind)) * height * ((width + 7) / 8);
+  if (end < here || end - here < need) return PA_TRUNCATED;
   // Let the bitmap reader take the whole picture, header included.
-  if (std::fseek(stream, -long(sizeof h), SEEK_CUR) != 0) return PA_TRUNCATED;
+  if (std::fseek(stream, here - long(sizeof h), SEEK_SET) != 0) return PA_TRUNCATED;
   Bitmap* b = b_load(stream);
   if (!b) return std::feof(stream) || std::ferror(stream) ? PA_TRUNCATED : PA_NO_MEMORY;
   *out = b;
