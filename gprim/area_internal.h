@@ -24,6 +24,10 @@ void area_damage_rect_in_parent(Area* area, const Rect* rect_in_parent);
 // a clip of its visible region; NULL when it cannot be made. Not locked and
 // not begun.
 GPort* area_make_port(Area* area);
+// The same; without root_clip the root's region is not cut to what shows of
+// the main window (g_draw of the root cuts it itself, sparing the toolkit
+// windows, which draw through their own windows).
+GPort* area_make_port_clipped(Area* area, int root_clip);
 // The visible region of the area in the root's frame (without colours).
 Region* area_visible(Area* area);
 

@@ -27,13 +27,18 @@ void clip_changed(GPort* port) {
 }
 
 // A sub-port of parent for the child: the child's origin and parent's region
-// cut to the child. NULL when it cannot be made.
-GPort* sub_port(GPort* parent, Area* child) {
+// (cut to `shows` unless the child is a toolkit window) cut to the child.
+// NULL when it cannot be made.
+GPort* sub_port(GPort* parent, Area* child, const Region* shows) {
   GPort* sub = gp_copy(parent);
   if (!sub) return nullptr;
   sub->x += child->rect.x;
   sub->y += child->rect.y;
   Region* rg = rgn_copy(parent->clip);
+  if (rg && shows && !a_is_window(child) && !rgn_intersect(rg, shows, &rg)) {
+    rgn_free(rg);
+    rg = nullptr;
+  }
   if (!rg) {
     gp_free(sub);
     return nullptr;
@@ -53,20 +58,46 @@ GPort* sub_port(GPort* parent, Area* child) {
   return sub;
 }
 
-// The area's own drawing: draw slot, then the highlight when highlighted.
-void paint_self(GPort* port, Area* area) {
+// The area's own drawing: draw slot, then the highlight when highlighted;
+// cut to `shows` when given. 0 when the cut region could not be made.
+int paint_self(GPort* port, Area* area, const Region* shows) {
   AreaClass* c = a_class(area);
   int high = (area->flags & A_HIGHLIGHTED) && c->highlight;
-  if (!c->draw && !high) return;
+  if (!c->draw && !high) return 1;
+  Region* whole = nullptr;
+  if (shows) {
+    Region* cut = nullptr;
+    if (!rgn_intersect(port->clip, shows, &cut)) return 0;
+    whole = port->clip;
+    port->clip = cut;
+    clip_changed(port);
+  }
   gp_begin(port);
   if (c->draw) c->draw(area, 1);
   if (high) c->highlight(area, 1);
   gp_end(port);
+  if (shows) {
+    rgn_free(port->clip);
+    port->clip = whole;
+    clip_changed(port);
+  }
+  return 1;
+}
+
+// What shows of the main window, when the port draws the root through it:
+// the root's own drawing and its children other than toolkit windows are
+// cut to it. NULL otherwise; *failed when it could not be made.
+Region* root_shows(GPort* port, Area* area, int* failed) {
+  *failed = 0;
+  if (area->parent || area != a_root_area() || !a_root_clip || port->area != area) return nullptr;
+  Region* shows = a_root_clip(area);
+  if (!shows) *failed = 1;
+  return shows;
 }
 
 // Paints one child through its own sub-port; 0 when the port failed.
-int paint_child(GPort* port, Area* child) {
-  GPort* sub = sub_port(port, child);
+int paint_child(GPort* port, Area* child, const Region* shows) {
+  GPort* sub = sub_port(port, child, shows);
   if (!sub) return 0;
   int ok = 1;
   if (!rgn_is_empty(sub->clip)) {
@@ -102,7 +133,16 @@ int g_draw(GPort* port, Area* area) {
   int ok = 1;
   int done = 0;
   int background_first = (area->flags & A_BACKGROUND_FIRST) != 0;
-  if (background_first) paint_self(port, area);
+  int failed = 0;
+  Region* shows = root_shows(port, area, &failed);
+  if (failed) {
+    // Nothing may be drawn on the screen without knowing what shows.
+    port->open_count--;
+    area->port = saved;
+    mem_set_level(old_level);
+    return 0;
+  }
+  if (background_first && !paint_self(port, area, shows)) ok = 0;
 
   // First pass, front to back: opaque children are painted and cut out.
   Area* stop = nullptr;
@@ -112,7 +152,7 @@ int g_draw(GPort* port, Area* area) {
       stop = c;
       break;
     }
-    GPort* sub = sub_port(port, c);
+    GPort* sub = sub_port(port, c, shows);
     if (!sub) {
       ok = 0;
       continue;
@@ -135,16 +175,17 @@ int g_draw(GPort* port, Area* area) {
   }
 
   if (!done) {
-    if (!background_first) paint_self(port, area);
+    if (!background_first && !paint_self(port, area, shows)) ok = 0;
     if (stop) {
       // The rest, back to front, over the area's own drawing.
       std::vector<Area*> order;
       for (Area* c = stop; c; c = next_of(c))
         if (!area_hidden(c) && !trivial(c)) order.push_back(c);
       for (size_t i = order.size(); i-- > 0;)
-        if (!paint_child(port, order[i])) ok = 0;
+        if (!paint_child(port, order[i], shows)) ok = 0;
     }
   }
+  rgn_free(shows);
   port->open_count--;
   area->port = saved;
   mem_set_level(old_level);
@@ -155,7 +196,9 @@ int a_redraw(Area* area, const Region* region) {
   area_check_arg(area, "a_redraw", __LINE__);
   if (!a_disp(area)) return 1;
   int old_level = mem_set_level(1);
-  GPort* p = area_make_port(area);
+  // The root's port keeps the parts under toolkit windows: g_draw gives
+  // them to the windows and cuts the rest to what shows.
+  GPort* p = area_make_port_clipped(area, area->parent != nullptr);
   int ok = p != nullptr;
   if (p && region) ok = rgn_intersect(p->clip, region, &p->clip);
   if (ok && !rgn_is_empty(p->clip)) {

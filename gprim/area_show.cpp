@@ -68,10 +68,16 @@ void a_show(Area* area) {
   if (a_is_window(area)) ShowWindow(static_cast<HostArea*>(area)->hwnd, SW_SHOWNOACTIVATE);
   if (!a_disp(area)) return;
   a_forget_current(area);
-  if ((!area->parent || (area->flags & A_OVERLAY)) && !a_repaint_pending() && a_open(area)) {
-    g_draw(area->port, area);
-    a_close(area);
-    return;
+  if (!a_repaint_pending()) {
+    if (!area->parent) {
+      if (!a_redraw(area, nullptr)) a_damage_all(area);
+      return;
+    }
+    if ((area->flags & A_OVERLAY) && a_open(area)) {
+      g_draw(area->port, area);
+      a_close(area);
+      return;
+    }
   }
   a_damage_all(area);
 }

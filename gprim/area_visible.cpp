@@ -95,7 +95,9 @@ void a_colours_chain(Area* area, GPort* port) {
   if (AreaClass* c = a_class(area); c->colours) c->colours(area, port);
 }
 
-GPort* area_make_port(Area* area) {
+GPort* area_make_port(Area* area) { return area_make_port_clipped(area, 1); }
+
+GPort* area_make_port_clipped(Area* area, int root_clip) {
   int old_level = mem_set_level(1);
   GPort* p = gp_new();
   if (!p) {
@@ -105,7 +107,7 @@ GPort* area_make_port(Area* area) {
   p->bitmap = gb_screen_bitmap();
   area_origin(area, &p->x, &p->y);
   a_colours_chain(area, p);
-  Region* rg = walk(area, &p->x, &p->y, through_root(area));
+  Region* rg = walk(area, &p->x, &p->y, root_clip && through_root(area));
   mem_set_level(old_level);
   if (!rg) {
     gp_free(p);

@@ -505,3 +505,64 @@ TEST_F(MainWindowEvents, InjectedClicksArriveInTheRootFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+LRESULT CALLBACK quiet_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_ERASEBKGND) return 1;
+  if (m == WM_PAINT) {
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProcA(h, m, w, l);
+}
+
+// Repaints of the root give the parts under a toolkit window to that window
+// and keep the rest off windows above the main window.
+TEST_F(MainWindowEvents, RootRepaintsReachAreasInChildWindowsAndSpareWindowsAbove) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = quiet_proc;
+  wc.lpszClassName = "AreaEventsChild";
+  RegisterClassA(&wc);
+  Area* root = a_root_area();
+  Rect all = {0, 0, 200, 150};
+  auto* back = static_cast<TestArea*>(a_create(&TestArea_class, root, &all));
+  back->name = "back";
+  back->colour = 7;
+  back->flags |= A_OPAQUE;
+  a_show(back);
+  // A child window at client (50, 20), 80 x 60: root rect (50, 70, 80, 60).
+  HWND child = CreateWindowExA(0, "AreaEventsChild", "", WS_CHILD | WS_VISIBLE, 50, 20, 80, 60, main,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  Rect wr = {50, 70, 80, 60};
+  auto* win = static_cast<HostArea*>(a_create(&HostArea_class, root, &wr));
+  win->hwnd = child;
+  win->flags |= A_OPAQUE;
+  win->flags &= ~A_HIDDEN;
+  Rect inner = {0, 0, 80, 60};
+  auto* content = static_cast<TestArea*>(a_create(&TestArea_class, win, &inner));
+  content->name = "content";
+  content->colour = 12;
+  a_show(content);
+  // A window above the main window, over its bottom-left corner.
+  HWND above = CreateWindowExA(0, "AreaEventsChild", "", WS_POPUP | WS_VISIBLE, 40, 140, 30, 30, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(above, nullptr);
+  harness_pump();
+  screen_row(150)[45] = 3;  // under the window above
+  a_damage_all(root);
+  a_flush_damage();
+  EXPECT_GE(content->draws, 1);
+  EXPECT_EQ(screen_row(30 + 20 + 10)[40 + 50 + 10], 12);  // inside the child window
+  EXPECT_EQ(screen_row(30 + 5)[40 + 5], 7);               // the root elsewhere
+  EXPECT_EQ(screen_row(150)[45], 3);                      // the window above is spared
+  EXPECT_EQ(screen_row(139)[45], 7);                      // just above it: the root
+  a_drop_damage();
+  DestroyWindow(above);
+  UnregisterClassA("AreaEventsChild", nullptr);
+}
+
+}  // namespace
