@@ -159,8 +159,14 @@ extern void (*a_window_shape)(Area* window, const Rect* r);
 extern Region* (*a_root_clip)(Area* root);
 
 // ---- Showing ----------------------------------------------------------------
+// Clears hidden: paints the root or an overlay at once when no repaint is
+// pending, else damages the area. A toolkit window shows its window.
 void a_show(Area* area);
+// Sets hidden: erases an overlay at once when no repaint is pending, else
+// damages what the area covered. A toolkit window hides its window.
 void a_hide(Area* area);
+// Calls the highlight slot when the highlighted bit changes and records the
+// bit; returns the bit as it was.
 int a_high(Area* area, int on);
 
 // ---- The area under the pointer ----------------------------------------------

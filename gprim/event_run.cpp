@@ -50,6 +50,9 @@ Area* e_run(Area* area) {
     }
     Event ev;
     i_get_event(E_ALL, &ev, (idle ? I_IDLE : 0) | (outermost ? I_OUTERMOST : 0));
+    // Reading pumps messages, whose handlers may already have removed the
+    // area: then there is nothing to dispatch to.
+    if (area_gone(guard.frame)) break;
     int r = e_dispatch(&ev, area);
     if (r == 2 || area_gone(guard.frame)) {
       result = r == 2 || !guard.frame.area ? ev.target : area;
