@@ -1,0 +1,264 @@
+// Toolkit windows: creation around a content, the floating z-order rule,
+// closing, sizing limits, the resize function and the scroll arithmetic.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gprim/area.h"
+#include "gprim/main_window.h"
+#include "gprim/startup.h"
+#include "gprim/window.h"
+#include "platform/display.h"
+#include "platform/harness/harness.h"
+#include "platform/user_class.h"
+#include "platform/user_focus.h"
+#include "platform/user_message.h"
+#include "platform/user_window.h"
+#include "platform/user_wm.h"
+
+namespace {
+
+int closes = 0;
+void count_close(Object*, void*) { ++closes; }
+
+class Windows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_force_kind(DISPLAY_KIND_HEADLESS);
+    ASSERT_TRUE(display_open(800, 600)) << display_error();
+    reg("WinTestMain", GPrimWndProc, 0);
+    reg(WINDOW_CLASS_MAIN, WindowWndProc, sizeof(void*));
+    reg(WINDOW_CLASS_CAP, CapWndProc, sizeof(void*));
+    desc_.short_name = "wintest";
+    main_ = CreateWindowExA(0, "WinTestMain", "Main", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE,
+                            0, 0, 700, 500, nullptr, nullptr, nullptr, &desc_);
+    ASSERT_NE(main_, nullptr);
+    a_show(a_root_area());
+    harness_pump();
+    closes = 0;
+  }
+  void TearDown() override {
+    harness_reset();
+    main_window_destroy();
+    harness_pump();
+    for (const char* c : {"WinTestMain", WINDOW_CLASS_MAIN, WINDOW_CLASS_CAP}) UnregisterClassA(c, nullptr);
+    display_close();
+    display_force_kind(DISPLAY_KIND_AUTO);
+  }
+  void reg(const char* name, WNDPROC proc, int extra) {
+    WNDCLASSA wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = extra;
+    wc.lpszClassName = name;
+    RegisterClassA(&wc);
+  }
+  Area* content(int x, int y, int w, int h) {
+    Rect r{x, y, w, h};
+    Area* a = a_create(&Area_class, a_root_area(), &r);
+    return a;
+  }
+  Window* make(int x, int y, int flags) {
+    Window* w = win_create(&Window_class, content(x, y, 200, 120), flags);
+    EXPECT_NE(w, nullptr);
+    if (w) a_show(w);
+    harness_pump();
+    return w;
+  }
+  int root_index(Area* a) {
+    int i = 0;
+    for (Area* c = a_root_area()->children; c; c = static_cast<Area*>(c->next), ++i)
+      if (c == a) return i;
+    return -1;
+  }
+  AppDesc desc_{};
+  HWND main_ = nullptr;
+};
+
+TEST_F(Windows, TheContentKeepsItsPlaceOnTheScreen) {
+  Area* c = content(100, 80, 200, 120);
+  Rect before;
+  a_get_rect(c, a_root_area(), &before);
+  Window* w = win_create(&Window_class, c, WF_CAPTION | WF_THICK | WF_SYSBOX);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(c->parent, w);
+  EXPECT_EQ(w->content, c);
+  EXPECT_NE(w->close, nullptr);
+  EXPECT_TRUE(w->flags & A_OPAQUE);
+  EXPECT_TRUE(w->wflags & WF_FLOAT);
+  Rect after;
+  a_get_rect(c, a_root_area(), &after);
+  EXPECT_EQ(after.x, before.x);
+  EXPECT_EQ(after.y, before.y);
+  EXPECT_EQ(after.w, before.w);
+  EXPECT_EQ(after.h, before.h);
+  // The platform window's client area is where the content is.
+  RECT client = harness_client_rect(w->hwnd);
+  RECT mc = main_client_screen_rect();
+  EXPECT_EQ(client.left - mc.left, before.x);
+  EXPECT_EQ(client.right - client.left, before.w);
+  EXPECT_EQ(client.bottom - client.top, before.h);
+  int top, left, bottom, right;
+  win_frame_size(WF_CAPTION | WF_THICK | WF_SYSBOX, &top, &left, &bottom, &right);
+  EXPECT_EQ(w->rect.w, before.w + left + right);
+  EXPECT_EQ(w->rect.h, before.h + top + bottom);
+  o_free(w);
+  EXPECT_EQ(harness_find_window(WINDOW_CLASS_MAIN), nullptr);
+}
+
+TEST_F(Windows, FloatingWindowsStayAboveOrdinaryOnes) {
+  Window* floating = make(50, 50, WF_CAPTION | WF_THICK);
+  Window* ordinary = make(120, 90, WF_CAPTION | WF_THICK | WF_ORDINARY);
+  ASSERT_TRUE(floating && ordinary);
+  EXPECT_FALSE(ordinary->wflags & WF_FLOAT);
+  EXPECT_TRUE(harness_is_above(floating->hwnd, ordinary->hwnd));
+  EXPECT_LT(root_index(floating), root_index(ordinary));
+  // Raising the ordinary one by hand or by activation leaves the floating one on top.
+  SetWindowPos(ordinary->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_TRUE(harness_is_above(floating->hwnd, ordinary->hwnd));
+  win_restack(ordinary);
+  EXPECT_TRUE(harness_is_above(floating->hwnd, ordinary->hwnd));
+  EXPECT_LT(root_index(floating), root_index(ordinary));
+  RECT cap = harness_window_rect(ordinary->hwnd);
+  harness_click(cap.right - 20, cap.top + 5);
+  harness_pump();
+  EXPECT_TRUE(harness_is_above(floating->hwnd, ordinary->hwnd));
+  // A second ordinary window goes behind the floating one too, a second
+  // floating one in front of everything.
+  Window* ordinary2 = make(200, 150, WF_CAPTION | WF_ORDINARY);
+  Window* floating2 = make(10, 10, WF_CAPTION);
+  EXPECT_TRUE(harness_is_above(floating->hwnd, ordinary2->hwnd));
+  EXPECT_TRUE(harness_is_above(floating2->hwnd, floating->hwnd));
+  win_restack(floating);
+  EXPECT_TRUE(harness_is_above(floating->hwnd, floating2->hwnd));
+  EXPECT_EQ(root_index(floating), 0);
+  for (Window* w : {floating, ordinary, ordinary2, floating2}) o_free(w);
+}
+
+TEST_F(Windows, Closing) {
+  Window* w = make(50, 50, WF_CAPTION | WF_SYSBOX);
+  ASSERT_TRUE(w && w->close);
+  win_set_close(w, count_close);
+  SendMessageA(w->hwnd, WM_CLOSE, 0, 0);
+  EXPECT_EQ(closes, 1);
+  // A close box that is not sensitive ignores the request.
+  w->close->flags &= ~A_SENSITIVE;
+  SendMessageA(w->hwnd, WM_CLOSE, 0, 0);
+  EXPECT_EQ(closes, 1);
+  w->close->flags |= A_SENSITIVE;
+  // Without a close function closing destroys the window.
+  win_set_close(w, nullptr);
+  HWND h = w->hwnd;
+  SendMessageA(h, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(h));
+  Window* w2 = make(60, 60, WF_CAPTION | WF_SYSBOX);
+  win_set_close(w2, win_close_free);
+  h = w2->hwnd;
+  SendMessageA(h, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(h));
+}
+
+TEST_F(Windows, TitleAndFixedWidth) {
+  Window* w = make(50, 50, WF_CAPTION | WF_THICK);
+  win_set_title(w, "Parts");
+  char* kept = w->title;
+  char text[32];
+  GetWindowTextA(w->hwnd, text, sizeof text);
+  EXPECT_STREQ(text, "Parts");
+  win_set_title(w, "Parts");
+  EXPECT_EQ(w->title, kept);  // the same text leaves everything as it was
+  win_set_limits(w, 200, 50, 200, 0x7FFF);
+  RECT r = harness_window_rect(w->hwnd);
+  int mid = (r.top + r.bottom) / 2;
+  EXPECT_EQ(SendMessageA(w->hwnd, WM_NCHITTEST, 0, MAKELPARAM(r.left, mid)), (LRESULT)HTERROR);
+  EXPECT_EQ(SendMessageA(w->hwnd, WM_NCHITTEST, 0, MAKELPARAM(r.right - 1, mid)), (LRESULT)HTERROR);
+  EXPECT_EQ(SendMessageA(w->hwnd, WM_NCHITTEST, 0, MAKELPARAM((r.left + r.right) / 2, r.bottom - 1)),
+            (LRESULT)HTBOTTOM);
+  MINMAXINFO mmi{};
+  SendMessageA(w->hwnd, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+  EXPECT_EQ(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x);
+  o_free(w);
+}
+
+TEST_F(Windows, MovesReachTheToolkitRect) {
+  Window* w = make(50, 50, WF_CAPTION | WF_THICK);
+  Rect r = w->rect;
+  r.x += 30;
+  r.y += 20;
+  r.w += 40;
+  win_move(w, &r);
+  EXPECT_EQ(w->rect.x, r.x);
+  EXPECT_EQ(w->rect.y, r.y);
+  EXPECT_EQ(w->rect.w, r.w);
+  int top, left, bottom, right;
+  win_frame_size(WF_CAPTION | WF_THICK, &top, &left, &bottom, &right);
+  EXPECT_EQ(w->content->rect.w, r.w - left - right);
+  EXPECT_EQ(w->content->rect.x, left);
+  EXPECT_EQ(w->content->rect.y, bottom);
+  o_free(w);
+}
+
+TEST(WindowArithmetic, ScrolledChildPlacement) {
+  struct Case {
+    Rect child, old_client, client, want;
+  } cases[] = {
+      // Narrower than the pane: centred; lower: at the top.
+      {{0, 0, 100, 50}, {0, 0, 200, 200}, {0, 0, 300, 200}, {100, 150, 100, 50}},
+      // Wider: x clamped; taller: the top stays.
+      {{-50, -100, 400, 400}, {0, 0, 200, 300}, {0, 0, 200, 300}, {-50, -100, 400, 400}},
+      {{-350, -100, 400, 400}, {0, 0, 100, 300}, {0, 0, 300, 300}, {-100, -100, 400, 400}},
+      {{10, 0, 400, 400}, {0, 0, 200, 300}, {0, 0, 200, 300}, {0, 0, 400, 400}},
+      // The pane grows by 100 at the top: the top stays, y clamped to 0.
+      {{0, -100, 400, 400}, {0, 0, 200, 300}, {0, 0, 200, 400}, {0, 0, 400, 400}},
+      {{0, -200, 400, 500}, {0, 0, 200, 300}, {0, 0, 200, 250}, {0, -250, 400, 500}},
+  };
+  for (const Case& c : cases) {
+    Rect r = c.child;
+    win_place_scrolled(&r, &c.old_client, &c.client);
+    EXPECT_EQ(r.x, c.want.x) << c.child.x << "," << c.child.y;
+    EXPECT_EQ(r.y, c.want.y) << c.child.x << "," << c.child.y;
+  }
+}
+
+TEST(WindowArithmetic, ScrollSteps) {
+  // A child of 900 in a pane of 300: range 600, 3 pages, line 600/9, page 200.
+  ScrollMetrics m = win_scroll_metrics(900, 300, -600, 1, 0);
+  EXPECT_EQ(m.range, 600);
+  EXPECT_EQ(m.pos, 0);
+  EXPECT_EQ(m.line, 66);
+  EXPECT_EQ(m.page, 200);
+  struct Case {
+    int code, thumb, live, from, want;
+  } cases[] = {
+      {SB_LINEDOWN, 0, 1, 0, 66},     {SB_LINEUP, 0, 1, 0, 0},       {SB_PAGEDOWN, 0, 1, 500, 600},
+      {SB_PAGEUP, 0, 1, 500, 300},    {SB_TOP, 0, 1, 400, 0},        {SB_BOTTOM, 0, 1, 0, 600},
+      {SB_THUMBPOSITION, 250, 1, 0, 250}, {SB_THUMBTRACK, 250, 1, 0, 250},
+      {SB_THUMBTRACK, 250, 0, 0, -1}, {SB_ENDSCROLL, 0, 1, 0, -1},   {SB_THUMBPOSITION, 900, 1, 0, 600},
+  };
+  for (const Case& c : cases) {
+    ScrollMetrics at = m;
+    at.pos = c.from;
+    EXPECT_EQ(win_scroll_target(at, c.code, c.thumb, c.live), c.want) << c.code << " from " << c.from;
+  }
+  // Line by line down stops exactly at the range.
+  int pos = 0, steps = 0;
+  while (pos < m.range && steps < 100) {
+    ScrollMetrics at = m;
+    at.pos = pos;
+    pos = win_scroll_target(at, SB_LINEDOWN, 0, 1);
+    ++steps;
+  }
+  EXPECT_EQ(pos, 600);
+  EXPECT_EQ(steps, 10);
+  // Horizontal position, text panes, and nothing to scroll.
+  EXPECT_EQ(win_scroll_metrics(500, 200, -120, 0, 0).pos, 120);
+  EXPECT_EQ(win_scroll_metrics(900, 300, -600, 1, 60).line, 10);
+  ScrollMetrics none = win_scroll_metrics(100, 300, 200, 1, 0);
+  EXPECT_EQ(none.range, 0);
+  EXPECT_EQ(none.pos, 0);
+  EXPECT_EQ(win_scroll_metrics(100, 0, 0, 1, 0).range, 0);
+  // A short range still moves by at least one pixel.
+  EXPECT_EQ(win_scroll_metrics(302, 300, -2, 1, 0).line, 1);
+}
+
+}  // namespace
