@@ -12,7 +12,7 @@
 #include "engine/transient.h"
 #include "gprim/stop.h"
 
-int SimState = SIM_IDLE;
+int SimState = SIMSTATE_IDLE;
 int analysis_active = 0;
 int phasor_mode = 0;
 
@@ -70,17 +70,17 @@ int poll_user_abort_until(double limit_cs)
 int classify_component(int kind, int kind_flags, int cls, int* run_flags)
 {
     if (run_flags) {
-        if (kind == KIND_LED) *run_flags |= RUN_LED;
-        if (kind_flags & KIND_METER) *run_flags |= RUN_METER;
+        if (kind == CLASSIFY_KIND_LED) *run_flags |= RUN_LED;
+        if (kind_flags & CLASSIFY_KIND_METER) *run_flags |= RUN_METER;
     }
     int raise = CLASS_LINEAR;
-    if (kind_flags & KIND_TIME_DOMAIN)
+    if (kind_flags & CLASSIFY_KIND_TIME_DOMAIN)
         raise = CLASS_TIME_DOMAIN;
-    else if (kind_flags & KIND_SWITCHING)
+    else if (kind_flags & CLASSIFY_KIND_SWITCHING)
         raise = CLASS_SWITCHING;
-    else if (kind_flags & KIND_TIME_VARYING)
+    else if (kind_flags & CLASSIFY_KIND_TIME_VARYING)
         raise = CLASS_TIME_VARYING;
-    else if (!(kind_flags & KIND_LINEAR))
+    else if (!(kind_flags & CLASSIFY_KIND_LINEAR))
         raise = CLASS_NONLINEAR;
     return raise > cls ? raise : cls;
 }
@@ -106,7 +106,7 @@ void choose_analysis(int flags, int cls)
         phasor_mode = 0;
     else
         phasor_mode = cls == CLASS_LINEAR || (cls == CLASS_NONLINEAR && s.phasor_option) ? 1 : 0;
-    if ((flags & RUN_BODE) && SimState != SIM_ABORT) ac_frequency_sweep();
+    if ((flags & RUN_BODE) && SimState != SIMSTATE_ABORT) ac_frequency_sweep();
     const int watched = RUN_SCOPE | RUN_METER | RUN_LED | RUN_LOGIC;
     if (((flags & watched) || delay != 0.0 || cls >= CLASS_SWITCHING) && !SimError) {
         if (phasor_mode) {
@@ -166,7 +166,10 @@ void set_circuit_builder(CircuitBuilder* builder) { installed_builder = builder;
 
 void run_simulation()
 {
-    if (installed_builder) run_simulation(*installed_builder);
+    if (installed_builder)
+        run_simulation(*installed_builder);
+    else
+        SimState = SIMSTATE_IDLE;
 }
 
 void run_simulation(CircuitBuilder& builder)
@@ -175,7 +178,7 @@ void run_simulation(CircuitBuilder& builder)
     do {
         try {
             timing_start();
-            SimState = SIM_RUNNING;
+            SimState = SIMSTATE_RUNNING;
             SimError = 0;
             CircuitBuilder::Setup setup;
             builder.number_nodes(setup);
@@ -183,7 +186,7 @@ void run_simulation(CircuitBuilder& builder)
                 build_and_analyse(builder, setup.flags, setup.has_ground, setup.digital_count);
                 host.meters_refresh();
             }
-            if (SimState == SIM_ABORT) {
+            if (SimState == SIMSTATE_ABORT) {
                 discard_results();
             } else if (SimError && SimError != SIM_STOPPED) {
                 host.set_status(STATUS_TEXT, kMsgRunFailed);
@@ -194,13 +197,13 @@ void run_simulation(CircuitBuilder& builder)
             builder.release_nodes();
         } catch (const GbStop&) {
             builder.release_nodes();
-            SimState = SIM_IDLE;
+            SimState = SIMSTATE_IDLE;
             throw;
         } catch (...) {
             host.msg_info(kMsgException);
             builder.release_nodes();
         }
-    } while (SimState == SIM_RESTART);
-    SimState = SIM_IDLE;
+    } while (SimState == SIMSTATE_RESTART);
+    SimState = SIMSTATE_IDLE;
     timing_report();
 }

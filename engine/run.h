@@ -6,14 +6,14 @@
 // The simulation state (read and set by the run loop, the event pump, the
 // power switch, the instruments and the extension interface).
 enum SimStateValue : int {
-    SIM_IDLE = 0,
-    SIM_RUNNING = 1,
-    SIM_SCOPE_REDRAW = 2,    // the oscilloscope redraws its screen
-    SIM_STOP = 3,            // the run ends, results stay
-    SIM_ABORT = 4,           // the run ends, results are discarded
-    SIM_RESTART = 5,         // the run loop starts over (when idle: start a run)
-    SIM_REDRAW_AGAIN = 6,    // a redraw was requested during a redraw
-    SIM_PAUSED = 7,
+    SIMSTATE_IDLE = 0,
+    SIMSTATE_RUNNING = 1,
+    SIMSTATE_SCOPE_REDRAW = 2,  // the oscilloscope redraws its screen
+    SIMSTATE_STOP = 3,          // the run ends, results stay
+    SIMSTATE_ABORT = 4,         // the run ends, results are discarded
+    SIMSTATE_RESTART = 5,       // the run loop starts over (when idle: start a run)
+    SIMSTATE_REDRAW_AGAIN = 6,  // a redraw was requested during a redraw
+    SIMSTATE_PAUSED = 7,
 };
 extern int SimState;
 
@@ -43,13 +43,13 @@ enum RunFlags : int {
 
 // Part-kind flags that classification reads (the kind table of the editor).
 enum KindClassFlags : int {
-    KIND_LINEAR = 0x04,
-    KIND_TIME_VARYING = 0x08,
-    KIND_METER = 0x10,
-    KIND_SWITCHING = 0x20,
-    KIND_TIME_DOMAIN = 0x40,
+    CLASSIFY_KIND_LINEAR = 0x04,
+    CLASSIFY_KIND_TIME_VARYING = 0x08,
+    CLASSIFY_KIND_METER = 0x10,
+    CLASSIFY_KIND_SWITCHING = 0x20,
+    CLASSIFY_KIND_TIME_DOMAIN = 0x40,
 };
-constexpr int KIND_LED = 17;
+constexpr int CLASSIFY_KIND_LED = 17;
 
 // The raise of a circuit class by one ordinary component of a kind with those
 // flags (instruments are classified by their builder); may set RUN_METER and
@@ -83,7 +83,8 @@ public:
 // The builder run_simulation() uses (the editor installs its own).
 void set_circuit_builder(CircuitBuilder* builder);
 
-// The run loop; returns when the run has ended (state 0).
+// The run loop; returns when the run has ended (state 0). Without a builder
+// there is nothing to run: the state just returns to 0.
 void run_simulation();
 void run_simulation(CircuitBuilder& builder);
 void build_and_analyse(CircuitBuilder& builder, int flags, int has_ground, int digital_count);

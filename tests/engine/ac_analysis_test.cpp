@@ -122,7 +122,7 @@ TEST_F(AcTest, SweepWithoutRangeFreesTheSeriesAndStopRequestEndsIt)
     host.bode_frees = 0;
     host.bode_freqs = log_sweep(10, 1e4, 20);
     host.polls = 0;
-    host.state_script = {{5, SIM_STOP}};
+    host.state_script = {{5, SIMSTATE_STOP}};
     run(b);
     // Poll 1 is the DC point's; polls 2 to 4 come before the first three
     // frequencies, poll 5 ends the sweep.

@@ -46,7 +46,7 @@ public:
         for (auto& s : state_script)
             if (polls == s.first) SimState = s.second;
         state_at_poll.push_back(SimState);
-        return SimState >= SIM_STOP && SimState <= SIM_REDRAW_AGAIN ? 1 : 0;
+        return SimState >= SIMSTATE_STOP && SimState <= SIMSTATE_REDRAW_AGAIN ? 1 : 0;
     }
     void show_sim_time(double t) override { times.push_back(t); }
     void set_status(int mode, int msg) override
@@ -143,7 +143,7 @@ public:
         const Matrix* w = current_circuit->working;
         for (int i = 0; i < current_circuit->node_count; i++) p.v.push_back(w->x[i]);
         m_out->push_back(std::move(p));
-        if (t >= stop_at) SimState = SIM_STOP;  // as the power switch would
+        if (t >= stop_at) SimState = SIMSTATE_STOP;  // as the power switch would
     }
     double stop_at = 1e300;
 
@@ -173,7 +173,7 @@ struct Values {
 inline void reset_engine_state()
 {
     SimError = 0;
-    SimState = SIM_IDLE;
+    SimState = SIMSTATE_IDLE;
     pending_breakpoint = -1;
     reset_steady_state_delay();
 }

@@ -142,7 +142,7 @@ TEST_F(NewtonTest, StopRequestEndsTheIterations)
     current_circuit->add_device(new CDCVolt(0, -1, 1));
     current_circuit->add_device(new Slow(1000000));
     fix();
-    host.state_script = {{3, SIM_STOP}};
+    host.state_script = {{3, SIMSTATE_STOP}};
     newton_point_iterations = 0;
     newton(NEWTON_DC_LIMIT, -1, -1, 0);
     EXPECT_EQ(SimError, SIM_STOPPED);

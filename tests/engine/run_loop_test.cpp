@@ -125,7 +125,7 @@ TEST_F(RunTest, CircuitNobodyWatchesRunsNoAnalysis)
     EXPECT_EQ(b.builds, 1);
     EXPECT_TRUE(pts.empty());
     EXPECT_EQ(host.count_calls("set_status 2 498"), 0) << "not even a DC point";
-    EXPECT_EQ(SimState, SIM_IDLE);
+    EXPECT_EQ(SimState, SIMSTATE_IDLE);
     EXPECT_EQ(b.releases, 1);
 }
 
@@ -195,29 +195,29 @@ TEST_F(RunTest, StopKeepsResultsAbortDiscardsThemRestartBuildsAgain)
     host.settings.time_points = 1000;
     host.settings.analysis_type = 1;  // a transient, not the phasor shortcut
 
-    host.state_script = {{50, SIM_STOP}};
+    host.state_script = {{50, SIMSTATE_STOP}};
     run(b);
     EXPECT_EQ(SimError, SIM_STOPPED);
-    EXPECT_EQ(SimState, SIM_IDLE);
+    EXPECT_EQ(SimState, SIMSTATE_IDLE);
     EXPECT_TRUE(current_results) << "a stopped run keeps its results";
     EXPECT_TRUE(host.info_messages.empty()) << "a stop shows no message";
     EXPECT_EQ(host.count_calls("set_status 2 260"), 0);
 
     host.polls = 0;
-    host.state_script = {{50, SIM_ABORT}};
+    host.state_script = {{50, SIMSTATE_ABORT}};
     run(b);
     EXPECT_EQ(SimError, SIM_STOPPED);
     EXPECT_FALSE(current_results) << "an aborted run discards its results";
     EXPECT_TRUE(host.info_messages.empty());
 
     host.polls = 0;
-    host.state_script = {{50, SIM_RESTART}, {120, SIM_STOP}};
+    host.state_script = {{50, SIMSTATE_RESTART}, {120, SIMSTATE_STOP}};
     b.builds = b.numberings = b.releases = 0;
     run(b);
     EXPECT_EQ(b.numberings, 2);
     EXPECT_EQ(b.builds, 2) << "the restart built new devices";
     EXPECT_EQ(b.releases, 2);
-    EXPECT_EQ(SimState, SIM_IDLE);
+    EXPECT_EQ(SimState, SIMSTATE_IDLE);
     EXPECT_TRUE(current_results);
 }
 
@@ -236,7 +236,7 @@ TEST_F(RunTest, TwoFrequenciesRunUntilStopped)
         add<CCapacitor>(2, -1, 1e-6);
         add<Probe>(&pts, &host);
     };
-    host.state_script = {{20000, SIM_STOP}};
+    host.state_script = {{20000, SIMSTATE_STOP}};
     run(b);
     EXPECT_EQ(SimError, SIM_STOPPED);
     ASSERT_FALSE(pts.empty());
@@ -260,7 +260,7 @@ TEST_F(RunTest, SteadyStateCheckRunsSpansUntilRmsSettlesThenPlaysBack)
         rc(c);
         add<Probe>(&pts, &host);
     };
-    host.state_script = {{1000000, SIM_STOP}};  // a safety net only
+    host.state_script = {{1000000, SIMSTATE_STOP}};  // a safety net only
     run(b);
     ASSERT_EQ(SimError, 0) << "the run ended by itself";
     ASSERT_FALSE(pts.empty());
@@ -466,7 +466,7 @@ TEST_F(RunTest, ExceptionDuringBuildShowsMessage318AndEndsInOrder)
     EXPECT_EQ(host.info_messages, std::vector<int>{318});
     EXPECT_EQ(current_circuit, nullptr);
     EXPECT_EQ(analysis_active, 0);
-    EXPECT_EQ(SimState, SIM_IDLE);
+    EXPECT_EQ(SimState, SIMSTATE_IDLE);
     EXPECT_EQ(host.count_calls("scope_release_drawing"), 1);
 }
 
@@ -560,13 +560,13 @@ TEST_F(RunTest, ClassificationRaisesTheClassByKindFlags)
     struct Case {
         int kind, flags, cls_in, cls_out, run_flags;
     } cases[] = {
-        {1, KIND_LINEAR, 0, 0, 0},
+        {1, CLASSIFY_KIND_LINEAR, 0, 0, 0},
         {4, 0, 0, 1, 0},                              // not linear
-        {6, KIND_LINEAR | KIND_TIME_VARYING, 0, 2, 0},
-        {21, KIND_LINEAR | KIND_SWITCHING | KIND_TIME_VARYING, 1, 3, 0},
-        {50, KIND_TIME_DOMAIN | KIND_SWITCHING, 0, 4, 0},
-        {12, KIND_LINEAR | KIND_METER, 0, 0, RUN_METER},
-        {KIND_LED, 0, 2, 2, RUN_LED},                 // a lower raise keeps the class
+        {6, CLASSIFY_KIND_LINEAR | CLASSIFY_KIND_TIME_VARYING, 0, 2, 0},
+        {21, CLASSIFY_KIND_LINEAR | CLASSIFY_KIND_SWITCHING | CLASSIFY_KIND_TIME_VARYING, 1, 3, 0},
+        {50, CLASSIFY_KIND_TIME_DOMAIN | CLASSIFY_KIND_SWITCHING, 0, 4, 0},
+        {12, CLASSIFY_KIND_LINEAR | CLASSIFY_KIND_METER, 0, 0, RUN_METER},
+        {CLASSIFY_KIND_LED, 0, 2, 2, RUN_LED},                 // a lower raise keeps the class
     };
     for (const auto& c : cases) {
         int rf = 0;
