@@ -238,13 +238,19 @@ const char* g_ini_file() { return st().ini.c_str(); }
 void g_set_ini_file(const char* name) { st().ini = name ? name : ""; }
 int g_dbcs_resources() { return st().dbcs_resources; }
 HFONT g_caption_font() { return caption_font; }
-int g_caption_height() { return caption_height; }
-int g_caption_box_width() { return caption_box_width; }
+// Before the start has made the caption font, the metrics follow the
+// system's caption buttons all the same.
+int g_caption_height() {
+  return caption_height ? caption_height : GetSystemMetrics(SM_CYSIZE) * g_opt_small_title / 100 + 4;
+}
+int g_caption_box_width() { return caption_box_width ? caption_box_width : g_caption_height(); }
 HMENU g_caption_menu() { return nullptr; }
 
 int g_read_resinfo() {
   st().dbcs_resources = 0;
+  // Found where the program's data files are (the current directory first).
   FILE* f = std::fopen("resinfo.ini", "r");
+  if (!f) f = fs_search_open("resinfo.ini", "r");
   if (f) {
     char line[64] = "";
     if (std::fgets(line, sizeof line, f)) {

@@ -275,7 +275,8 @@ LRESULT CALLBACK CapWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_NCACTIVATE:
       paint_caption(hwnd, wp && focus_inside(hwnd));
-      return common(hwnd, msg, wp, lp) ? 1 : 1;
+      common(hwnd, msg, wp, lp);
+      return 1;
     case WM_NCLBUTTONDOWN:
       // The small system menu comes with the menus.
       if (wp == HTSYSMENU) return 0;

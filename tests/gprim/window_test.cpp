@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "gprim/area.h"
+#include "gprim/input_translate.h"
 #include "gprim/main_window.h"
+#include "gprim/stop.h"
 #include "gprim/startup.h"
 #include "gprim/window.h"
 #include "platform/display.h"
@@ -196,6 +198,78 @@ TEST_F(Windows, MovesReachTheToolkitRect) {
   EXPECT_EQ(w->content->rect.x, left);
   EXPECT_EQ(w->content->rect.y, bottom);
   o_free(w);
+}
+
+TEST_F(Windows, SmallCaptionWindow) {
+  Area* c = content(100, 100, 150, 90);
+  Rect before;
+  a_get_rect(c, a_root_area(), &before);
+  Window* w = win_create(&Window_class, c, WF_SMALLCAP | WF_CAPTION | WF_SYSBOX);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->close, nullptr);  // the small caption has no system box style
+  a_show(w);
+  harness_pump();
+  RECT wr = harness_window_rect(w->hwnd), cr = harness_client_rect(w->hwnd);
+  EXPECT_EQ(cr.left - wr.left, 1);
+  EXPECT_EQ(cr.top - wr.top, g_caption_height() + 2);
+  EXPECT_EQ(cr.right - cr.left, before.w);
+  EXPECT_EQ(cr.bottom - cr.top, before.h);
+  EXPECT_EQ(SendMessageA(w->hwnd, WM_NCHITTEST, 0, MAKELPARAM(wr.left + 1, wr.top + 1)), (LRESULT)HTSYSMENU);
+  EXPECT_EQ(SendMessageA(w->hwnd, WM_NCHITTEST, 0, MAKELPARAM(wr.left + 60, wr.top + 2)), (LRESULT)HTCAPTION);
+  // A double click on the system box closes (destroys) it.
+  HWND h = w->hwnd;
+  SendMessageA(h, WM_NCLBUTTONDBLCLK, HTSYSMENU, 0);
+  EXPECT_FALSE(IsWindow(h));
+}
+
+TEST_F(Windows, ZoomWindowsStepAsideAndClearTheirHolder) {
+  Window* first = make(50, 50, WF_CAPTION);
+  static ZoomWindow* holder = nullptr;
+  Area* c = content(50, 50, 200, 120);
+  ZoomWindow* z = static_cast<ZoomWindow*>(win_create(&ZoomWindow_class, c, WF_CAPTION));
+  ASSERT_NE(z, nullptr);
+  holder = z;
+  z->holder = &holder;
+  zoomwin_set_source(z, first->content);
+  EXPECT_EQ(z->source, first->content);
+  ASSERT_TRUE(r_equal(&z->rect, &first->rect));
+  zoomwin_place(z);
+  EXPECT_EQ(z->rect.x, first->rect.x + 16);
+  EXPECT_EQ(z->rect.y, first->rect.y - 4);
+  o_free(z);
+  EXPECT_EQ(holder, nullptr);
+  // Only zoom windows take a source.
+  EXPECT_THROW(zoomwin_set_source(first, c), GbStop);
+  o_free(first);
+}
+
+TEST_F(Windows, F1InADialogAsksItsCaptionedWindowForHelp) {
+  static std::vector<WPARAM> helped;
+  helped.clear();
+  reg("HelpDlg", [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == 0x5F4) helped.push_back(w);
+    return DefWindowProcA(h, m, w, l);
+  }, 0);
+  HWND dlg = CreateWindowExA(0, "HelpDlg", "Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 200,
+                             150, main_, nullptr, nullptr, nullptr);
+  HWND item = CreateWindowExA(0, "HelpDlg", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, dlg, nullptr,
+                              nullptr, nullptr);
+  HHOOK hook = SetWindowsHookExA(WH_MSGFILTER, MsgFilterHook, nullptr, GetCurrentThreadId());
+  ip_set_filter_hook(hook);
+  MSG msg{item, WM_KEYDOWN, VK_F1, 0, 0, {0, 0}};
+  EXPECT_TRUE(CallMsgFilterA(&msg, MSGF_DIALOGBOX));
+  ASSERT_EQ(helped.size(), 1u);
+  EXPECT_EQ((HWND)helped[0], item);
+  // Other keys, and F1 for the main window itself, go on.
+  MSG other{item, WM_KEYDOWN, VK_F2, 0, 0, {0, 0}};
+  EXPECT_FALSE(CallMsgFilterA(&other, MSGF_DIALOGBOX));
+  MSG mine{main_, WM_KEYDOWN, VK_F1, 0, 0, {0, 0}};
+  EXPECT_FALSE(CallMsgFilterA(&mine, MSGF_MENU));
+  EXPECT_EQ(helped.size(), 1u);
+  UnhookWindowsHookEx(hook);
+  ip_set_filter_hook(nullptr);
+  DestroyWindow(dlg);
+  UnregisterClassA("HelpDlg", nullptr);
 }
 
 TEST(WindowArithmetic, ScrolledChildPlacement) {
