@@ -7,11 +7,14 @@
 #include "gprim/area.h"
 #include "gprim/input_translate.h"
 #include "gprim/main_window.h"
+#include "gprim/port.h"
 #include "gprim/stop.h"
 #include "gprim/startup.h"
 #include "gprim/window.h"
 #include "platform/display.h"
 #include "platform/harness/harness.h"
+#include "platform/harness/png_dump.h"
+#include "platform/user_nonclient.h"
 #include "platform/user_class.h"
 #include "platform/user_focus.h"
 #include "platform/user_message.h"
@@ -270,6 +273,49 @@ TEST_F(Windows, F1InADialogAsksItsCaptionedWindowForHelp) {
   ip_set_filter_hook(nullptr);
   DestroyWindow(dlg);
   UnregisterClassA("HelpDlg", nullptr);
+}
+
+// A content that fills itself with colour 9.
+void fill_draw(Area* a, int) {
+  Rect r{0, 0, a->rect.w, a->rect.h};
+  a_fill_rect(a, &r, pen_colour(9));
+}
+void fill_class_init(ClassRec* rec) {
+  area_class_init(rec);
+  static_cast<AreaClass*>(rec)->draw = fill_draw;
+}
+AreaClass Fill_class = {
+    {&Area_class, fill_class_init, sizeof(Area), "Fill", nullptr, nullptr, nullptr, nullptr, 0},
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+TEST_F(Windows, ContentPaintsInsideItsWindowAndScrolls) {
+  Rect r{60, 60, 160, 100};
+  Area* pane = a_create(&Area_class, a_root_area(), &r);
+  Rect big{0, 100 - 400, 160, 400};
+  Area* child = a_create(&Fill_class, pane, &big);
+  a_show(child);
+  Window* w = win_create(&Window_class, pane, WF_CAPTION | WF_VSCROLL);
+  ASSERT_NE(w, nullptr);
+  w->pane = pane;
+  win_update_bars(w);
+  a_show(w);
+  harness_pump();
+  RECT cr = harness_client_rect(w->hwnd);
+  RECT one{cr.left + 5, cr.top + 5, cr.left + 6, cr.top + 6};
+  IndexedImage img = png_grab_screen(&one);
+  ASSERT_EQ(img.pixels.size(), 1u);
+  EXPECT_EQ(img.pixels[0], 9);
+  int lo = -1, hi = -1;
+  GetScrollRange(w->hwnd, SB_VERT, &lo, &hi);
+  EXPECT_EQ(hi, 300);
+  EXPECT_EQ(GetScrollPos(w->hwnd, SB_VERT), 0);
+  // Scrolling down by a page moves the child up by 300 / 4 pages.
+  SendMessageA(w->hwnd, WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(GetScrollPos(w->hwnd, SB_VERT), 75);
+  EXPECT_EQ(child->rect.y, -300 + 75);
+  SendMessageA(w->hwnd, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(child->rect.y, 0);
+  o_free(w);
 }
 
 TEST(WindowArithmetic, ScrolledChildPlacement) {
