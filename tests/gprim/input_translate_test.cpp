@@ -11,6 +11,7 @@
 #include "gprim/main_window.h"
 #include "gprim/startup.h"
 #include "platform/display.h"
+#include "platform/gdi_objects.h"
 #include "platform/harness/harness.h"
 #include "platform/user_class.h"
 #include "platform/user_focus.h"
@@ -249,6 +250,27 @@ TEST_F(InputTranslate, NullEventThrottle) {
   ip_event(&fifth, I_IDLE);
   EXPECT_EQ(fifth.time, fourth.time);
   a_ticks(a_root_area(), 0);
+}
+
+TEST_F(InputTranslate, ScreenGrabCopiesTheDraggedRectangle) {
+  static int got_w = 0, got_h = 0;
+  got_w = got_h = 0;
+  ip_grab_sink = [](HBITMAP bm, int w, int h) {
+    got_w = w;
+    got_h = h;
+    DeleteObject(bm);
+  };
+  ip_start_grab();
+  EXPECT_EQ(ip_grab_state(), 1);
+  POINT a = screen(20, 20), b = screen(120, 70);
+  harness_drag(a.x, a.y, b.x, b.y);
+  std::vector<Event> got = drain();
+  EXPECT_TRUE(got.empty());  // the grab takes the input
+  EXPECT_EQ(ip_grab_state(), 0);
+  EXPECT_EQ(got_w, 100);
+  EXPECT_EQ(got_h, 50);
+  EXPECT_EQ(harness_capture(), nullptr);
+  ip_grab_sink = nullptr;
 }
 
 TEST_F(InputTranslate, QuitBecomesAnEvent) {

@@ -22,6 +22,7 @@
 #include "platform/harness/png_dump.h"
 #include "platform/harness/xvfb.h"
 #include "platform/profile.h"
+#include "platform/user_class.h"
 #include "platform/user_message.h"
 #include "platform/user_window.h"
 
@@ -206,6 +207,53 @@ TEST_F(Startup, InternalErrorEndsWithANonZeroStatus) {
   EXPECT_EQ(harness_msgbox_log().back().text, "INTERNAL ERROR: square.42, contact QAW\n");
   EXPECT_EQ(main_window(), nullptr);
   EXPECT_EQ(trace.back(), "exit handler a");
+}
+
+TEST_F(Startup, ASecondInstanceStopsQuietly) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "VyrStartMain";
+  RegisterClassA(&wc);
+  display_open(800, 600);
+  HWND first = CreateWindowExA(0, "VyrStartMain", "First", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
+                               200, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(first, nullptr);
+  int status = run();
+  EXPECT_EQ(status, GB_EXIT_OK);
+  EXPECT_TRUE(trace.empty());
+  EXPECT_TRUE(IsWindow(first));
+  EXPECT_EQ(main_window(), nullptr);
+  DestroyWindow(first);
+  UnregisterClassA("VyrStartMain", nullptr);
+  display_close();
+}
+
+TEST_F(Startup, TheWindowSectionPlacesTheMainWindow) {
+  WritePrivateProfileStringA("Window", "Position", "30,20,530,420", "vyrstart.ini");
+  WritePrivateProfileStringA("Window", "Maximized", "0", "vyrstart.ini");
+  RECT seen{};
+  bool zoomed = true;
+  harness_script_wait(3);
+  harness_script_push([&] {
+    GetWindowRect(main_window(), &seen);
+    zoomed = IsZoomed(main_window());
+    PostMessageA(main_window(), WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(run(), GB_EXIT_OK);
+  EXPECT_FALSE(zoomed);
+  EXPECT_EQ(seen.left, 30);
+  EXPECT_EQ(seen.top, 20);
+  EXPECT_EQ(seen.right, 530);
+  EXPECT_EQ(seen.bottom, 420);
+  // A damaged setting falls back to the default share of the screen.
+  WritePrivateProfileStringA("Window", "Position", "junk,,", "vyrstart.ini");
+  harness_script_wait(3);
+  harness_script_push([&] {
+    GetWindowRect(main_window(), &seen);
+    PostMessageA(main_window(), WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(run(), GB_EXIT_OK);
+  EXPECT_GT(seen.right - seen.left, 100);
 }
 
 TEST_F(Startup, ExitHandlersAreSixteenAtMost) {
