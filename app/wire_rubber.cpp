@@ -403,3 +403,45 @@ void move_element_with_wires(Element* element, int dx, int dy, Area* workspace) 
   element->flags |= placed;
   update_element_bounds(element);
 }
+
+namespace {
+constexpr int RUN_DRAG_MIN = 16;   // a run at a terminal longer than this may move
+constexpr int RUN_DRAG_STUB = 5;   // what stays at the terminal when it does
+}  // namespace
+
+int shift_wire_run(WireRec* wire, const WireSegment* segment, int delta) {
+  if (!wire->ends[0] || !wire->ends[1] || !wire->segments || delta == 0) return 0;
+  std::vector<POINT> p;
+  wire_points(wire, &p);
+  size_t k = 0;
+  const WireSegment* s = wire->segments;
+  for (; s && s != segment; s = static_cast<const WireSegment*>(s->next)) k++;
+  if (!s || s->length == 0) return 0;
+  size_t last = p.size() - 2;
+  int d = s->direction;
+  if (k == 0 || k == last) {
+    if (s->length <= RUN_DRAG_MIN) return 0;
+    if (k == 0) {
+      POINT c = moved(p[0], d, RUN_DRAG_STUB);
+      p.insert(p.begin() + 1, {c, c});
+      k = 2;
+      last += 2;
+    }
+    if (k == last) {
+      POINT c = moved(p[k + 1], dir_opposite(d), RUN_DRAG_STUB);
+      p.insert(p.begin() + long(k) + 1, {c, c});
+    }
+  }
+  int ox = dir_horizontal(d) ? 0 : delta, oy = dir_horizontal(d) ? delta : 0;
+  p[k].x += ox;
+  p[k].y += oy;
+  p[k + 1].x += ox;
+  p[k + 1].y += oy;
+  clean_points(&p);
+  draw_wire(wire, 1);
+  int ok = points_to_segments(p, wire, terminal_stub_spacing(wire->ends[0]),
+                              terminal_stub_spacing(wire->ends[1]));
+  attach_wire(wire, wire->ends[0], wire->ends[1]);
+  draw_wire(wire, 1);
+  return ok;
+}

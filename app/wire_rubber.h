@@ -10,6 +10,7 @@ struct Area;
 struct Element;
 struct Terminal;
 struct WireRec;
+struct WireSegment;
 
 // The length a wire runs straight out of a terminal: 5 + 4 x the number of
 // terminals of the same element on the same side whose connection point
@@ -48,3 +49,11 @@ int points_to_segments(std::vector<POINT> points, WireRec* wire, int first_stub,
 // Removes repeated points and the corners where the path goes straight on or
 // turns back, until nothing changes.
 void clean_points(std::vector<POINT>* points);
+
+// Moves one run of a wire across its own axis by delta units (a horizontal
+// run up or down, a vertical one left or right), as dragging the run does:
+// when the run is one of the two at the terminals and longer than 16 units,
+// two corners 5 units from the terminal keep the wire leaving it along its
+// side (a shorter run there stays). The path is cleaned and turned into
+// segments again; the wire is erased and drawn again. 1 when it moved.
+int shift_wire_run(WireRec* wire, const WireSegment* segment, int delta);

@@ -169,6 +169,51 @@ TEST_F(RubberTest, StraightWireFollowsItsEnd) {
   expect_screen_consistent();
 }
 
+TEST_F(RubberTest, ShiftingOneRun) {
+  Element* a = part(20, 20);
+  Element* b = part(100, 80);
+  auto fresh = [&](std::initializer_list<std::pair<int, int>> segs) {
+    if (term(a, 1)->wire) delete_wire(term(a, 1)->wire);
+    WireRec* w = new_wire(0, "test");
+    for (auto [d, n] : segs) add_segment(w, d, n, 1);
+    attach_wire(w, term(a, 1), term(b, 0));
+    draw_wire(w, 1);
+    return w;
+  };
+  auto nth = [](WireRec* w, int n) {
+    WireSegment* s = w->segments;
+    while (n--) s = static_cast<WireSegment*>(s->next);
+    return s;
+  };
+  struct Case {
+    int run, delta;
+    const char* path;
+  } cases[] = {
+      {1, 10, "R50 U60 R11"},            // a middle run simply moves
+      {0, 20, "R5 U20 R35 U40 R21"},     // the run at a: 5 units stay at the terminal
+      {2, -10, "R40 U50 R16 U10 R5"},    // the run at b likewise
+  };
+  for (const Case& c : cases) {
+    WireRec* w = fresh({{1, 40}, {2, 60}, {1, 21}});
+    EXPECT_EQ(shift_wire_run(w, nth(w, c.run), c.delta), 1);
+    EXPECT_EQ(path_of(w), c.path);
+    expect_screen_consistent();
+  }
+  // A run at a terminal of 16 units or less stays.
+  WireRec* w = fresh({{1, 16}, {2, 60}, {1, 45}});
+  EXPECT_EQ(shift_wire_run(w, w->segments, 10), 0);
+  EXPECT_EQ(path_of(w), "R16 U60 R45");
+  // A wire of one run gets corners at both ends.
+  delete_wire(term(a, 1)->wire);
+  b->flags &= ~E_PLACED;
+  a_move_by(b, 0, -60);
+  b->flags |= E_PLACED;
+  w = fresh({{1, 61}});
+  EXPECT_EQ(shift_wire_run(w, w->segments, 15), 1);
+  EXPECT_EQ(path_of(w), "R5 U15 R51 D15 R5");
+  expect_screen_consistent();
+}
+
 // ---- Hit tests -------------------------------------------------------------------
 
 TEST_F(RubberTest, HitTests) {
