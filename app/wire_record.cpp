@@ -125,7 +125,7 @@ int write_wire_records(Element* element, FILE* stream) {
     if (!w) continue;
     // Head, then each segment, so that no buffer limits the length.
     int segments = wire_segment_count(w);
-    std::vector<char> line(size_t(64 + 24 * segments));
+    std::vector<char> line(size_t(128 + 24 * segments));
     if (!format_wire_record(w, line.data(), int(line.size()))) continue;
     if (fputs(line.data(), stream) < 0) return 0;
   }
@@ -138,6 +138,7 @@ int read_wire_record(Area* workspace, FILE* stream, int with_colour) {
 
 int read_wire_record_mapped(Area* ws, FILE* stream, int with_colour, const WireElementMap* map) {
   last_status = WRS_OK;
+  if (!ws && !map) return fail(WRS_NO_ELEMENT);
   int32_t colour = current_wire_colour();
   WireReadStatus st;
   if (with_colour) {
