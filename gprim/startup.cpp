@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gprim/area.h"
 #include "gprim/bitmap.h"
@@ -75,6 +76,11 @@ bool font_file_added = false;
 bool display_opened = false;
 std::string font_file_path;
 
+std::vector<std::string>& registered() {
+  static std::vector<std::string> names;
+  return names;
+}
+
 // A class of the toolkit; a failure ends the start-up.
 void register_class(const char* name, WNDPROC proc, UINT style, int extra, int icon) {
   WNDCLASSA wc{};
@@ -90,6 +96,7 @@ void register_class(const char* name, WNDPROC proc, UINT style, int extra, int i
   // A class left from an earlier start in the same process is replaced.
   if (GetClassInfoA(st().instance, name, &old)) UnregisterClassA(name, st().instance);
   if (!RegisterClassA(&wc)) internal_error("", MODULE, __LINE__);
+  registered().push_back(name);
 }
 
 void make_caption_font() {
@@ -346,6 +353,9 @@ void g_remove_filter_hook() {
 
 void g_forget_app() {
   st().desc = nullptr;
+  // The classes go with their windows, so that a later start begins afresh.
+  for (const std::string& name : registered()) UnregisterClassA(name.c_str(), st().instance);
+  registered().clear();
   msgbox_set_hook(saved_box_hook);
   saved_box_hook = nullptr;
   // The display this start opened goes with the main window.
