@@ -280,6 +280,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
 }
 
 int g_entry(int argc, char** argv, AppMain app_main) {
+  // Fault addresses in reports are offsets from the program's entry.
+  excerror_entry = reinterpret_cast<const void*>(&WinMain);
   st().argc = argc;
   st().argv = argv;
   st().app_main = app_main;
