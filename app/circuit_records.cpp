@@ -92,6 +92,7 @@ std::string body_of(const std::string& line) {
 // level, "$" lowers it). line is the record's own line, letter included.
 // false at the end of the stream before that "$", or over the limits.
 bool read_block(FILE* stream, const std::string& line, std::string* out) {
+  const std::string shown = line.empty() ? std::string("B \"$\"") : body_of(line);
   *out = line;
   if (!out->empty() && out->back() != '\n' && out->back() != '\r') out->append("\r\n");
   int depth = 0;
@@ -100,7 +101,7 @@ bool read_block(FILE* stream, const std::string& line, std::string* out) {
     long at = std::ftell(stream);
     int c = read_record_letter(stream);
     if (c == 0) {
-      detail("the block of the record \"%.40s\" ends before its \"$\"", body_of(line).c_str());
+      detail("the block of the record %.40s ends before its \"$\"", shown.c_str());
       return false;
     }
     if (!read_rest(stream, &rest)) {
@@ -111,7 +112,7 @@ bool read_block(FILE* stream, const std::string& line, std::string* out) {
     out->append(rest);
     if (!rest.empty() && rest.back() != '\n' && rest.back() != '\r') out->append("\r\n");
     if (out->size() > size_t(RECORD_BLOCK_MAX)) {
-      detail("the block of the record \"%.40s\" is longer than %d bytes", body_of(line).c_str(), RECORD_BLOCK_MAX);
+      detail("the block of the record %.40s is longer than %d bytes", shown.c_str(), RECORD_BLOCK_MAX);
       return false;
     }
     if (c == 'F' || c == 'B') {
@@ -186,6 +187,17 @@ std::string group_key(int letter, int second, const std::string& rest, int* clea
       return std::string();
   }
   return std::string();
+}
+
+// The order of a record within its group as its owner writes them: VM
+// before Vm, the older T and VA before VF and VB, the words in their order
+// before VW, VL before Vl.
+int group_rank(int letter, int second, const std::string& rest) {
+  const char* p = rest.c_str();
+  long n;
+  if (letter == 'Q') return take_int(&p, 0, 15, &n) ? int(n) : 16;
+  if (letter == 'V') return second == 'm' || second == 'F' || second == 'B' || second == 'l' ? 1 : second == 'W' ? 20 : 0;
+  return 0;
 }
 
 // The checks of this module's own formats on a record kept for its owner.
@@ -282,7 +294,7 @@ int read_group_record(Area* window, FILE* stream, int letter, int form) {
   std::string key = group_key(letter, second, rest, &clear_first);
   std::string line(1, char(letter));
   if (second) line.push_back(char(second));
-  keep_group_record(window, group, key, line + rest, clear_first);
+  keep_group_record(window, group, key, line + rest, clear_first, group_rank(letter, second, rest));
   return 1;
 }
 

@@ -22,6 +22,7 @@ namespace {
 struct KeptLine {
   std::string key;
   std::string line;
+  int rank = 0;
 };
 
 // Ends are weak links: a deleted element takes its kept wires with it.
@@ -183,7 +184,8 @@ void forget_kept_records(Area* window) {
   if (it != m.end()) m.erase(it);
 }
 
-void keep_group_record(Area* window, int group, const std::string& key, const std::string& line, int clear_first) {
+void keep_group_record(Area* window, int group, const std::string& key, const std::string& line, int clear_first,
+                       int rank) {
   if (group < 0 || group >= RG_COUNT) return;
   KeptWindow* w = find_window(window, true);
   auto& lines = w->groups[group];
@@ -196,7 +198,9 @@ void keep_group_record(Area* window, int group, const std::string& key, const st
         return;
       }
   }
-  lines.push_back({key, line});
+  auto at = lines.end();
+  while (at != lines.begin() && (at - 1)->rank > rank) --at;
+  lines.insert(at, KeptLine{key, line, rank});
 }
 
 int write_kept_group(Area* window, int group, FILE* stream) {
@@ -231,7 +235,7 @@ void keep_model_line(Area* window, const std::string& reference, const std::stri
       l.line = line;
       return;
     }
-  w->model_lines.push_back({reference, line});
+  w->model_lines.push_back(KeptLine{reference, line, 0});
 }
 
 int write_kept_model_lines(Area* window, const std::string& written, FILE* stream) {

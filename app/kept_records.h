@@ -39,7 +39,10 @@ void forget_kept_records(Area* window);
 // A kept record of a group, replacing an earlier one of the same key
 // ("" keys never replace). An L line of index 0 starts the description
 // afresh (clear_first set).
-void keep_group_record(Area* window, int group, const std::string& key, const std::string& line, int clear_first);
+// Within a group, lines stand in the order of their rank (the order the
+// owner writes them: VM before Vm, the words before VW), then as read.
+void keep_group_record(Area* window, int group, const std::string& key, const std::string& line, int clear_first,
+                       int rank = 0);
 // The kept lines of a group in order; 0 when a write failed.
 int write_kept_group(Area* window, int group, FILE* stream);
 int kept_group_count(Area* window, int group);
