@@ -20,6 +20,8 @@ NetElementHooks net_element_hooks = {};
 namespace {
 
 constexpr const char* kModule = "node";
+// Connectors chained wire to wire are followed recursively.
+constexpr int kMaxFloodDepth = 20000;
 
 NetNode* digital_list = nullptr;
 NetNode* analog_list = nullptr;
@@ -216,7 +218,12 @@ void flood_far_end(Terminal* t, NetNode* node, int path, Element* top, int depth
 void flood_node(Element* e, Terminal* t, NetNode* node, int path, Element* top, int depth)
 {
   if (SimError) return;
-  if (depth > 100000) internal_error("flood depth", kModule, __LINE__);
+  if (depth > kMaxFloodDepth) {
+    // A chain of connectors too long to follow on the stack: the run ends
+    // as when memory runs out.
+    sim_set_error(SIM_NO_MEMORY);
+    return;
+  }
   if (is_joining_connector(e)) {
     for_each_terminal(e, [&](Terminal* ct) {
       if (SimError || marked(ct)) return;

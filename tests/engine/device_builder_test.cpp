@@ -452,3 +452,55 @@ TEST_F(DeviceBuilderTest, ADividerWithAVoltmeterSolvesItsDCPoint)
 }
 
 }  // namespace
+
+namespace {
+
+// Model values that would divide by zero give finite devices.
+TEST_F(DeviceBuilderTest, ZeroDivisorsInModelsGiveFiniteValues)
+{
+  std::vector<double> v(19, 0.0);
+  v[0] = 1e-15;  // BF and BR stay 0
+  tied(KIND_BIPOLAR_TRANSISTOR, v);
+  ASSERT_EQ(build(), 0);
+  for (CDevice* d : part_devices())
+    if (auto* diode = dynamic_cast<CDiode*>(d)) EXPECT_TRUE(std::isfinite(diode->saturation_current()));
+
+  TearDown();
+  SetUp();
+  tied(KIND_TRANSFORMER, {0, 0, 0, 0, 0});
+  ASSERT_EQ(build(), 0);
+  for (CDevice* d : part_devices()) {
+    if (auto* s = dynamic_cast<CIcIs*>(d)) EXPECT_EQ(s->gain, 0.0);
+    if (auto* s = dynamic_cast<CVcVs*>(d)) EXPECT_EQ(s->gain, 0.0);
+  }
+
+  TearDown();
+  SetUp();
+  std::vector<double> op(12, 1.0);
+  op[0] = 0;  // no gain
+  tied(KIND_OPAMP, op);
+  ASSERT_EQ(build(), 0);
+  EXPECT_FALSE(part_devices().empty());
+}
+
+// A long chain of connectors is followed without exhausting the stack.
+TEST_F(DeviceBuilderTest, ALongConnectorChainIsNumbered)
+{
+  Component* r = part(KIND_RESISTOR, {100});
+  Element* prev = r;
+  int prev_term = 1;
+  for (int i = 0; i < 2000; ++i) {
+    Component* k = part(KIND_CONNECTOR);
+    wire(prev, prev_term, k, 0);
+    prev = k;
+    prev_term = 2;
+  }
+  Component* g = ground();
+  wire(prev, prev_term, g, 0);
+  Numbered n = number();
+  EXPECT_EQ(SimError, 0);
+  EXPECT_EQ(n.nodes, 2);
+  EXPECT_EQ(node_of(r, 1), 1);
+}
+
+}  // namespace
