@@ -262,9 +262,11 @@ TEST_F(DeviceBuilderTest, FaultsChangeTheDevices)
     ASSERT_EQ(build(), 0);
     auto devs = part_devices();
     EXPECT_EQ(part_device_names(), f.devices);
-    if (f.first_conductance != 0.0 && !devs.empty())
-      if (auto* r = dynamic_cast<CResistor*>(devs[0]))
+    if (f.first_conductance != 0.0 && !devs.empty()) {
+      if (auto* r = dynamic_cast<CResistor*>(devs[0])) {
         EXPECT_NEAR(r->conductance, f.first_conductance, f.first_conductance * 1e-9);
+      }
+    }
     if (std::string(f.fault) == "O0") {
       // The part's own resistor now starts at the new internal node.
       auto* own = dynamic_cast<CResistor*>(devs[1]);
@@ -462,16 +464,23 @@ TEST_F(DeviceBuilderTest, ZeroDivisorsInModelsGiveFiniteValues)
   v[0] = 1e-15;  // BF and BR stay 0
   tied(KIND_BIPOLAR_TRANSISTOR, v);
   ASSERT_EQ(build(), 0);
-  for (CDevice* d : part_devices())
-    if (auto* diode = dynamic_cast<CDiode*>(d)) EXPECT_TRUE(std::isfinite(diode->saturation_current()));
+  for (CDevice* d : part_devices()) {
+    if (auto* diode = dynamic_cast<CDiode*>(d)) {
+      EXPECT_TRUE(std::isfinite(diode->saturation_current()));
+    }
+  }
 
   TearDown();
   SetUp();
   tied(KIND_TRANSFORMER, {0, 0, 0, 0, 0});
   ASSERT_EQ(build(), 0);
   for (CDevice* d : part_devices()) {
-    if (auto* s = dynamic_cast<CIcIs*>(d)) EXPECT_EQ(s->gain, 0.0);
-    if (auto* s = dynamic_cast<CVcVs*>(d)) EXPECT_EQ(s->gain, 0.0);
+    if (auto* s = dynamic_cast<CIcIs*>(d)) {
+      EXPECT_EQ(s->gain, 0.0);
+    }
+    if (auto* s = dynamic_cast<CVcVs*>(d)) {
+      EXPECT_EQ(s->gain, 0.0);
+    }
   }
 
   TearDown();
