@@ -513,3 +513,45 @@ TEST_F(DeviceBuilderTest, ALongConnectorChainIsNumbered)
 }
 
 }  // namespace
+
+namespace {
+
+// A resistor inside a subcircuit instance is built once, on the outside
+// nodes its contacts join, and the instance's built flags record it.
+TEST_F(DeviceBuilderTest, PartsInsideSubcircuitsAreBuiltOnTheirInstanceNodes)
+{
+  Rect r{0, 0, 500, 500};
+  Area* def = a_create(&Area_class, nullptr, &r);
+  definitions.push_back(def);
+  Element* c0 = element(1, def);
+  Element* c1 = element(1, def);
+  world.contacts[c0] = world.contacts[c1] = true;
+  Component* inner = part(KIND_RESISTOR, {2000}, def);
+  wire(c0, 0, inner, 0);
+  wire(inner, 1, c1, 0);
+  Component* b = part(KIND_DC_VOLTAGE_SOURCE, {10});
+  Element* inst = element(2);
+  auto& m = world.macros[inst];
+  m.definition = def;
+  m.contacts = {{0, c0}, {1, c1}};
+  Component* g = ground();
+  Component* g2 = ground();
+  wire(b, 0, inst, 0);
+  wire(inst, 1, g, 0);
+  wire(b, 1, g2, 0);
+  ASSERT_EQ(build(), 0);
+  std::vector<CResistor*> resistors;
+  for (CDevice* d : devices())
+    if (device_name(d) == "CResistor") resistors.push_back(dynamic_cast<CResistor*>(d));
+  ASSERT_EQ(resistors.size(), 1u);
+  EXPECT_EQ(resistors[0]->a, node_of(b, 0));
+  EXPECT_EQ(resistors[0]->b, -1);
+  EXPECT_DOUBLE_EQ(resistors[0]->conductance, 1.0 / 2000);
+  MacroNumbering& mn = m.numbering;
+  EXPECT_EQ(mn.built[mn.path_offsets[0] + term(inner, 0)->global_number], 1);
+  EXPECT_EQ(mn.built[mn.path_offsets[0] + term(inner, 1)->global_number], 1);
+  // Top-level terminals carry the built mark instead.
+  EXPECT_TRUE(term(b, 0)->flags & NODE_MARK);
+}
+
+}  // namespace
