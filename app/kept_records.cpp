@@ -4,6 +4,7 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <new>
 #include <vector>
 
 #include "app/circuit_records.h"
