@@ -540,3 +540,29 @@ TEST_F(CircuitRecords, OldCaComponentsMoveByTheirOffsets) {
 }
 
 }  // namespace
+
+namespace {
+
+// The delivered default circuit (made at build time by the program's own
+// writer) reads as an empty circuit and writes back to the same bytes.
+TEST_F(CircuitRecords, TheDeliveredDefaultCircuitReadsAndWritesBack) {
+  std::string path = std::string(VYR_BINARY_DIR) + "/data/default.ca4";
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) GTEST_SKIP() << "default.ca4 is not built";
+  std::string delivered = read_all(f);
+  std::fclose(f);
+  FileSpec spec, out;
+  ASSERT_TRUE(fs_parse_spec(&spec, path.c_str()));
+  ASSERT_TRUE(fs_parse_spec(&out, (dir + "/again.ca4").c_str()));
+  set_circuit_workspace(ws2);
+  ASSERT_EQ(read_circuit_file(&spec, circuit_body_reader, ws2), 1);
+  EXPECT_EQ(children(ws2), 0);
+  ASSERT_EQ(write_circuit_file(&out, circuit_body_writer, ws2), 1);
+  set_circuit_workspace(ws);
+  f = std::fopen((dir + "/again.ca4").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(read_all(f), delivered);
+  std::fclose(f);
+}
+
+}  // namespace

@@ -157,6 +157,8 @@ TEST_F(OlderOpen, AConvertedCircuitOpensWithItsWire) {
   EXPECT_EQ(terminal_element(other_wire_end(t->wire, t)), static_cast<Element*>(b));
   EXPECT_EQ(show_labels, 1);
   forget_kept_records(ws);
+  // The parts hold their models: they go before the libraries do.
+  a_free(ws);
   reset_model_libraries();
   fs_temp_dir.path[0] = 0;
   fs_program_dir.path[0] = 0;
