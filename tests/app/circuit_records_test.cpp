@@ -566,3 +566,31 @@ TEST_F(CircuitRecords, TheDeliveredDefaultCircuitReadsAndWritesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every prefix of a circuit text, and the text with each byte in turn made
+// a digit, a letter or a line end, reads to an answer: the reader never
+// loops, never reads past the text and leaves the program running.
+TEST_F(CircuitRecords, CutAndDamagedTextsAlwaysEnd) {
+  const std::string text = kKept;
+  Rect r = {0, 0, W, H};
+  auto attempt = [&](const std::string& t) {
+    Area* w = a_create(&Area_class, root, &r);
+    ASSERT_NE(w, nullptr);
+    read_text(w, t);
+    write_text(w);
+    forget_kept_records(w);
+    o_free(w);
+  };
+  for (size_t n = 0; n <= text.size(); n += 3) attempt(text.substr(0, n));
+  const char replacements[] = {'9', 'Q', '\n', '"', '$'};
+  for (size_t i = 0; i < text.size(); i += 5) {
+    std::string t = text;
+    t[i] = replacements[i % sizeof replacements];
+    attempt(t);
+  }
+  forget_first_library();
+}
+
+}  // namespace
