@@ -117,7 +117,8 @@ class CircuitRecords : public PartsTest {
   Component* put(Area* parent, int kind, int x, int y, int rotation = 0) {
     return create_component(&Component_class, parent, x, y, &part_kinds[kind], rotation);
   }
-  // A wire from a to b: straight (shape 0), one corner (1) or two (2).
+  // A wire from a to b: straight (shape 0), one corner (1), two (2) or a
+  // detour of four runs (3).
   WireRec* join(Terminal* a, Terminal* b, int shape, int16_t colour) {
     WireRec* w = new_wire(colour, "test");
     int x0, y0, x1, y1;
@@ -135,6 +136,12 @@ class CircuitRecords : public PartsTest {
       run(1, dx / 2);
       run(2, dy);
       run(1, dx - dx / 2);
+    } else if (shape == 3) {
+      // Out, across, back: a run against the one before it.
+      run(2, 15);
+      run(1, dx + 12);
+      run(2, dy - 15);
+      run(1, -12);
     }
     attach_wire(w, a, b);
     return w;
@@ -182,7 +189,7 @@ TEST_F(CircuitRecords, EveryKindAndWireShapeRoundTrips) {
     Terminal* a = find_terminal(parts[i], 0);
     Terminal* b = find_terminal(parts[i + 1], 0);
     if (!a || !b || a->wire || b->wire) continue;
-    join(a, b, shape++ % 3, int16_t(colour++ % WIRE_COLOURS));
+    join(a, b, shape++ % 4, int16_t(colour++ % WIRE_COLOURS));
   }
   std::string first = write_text(ws);
   ASSERT_NE(first.find("U "), std::string::npos);
