@@ -734,7 +734,9 @@ int ReadCircuitBody(Area* window, FILE* stream, const FileSpec* spec, int form) 
   begin_circuit_models();
   int ok = read_records(window, stream, spec, form);
   set_circuit_models_hook(circuit_models);
-  if (!commit_circuit_models(form)) ok = 0;
+  // A library made while reading that cannot be saved has shown its own
+  // message; the circuit itself was read.
+  commit_circuit_models(form);
   return ok;
 }
 
