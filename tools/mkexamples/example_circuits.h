@@ -1,0 +1,32 @@
+// The example circuits delivered in examples/, built in a workspace with the
+// editor's own component, model and wire functions, and written with the
+// circuit-file writer; and a generated circuit of any size for the
+// benchmarks.
+#pragma once
+#include <string>
+
+struct Area;
+struct SimSettings;
+
+struct ExampleCircuit {
+  const char* file;   // file name in examples/
+  const char* title;
+  // Builds the circuit into the empty workspace and sets its analysis
+  // options; 0 when a part or wire could not be made.
+  int (*build)(Area* workspace, SimSettings* options);
+};
+
+// The examples, in the order a new user meets them.
+const ExampleCircuit* example_circuits(int* count);
+const ExampleCircuit* find_example(const std::string& file);
+// Builds an example into the empty workspace (routing independent of the
+// machine's speed); 0 on failure.
+int build_example(const ExampleCircuit* example, Area* workspace, SimSettings* options);
+
+// A ladder of `components` parts (resistor and capacitor rungs fed by an AC
+// source, grounds and junctions included in the count); 0 on failure.
+int build_generated_circuit(Area* workspace, SimSettings* options, int components);
+
+// Writes the workspace's circuit to path with the options; 1 on success,
+// else 0 with *why set.
+int write_example(Area* workspace, const SimSettings& options, const std::string& path, std::string* why);

@@ -1,0 +1,51 @@
+// mkexamples: builds the example circuits with the editor's own functions
+// and writes them with the circuit-file writer into a folder (examples/).
+//   mkexamples [--data DIR] OUTDIR
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/sim_host.h"
+#include "gprim/area.h"
+#include "tools/mkexamples/example_circuits.h"
+#include "tools/simdrive/sim_driver.h"
+
+int main(int argc, char** argv)
+{
+  std::string data = simdrive_default_data_dir(argv[0]);
+  std::string out;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--data") && i + 1 < argc)
+      data = argv[++i];
+    else
+      out = argv[i];
+  }
+  if (out.empty()) {
+    std::fputs("usage: mkexamples [--data DIR] OUTDIR\n", stderr);
+    return 2;
+  }
+  std::string why;
+  if (!simdrive_init(data, &why)) {
+    std::fprintf(stderr, "mkexamples: %s\n", why.c_str());
+    return 1;
+  }
+  int count = 0;
+  const ExampleCircuit* list = example_circuits(&count);
+  int failed = 0;
+  for (int i = 0; i < count; ++i) {
+    Rect r{0, 0, 4000, 4000};
+    Area* ws = a_create(&Area_class, nullptr, &r);
+    SimSettings options;
+    if (!ws || !build_example(&list[i], ws, &options)) {
+      std::fprintf(stderr, "mkexamples: cannot build %s\n", list[i].file);
+      failed = 1;
+    } else if (!write_example(ws, options, out + "/" + list[i].file, &why)) {
+      std::fprintf(stderr, "mkexamples: %s\n", why.c_str());
+      failed = 1;
+    } else {
+      std::printf("%s: %s\n", list[i].file, list[i].title);
+    }
+    if (ws) o_free(ws);
+  }
+  return failed;
+}
