@@ -5,10 +5,24 @@
 #include <cstring>
 #include <string>
 
+#include "app/app_message.h"
 #include "engine/sim_host.h"
 #include "gprim/area.h"
 #include "tools/mkexamples/example_circuits.h"
 #include "tools/simdrive/sim_driver.h"
+
+namespace {
+
+// The examples are made afresh: the question whether to replace a file
+// answers Yes; anything else is reported.
+int answer(const AppMessage& m)
+{
+  if (m.table == MSGT_TOOLKIT && m.number == 40) return MSG_ANSWER_YES;
+  std::fprintf(stderr, "mkexamples: message %d %s\n", m.number, m.text[0] ? m.text[0] : "");
+  return MSG_ANSWER_NO;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,6 +43,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "mkexamples: %s\n", why.c_str());
     return 1;
   }
+  app_message_set_hook(answer);
   int count = 0;
   const ExampleCircuit* list = example_circuits(&count);
   int failed = 0;
