@@ -27,6 +27,11 @@ endfunction()
 # vyr_tests(DIR LINKS lib...)
 # One test program per *_test.cpp below tests/DIR, each run through CTest.
 function(vyr_tests dir)
+  if(NOT TARGET vyr_test_main)
+    add_library(vyr_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/test_main.cpp)
+    target_link_libraries(vyr_test_main PUBLIC GTest::gtest)
+    target_compile_definitions(vyr_test_main PRIVATE VYR_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  endif()
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*_test.cpp)
   foreach(src ${tests})
@@ -34,7 +39,7 @@ function(vyr_tests dir)
     set(exe ${dir}_${stem})
     string(REPLACE "/" "_" exe ${exe})
     add_executable(${exe} ${src})
-    target_link_libraries(${exe} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${exe} PRIVATE ${ARG_LINKS} vyr_test_main GTest::gtest GTest::gmock)
     target_compile_definitions(${exe} PRIVATE
       VYR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       VYR_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
@@ -42,7 +47,7 @@ function(vyr_tests dir)
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "VYR_DISPLAY=headless;VYR_DATA=${CMAKE_BINARY_DIR}/data")
+      PROPERTIES ENVIRONMENT "VYR_DISPLAY=headless")
   endforeach()
 endfunction()
 
