@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "app/part_kinds.h"
@@ -164,6 +166,9 @@ TEST_F(PartFileTest, AMissingFileIsNotFound) {
   char old[4096];
   ASSERT_NE(getcwd(old, sizeof old), nullptr);
   ASSERT_EQ(chdir(dir), 0);
+  // Nor through the data directory the test programs are given.
+  std::string data = getenv("VYR_DATA") ? getenv("VYR_DATA") : "";
+  unsetenv("VYR_DATA");
   EXPECT_FALSE(load_part_terminals());
   EXPECT_EQ(part_terminals_status(), PA_NOT_FOUND);
   // The file beside the program is found through the disk fallback.
@@ -173,6 +178,7 @@ TEST_F(PartFileTest, AMissingFileIsNotFound) {
   std::fclose(f);
   EXPECT_TRUE(load_part_terminals());
   std::remove(PART_TERMINAL_FILE);
+  if (!data.empty()) setenv("VYR_DATA", data.c_str(), 1);
   ASSERT_EQ(chdir(old), 0);
   rmdir(dir);
 }

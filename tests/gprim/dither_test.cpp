@@ -1,4 +1,5 @@
 // The dither table: the delivered file, and a table of damaged ones.
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -97,8 +98,12 @@ TEST(Dither, MissingFileFailsTheLoad) {
     fclose(probe);
     GTEST_SKIP() << "a file named dither lies in the working directory";
   }
+  // Nor through the data directory the test programs are given.
+  std::string data = getenv("VYR_DATA") ? getenv("VYR_DATA") : "";
+  unsetenv("VYR_DATA");
   EXPECT_EQ(dither_load(), 0);
   EXPECT_EQ(dither_table(), nullptr);
+  if (!data.empty()) setenv("VYR_DATA", data.c_str(), 1);
 }
 
 }  // namespace
