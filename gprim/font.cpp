@@ -20,15 +20,18 @@ namespace {
 constexpr const char* MOD_MGR = "font_mgr";
 constexpr const char* MOD_UTIL = "f_util";
 
+namespace {
 struct Entry {
   Font* font;
   char* name;
   int size, flags;
   int uses;
 };
+}  // namespace
 Entry registry[F_REGISTRY_MAX];
 
 // A context for measuring platform fonts.
+namespace {
 struct MeasureDC {
   HDC dc;
   HGDIOBJ old = nullptr;
@@ -41,6 +44,7 @@ struct MeasureDC {
     DeleteDC(dc);
   }
 };
+}  // namespace
 
 void destroy_font(Font* f) {
   if (!f) return;

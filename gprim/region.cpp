@@ -14,14 +14,18 @@ struct Region {
     std::vector<Rect> rects;
 };
 
+namespace {
 struct Band {
     int y0, y1;
     size_t first, last; // rects[first, last)
 };
+}  // namespace
 
+namespace {
 struct Span {
     int x0, x1;
 };
+}  // namespace
 
 enum RegionOp { OP_AND, OP_OR, OP_SUB, OP_XOR };
 

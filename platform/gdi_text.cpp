@@ -43,11 +43,13 @@ int to_logical_y(HDC__* d, int len) {
     return int((long long)len * std::abs(s.win_ext.cy) / std::abs(s.vp_ext.cy));
 }
 
+namespace {
 struct Run {
     const char* text;
     int length;
     const INT* dx;  // device advances, or NULL
 };
+}  // namespace
 
 int run_width(FontFace* face, const Run& r) {
     if (!r.dx) return font_text_width(face, r.text, r.length);
@@ -224,11 +226,13 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rc, LPCSTR text
 
 namespace {
 
+namespace {
 struct Line {
     std::string text;  // prefixes removed
     int underline = -1;
     int width = 0;
 };
+}  // namespace
 
 // Strips '&' prefixes; returns the position of the underlined character.
 std::string strip_prefix(const std::string& in, int* underline) {

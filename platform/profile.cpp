@@ -44,17 +44,21 @@ std::string trim(const std::string& s) {
 }
 
 // One line of the file as it was read, with what it means.
+namespace {
 struct Line {
   std::string text;
   enum Kind { other, section, entry } kind = other;
   std::string name;   // section name or key
   std::string value;  // entry value (trimmed, quotes removed)
 };
+}  // namespace
 
+namespace {
 struct Profile {
   std::vector<Line> lines;
   bool crlf = false;
 };
+}  // namespace
 
 Line parse_line(const std::string& text) {
   Line l;

@@ -19,6 +19,7 @@
 
 namespace {
 
+namespace {
 struct RawInput {
   enum Kind { MOVE, BUTTON, WHEEL, KEY } kind;
   POINT pt;
@@ -34,7 +35,9 @@ struct RawInput {
   uint64_t id = 0;
   MSG msg{};
 };
+}  // namespace
 
+namespace {
 struct ClickMemory {
   HWND hwnd = nullptr;
   bool client = false;
@@ -42,7 +45,9 @@ struct ClickMemory {
   POINT pt{0, 0};
   bool valid = false;
 };
+}  // namespace
 
+namespace {
 struct InputState {
   std::deque<RawInput> queue;
   BYTE async_keys[256] = {};
@@ -51,6 +56,7 @@ struct InputState {
   ClickMemory last_down[3];
   uint64_t next_id = 1;
 };
+}  // namespace
 
 InputState& st() {
   static InputState s;

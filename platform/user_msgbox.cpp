@@ -33,12 +33,15 @@ UserMessageBoxAnswer& answer_hook() {
   return h;
 }
 
+namespace {
 struct Button {
   int id;
   const char* label;
   RECT rect;
 };
+}  // namespace
 
+namespace {
 struct Box {
   std::string text;
   UINT type = 0;
@@ -50,6 +53,7 @@ struct Box {
   RECT text_rect{};
   int result = 0;
 };
+}  // namespace
 
 std::vector<Button> buttons_for(UINT type) {
   switch (type & MB_TYPEMASK) {

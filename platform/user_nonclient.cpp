@@ -29,6 +29,7 @@ UserMenuBarHooks& menu_hooks() {
 constexpr UINT_PTR kScrollTimer = 0xFFF0;
 constexpr UINT kScrollDelay = 400, kScrollRepeat = 50;
 
+namespace {
 struct Layout {
   int frame = 0;
   bool caption = false;
@@ -39,6 +40,7 @@ struct Layout {
   RECT vscroll{}, hscroll{}, grip{};
   bool has_v = false, has_h = false;
 };
+}  // namespace
 
 int menu_height(const Wnd* w, int width) {
   if (user_is_child(w) || !w->id || !menu_hooks().height) return 0;
@@ -283,6 +285,7 @@ POINT to_window(const Wnd* w, POINT screen) {
 
 // ---- modal tracking --------------------------------------------------------------
 
+namespace {
 struct Track {
   Wnd* w;
   HWND hwnd;
@@ -291,6 +294,7 @@ struct Track {
   POINT pt{0, 0};       // last pointer position (screen)
   bool moved = false;
 };
+}  // namespace
 
 // Runs a capture loop on the window until the left button goes up (or the
 // capture is lost, or Escape). on_move gets each pointer position; on_timer

@@ -15,6 +15,7 @@
 namespace {
 
 // A device that records its construction and destruction.
+namespace {
 class Probe : public CDevice {
 public:
     explicit Probe(int bits, int* alive = nullptr) : m_alive(alive)
@@ -31,7 +32,9 @@ public:
 private:
     int* m_alive;
 };
+}  // namespace
 
+namespace {
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -47,6 +50,7 @@ protected:
         reset_steady_state_delay();
     }
 };
+}  // namespace
 
 TEST_F(EngineTest, BaseDefaults)
 {
@@ -210,6 +214,7 @@ TEST_F(EngineTest, AcFrequencyRange)
 }
 
 // A part record of the kind the builder hands to devices.
+namespace {
 struct Part {
     double values[2] = {6, 12};
     int16_t live = 1;
@@ -226,6 +231,7 @@ struct Part {
         return r;
     }
 };
+}  // namespace
 
 TEST_F(EngineTest, FindDeviceOfComponent)
 {

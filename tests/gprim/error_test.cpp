@@ -17,6 +17,7 @@
 
 namespace {
 
+namespace {
 struct Box {
   std::string text, caption;
   unsigned flags = 0;
@@ -65,6 +66,7 @@ class Errors : public ::testing::Test {
     error_reset();
   }
 };
+}  // namespace
 
 TEST_F(Errors, FirstErrorWinsUntilReset) {
   EXPECT_EQ(error_text(), nullptr);

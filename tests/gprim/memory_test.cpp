@@ -22,6 +22,7 @@ int capture_box(const char* text, const char*, unsigned) {
   return 1;
 }
 
+namespace {
 class Memory : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -46,6 +47,7 @@ class Memory : public ::testing::Test {
     mem_init();
   }
 };
+}  // namespace
 
 bool all_zero(const void* p, unsigned n) {
   const auto* b = static_cast<const unsigned char*>(p);
@@ -291,9 +293,11 @@ TEST_F(Memory, HandlerNodeComesFromTheTopOfTheHeap) {
 
 // Free blocks a (100 bytes), b (300) and c (200), separated by used blocks and
 // followed by the arena's remaining block; the free list is c, b, a, rest.
+namespace {
 struct Layout {
   char *a, *b, *c;
 };
+}  // namespace
 Layout make_layout() {
   Layout l;
   l.a = static_cast<char*>(mem_alloc(100, "a"));

@@ -12,6 +12,7 @@
 
 namespace {
 
+namespace {
 class Profile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,6 +56,7 @@ class Profile : public ::testing::Test {
   }
   std::string dir, ini;
 };
+}  // namespace
 
 const char sample[] =
     "; comment line\r\n"

@@ -11,22 +11,28 @@ namespace {
 
 constexpr int MAX_SIZE = 256;
 
+namespace {
 struct Picture {
   int w = 0, h = 0;
   std::vector<uint8_t> px;  // row-major, y upward (row 0 = bottom)
   int at(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h ? px[y * w + x] : 0; }
 };
+}  // namespace
 
+namespace {
 struct Term {
   int x, y, side;
 };
+}  // namespace
 
+namespace {
 struct Entry {
   int kind = -1;
   bool rotations[4] = {false, false, false, false};
   std::vector<Term> terms;
   Picture pic;
 };
+}  // namespace
 
 Picture turn(const Picture& p) {
   Picture q;
