@@ -49,7 +49,10 @@ Component* put(Area* ws, int kind, int x, int y, const char* label, std::initial
     for (; i < block->count; ++i) {
       const ParamRow& row = block->rows[i];
       const double v = i < int(values.size()) ? values[i] : 0.0;
-      const int s = shown_prefix(row, v);
+      // The devices of parts with several parameters take the stored
+      // values as they are: those are stored in SI units. A part's single
+      // value is read in SI units and may show a prefix.
+      const int s = block->count == 1 ? shown_prefix(row, v) : 0;
       m->info->prefix[i] = s - row.base;
       m->values[i] = v / std::pow(1000.0, s);
     }
@@ -230,6 +233,14 @@ const ExampleCircuit examples[] = {
 };
 
 }  // namespace
+
+Component* example_part(Area* ws, int kind, int x, int y, const char* label, std::initializer_list<double> si,
+                        int rotation)
+{
+  return put(ws, kind, x, y, label, si, rotation);
+}
+
+int example_wire(Component* a, int ta, Component* b, int tb) { return join(a, ta, b, tb) ? 1 : 0; }
 
 const ExampleCircuit* example_circuits(int* count)
 {

@@ -3,10 +3,21 @@
 // circuit-file writer; and a generated circuit of any size for the
 // benchmarks.
 #pragma once
+#include <initializer_list>
 #include <string>
 
 struct Area;
+struct Component;
 struct SimSettings;
+
+// A placed part at (x, y) with a label (NULL: none) and a private model of
+// the given SI values (the rest 0), each shown with the prefix that suits
+// it; NULL when it cannot be made.
+Component* example_part(Area* workspace, int kind, int x, int y, const char* label,
+                        std::initializer_list<double> si, int rotation = 0);
+// A routed wire between terminal ta of a and terminal tb of b; 0 when either
+// terminal is missing or taken.
+int example_wire(Component* a, int ta, Component* b, int tb);
 
 struct ExampleCircuit {
   const char* file;   // file name in examples/
