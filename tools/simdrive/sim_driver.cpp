@@ -373,7 +373,9 @@ DriveResult simdrive_run(Area* ws, const DriveOptions& o)
   const bool analysed = host.count_calls("set_status 2 229") + host.count_calls("set_status 2 192") > 0;
   if (!host.times.empty()) {
     res.analysis = "transient";
-    res.steady = host.store_opens > 1 && !host.reached;
+    // The steady-state check is always on: a transient that ended by itself
+    // before the end time ended in steady state.
+    res.steady = res.error == 0 && !host.reached;
     res.dc_point = host.values.front();
   } else if (have && (analysed || res.error == SIM_STOPPED)) {
     res.analysis = phasor_mode ? "ac steady state" : "dc";
