@@ -60,6 +60,8 @@ public:
   bool playing = false;     // phasor results handed over after the run
   bool reached = false;
   double t = 0.0;
+  bool keep_all = true;     // every point, else only the first and the latest
+  long points = 0;
   std::vector<double> times;
   std::vector<std::vector<double>> values;
 
@@ -88,6 +90,7 @@ public:
   int scope_add_sample(double h, const double* v, const double*) override
   {
     if (!recording || !v) return 0;
+    ++points;
     if (playing) {
       times.push_back(t);
       t += h;
@@ -95,6 +98,13 @@ public:
       t += h;
       times.push_back(t);
       if (t >= end_time * (1 - 1e-9)) reached = true;
+    }
+    if (!keep_all && times.size() > 2) {
+      // Only the operating point and the latest point are wanted.
+      times[1] = times.back();
+      times.pop_back();
+      values[1].assign(v, v + sample_width);
+      return 0;
     }
     values.emplace_back(v, v + sample_width);
     return 0;
@@ -337,6 +347,7 @@ DriveResult simdrive_run(Area* ws, const DriveOptions& o)
   if (o.analysis_type >= 0) host.settings.analysis_type = o.analysis_type;
   host.screen_time = o.screen_time;
   host.end_time = o.end_time;
+  host.keep_all = !o.probes.empty();
   host.sweep_from = o.sweep_from;
   host.sweep_to = o.sweep_to;
   host.sweep_points = o.sweep_points;
@@ -408,6 +419,7 @@ DriveResult simdrive_run(Area* ws, const DriveOptions& o)
     }
     res.sweep.push_back(ph);
   }
+  res.points = host.points;
   res.times = std::move(host.times);
   res.values = std::move(host.values);
   res.last_time = res.times.empty() ? 0.0 : res.times.back();

@@ -27,7 +27,9 @@ struct DriveOptions {
   int analysis_type = -1;    // 0 from the operating point, 1 from zero; -1: the circuit's option
   double sweep_from = 1.0, sweep_to = 1e6;  // Bode sweep in Hz, logarithmic
   int sweep_points = 61;
-  std::vector<std::string> probes;  // "LABEL.T": terminal T of the part labelled LABEL
+  // "LABEL.T": terminal T of the part labelled LABEL. Without probes only
+  // the first and the last time point are kept.
+  std::vector<std::string> probes;
 };
 
 struct DriveProbe {
@@ -72,6 +74,7 @@ struct DriveResult {
   std::vector<DrivePhasor> phasors;  // AC steady state, per frequency
   std::vector<DrivePhasor> sweep;    // Bode sweep, per frequency
   double last_time = 0.0;
+  long points = 0;           // time points handed over (kept or not)
 };
 
 // One-time set-up of the program's parts for a run without windows: the
