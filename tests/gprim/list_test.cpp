@@ -10,34 +10,10 @@
 #include "gprim/object.h"
 #include "gprim/stop.h"
 
+#include "tests/gprim/heap_env.h"
+#include "tests/gprim/internal_error_check.h"
+
 namespace {
-
-// The heap's arenas live until the toolkit stops; give them back at the end
-// so that the leak checker of the sanitizer build sees none.
-class HeapEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { mem_shutdown(); }
-};
-const ::testing::Environment* const heap_environment =
-    ::testing::AddGlobalTestEnvironment(new HeapEnvironment);
-
-std::string last_report;
-
-int capture_box(const char* text, const char*, unsigned)
-{
-    last_report = text;
-    return 1;
-}
-
-template <class F>
-void expect_internal_error(F f, const char* module)
-{
-    last_report.clear();
-    MsgBoxHook old = msgbox_set_hook(capture_box);
-    EXPECT_THROW(f(), GbStop);
-    msgbox_set_hook(old);
-    EXPECT_NE(last_report.find(std::string(module) + "."), std::string::npos) << last_report;
-}
 
 // Plain records (class pointer 0), owned by the fixture.
 struct Nodes {

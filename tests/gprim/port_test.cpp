@@ -22,23 +22,9 @@
 #include "platform/user_message.h"
 #include "platform/user_window.h"
 
+#include "tests/gprim/internal_error_check.h"
+
 namespace {
-
-std::string last_report;
-
-int capture_box(const char* text, const char*, unsigned) {
-  last_report = text;
-  return 1;
-}
-
-template <class F>
-void expect_internal_error(F f, const char* module) {
-  last_report.clear();
-  MsgBoxHook old = msgbox_set_hook(capture_box);
-  EXPECT_THROW(f(), GbStop);
-  msgbox_set_hook(old);
-  EXPECT_NE(last_report.find(std::string(module) + "."), std::string::npos) << last_report;
-}
 
 // A pixel of a bitmap after drawing (the platform bitmap is the live copy).
 int px(Bitmap* b, int x, int y) {

@@ -13,25 +13,9 @@
 #include "platform/gdi_region.h"
 #include "gprim/stop.h"
 
+#include "tests/gprim/internal_error_check.h"
+
 namespace {
-
-std::string last_report;
-
-int capture_box(const char* text, const char*, unsigned)
-{
-    last_report = text;
-    return 1;
-}
-
-template <class F>
-void expect_internal_error(F f, const char* module)
-{
-    last_report.clear();
-    MsgBoxHook old = msgbox_set_hook(capture_box);
-    EXPECT_THROW(f(), GbStop);
-    msgbox_set_hook(old);
-    EXPECT_NE(last_report.find(std::string(module) + "."), std::string::npos) << last_report;
-}
 
 // Pixels of the square [-N, N) x [-N, N).
 constexpr int N = 16;

@@ -11,16 +11,9 @@
 #include "gprim/memory.h"
 #include "gprim/sort.h"
 
-namespace {
+#include "tests/gprim/heap_env.h"
 
-// The heap's arenas live until the toolkit stops; give them back at the end
-// so that the leak checker of the sanitizer build sees none.
-class HeapEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { mem_shutdown(); }
-};
-const ::testing::Environment* const heap_environment =
-    ::testing::AddGlobalTestEnvironment(new HeapEnvironment);
+namespace {
 
 int compare_ints(const void* a, const void* b)
 {

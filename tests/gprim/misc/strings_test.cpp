@@ -17,35 +17,10 @@
 // not disturb the toolkit's strdup and strndup.
 #include <cstring>
 
+#include "tests/gprim/heap_env.h"
+#include "tests/gprim/internal_error_check.h"
+
 namespace {
-
-// The heap's arenas live until the toolkit stops; give them back at the end
-// so that the leak checker of the sanitizer build sees none.
-class HeapEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { mem_shutdown(); }
-};
-const ::testing::Environment* const heap_environment =
-    ::testing::AddGlobalTestEnvironment(new HeapEnvironment);
-
-std::string last_report;
-
-int capture_box(const char* text, const char*, unsigned)
-{
-    last_report = text;
-    return 1;
-}
-
-// Runs f, which must end in the internal-error report naming module.
-template <class F>
-void expect_internal_error(F f, const char* module)
-{
-    last_report.clear();
-    MsgBoxHook old = msgbox_set_hook(capture_box);
-    EXPECT_THROW(f(), GbStop);
-    msgbox_set_hook(old);
-    EXPECT_NE(last_report.find(std::string(module) + "."), std::string::npos) << last_report;
-}
 
 // --- single-byte strings -------------------------------------------------
 
