@@ -77,7 +77,9 @@ TEST_F(RecordTest, EveryKindWritesReadsAndWritesTheSameText) {
       EXPECT_EQ(back->rect.x, c->rect.x);
       EXPECT_EQ(back->rect.y, c->rect.y);
       EXPECT_STREQ(back->label, c->label);
-      if (named) EXPECT_EQ(back->model, c->model);
+      if (named) {
+        EXPECT_EQ(back->model, c->model);
+      }
       o_free(back);
       o_free(c);
     }
@@ -275,8 +277,12 @@ TEST_F(RecordTest, Tokens) {
     char buf[8];
     const char* p = c.in;
     EXPECT_EQ(read_token_text(&p, buf, sizeof buf), c.length);
-    if (c.length >= 0 && c.length < 8) EXPECT_STREQ(buf, c.token);
-    if (c.length < 0) EXPECT_STREQ(buf, c.token);
+    if (c.length >= 0 && c.length < 8) {
+      EXPECT_STREQ(buf, c.token);
+    }
+    if (c.length < 0) {
+      EXPECT_STREQ(buf, c.token);
+    }
     EXPECT_STREQ(p, c.rest);
   }
   FILE* f = std::tmpfile();

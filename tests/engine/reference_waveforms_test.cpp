@@ -103,7 +103,6 @@ protected:
     static double worst_difference(const std::vector<Probe::Point>& pts, const Reference& ref,
                                    int node, int col)
     {
-        double worst = 0;
         return worst_difference_outside(pts, ref, node, col, {});
     }
     // The same, leaving out time windows [from, to].

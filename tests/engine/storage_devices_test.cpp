@@ -363,7 +363,9 @@ TEST(StorageStepProtocol, RepeatedPassesLeaveWaveformsUnchanged)
         for (int n = 0; n < 50; n++) {
             ASSERT_GT(s.time_step(t, 1e-6), 0);
             t += 1e-6;
-            if (repeat) ASSERT_EQ(s.passes, 2);
+            if (repeat) {
+                ASSERT_EQ(s.passes, 2);
+            }
             for (int i = 0; i < s.n(); i++) runs[repeat].push_back(s.x(i));
         }
     }

@@ -158,8 +158,12 @@ TEST_F(EventTest, AClickReachesTheDeepestAreaInItsFrameAndBubbles) {
   EXPECT_EQ(downs, (std::vector<std::string>{"c", "p"}));
   for (const Received& r : received()) {
     if (r.type != E_LEFT_DOWN) continue;
-    if (r.who == "c") EXPECT_EQ(std::make_pair(r.x, r.y), std::make_pair(5, 5));
-    if (r.who == "p") EXPECT_EQ(std::make_pair(r.x, r.y), std::make_pair(15, 10));
+    if (r.who == "c") {
+      EXPECT_EQ(std::make_pair(r.x, r.y), std::make_pair(5, 5));
+    }
+    if (r.who == "p") {
+      EXPECT_EQ(std::make_pair(r.x, r.y), std::make_pair(15, 10));
+    }
   }
   // A handler that takes it stops the bubbling.
   received().clear();
