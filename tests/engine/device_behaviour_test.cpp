@@ -17,23 +17,6 @@ namespace {
 
 const double kSqrt2 = 1.4142135623730951;
 
-struct Part {
-    std::vector<double> values;
-    int16_t live = 1;
-    CDevice* device = nullptr;
-    PartRef ref()
-    {
-        PartRef r;
-        r.component = reinterpret_cast<Component*>(this);
-        r.live_state = &live;
-        r.device = &device;
-        r.si = values.data();
-        r.raw = values.data();
-        r.count = static_cast<int>(values.size());
-        return r;
-    }
-};
-
 template <class D>
 D* add(D* d)
 {
@@ -45,7 +28,7 @@ TEST(AcSource, TransientDcAndPhasor)
 {
     // 10 V RMS, 50 Hz, 90 degrees across a 1 kohm load.
     TestCircuit tc(1);
-    Part p{{10, 50, 90}};
+    TestPart p{{10, 50, 90}};
     auto* src = add(new CACVolt(0, -1, p.ref()));
     add(new CResistor(0, -1, 1000));
     EXPECT_EQ(tc.c()->flags & (CIRC_SINE_SOURCE | CIRC_PERIODIC_SOURCE),
@@ -60,7 +43,7 @@ TEST(AcSource, TransientDcAndPhasor)
     EXPECT_EQ(tc.x(0), 0.0);
 
     TestCircuit ac(1);
-    Part q{{10, 50, 90}};
+    TestPart q{{10, 50, 90}};
     add(new CACVolt(0, -1, q.ref()));
     add(new CResistor(0, -1, 1000));
     ac.fix(true);
@@ -73,7 +56,7 @@ TEST(AcSource, TransientDcAndPhasor)
 TEST(AcSource, FrequencyRangeWidensWithEverySource)
 {
     TestCircuit tc(2);
-    Part a{{1, 50, 0}}, b{{1, 10, 0}}, c{{1, 400, 0}};
+    TestPart a{{1, 50, 0}}, b{{1, 10, 0}}, c{{1, 400, 0}};
     add(new CACVolt(0, -1, a.ref()));
     add(new CACCurr(1, -1, b.ref()));
     add(new CACVolt(1, 0, c.ref()));
@@ -116,7 +99,7 @@ TEST(Lamp, DarkLitAndBurntOut)
 {
     // 12 V 6 W lamp (24 ohm) driven by a DC source.
     TestCircuit tc(1);
-    Part p{{6, 12}};
+    TestPart p{{6, 12}};
     auto* v = add(new CDCVolt(0, -1, 5.9));
     auto* lamp = add(new CBulb(0, -1, p.ref(), nullptr, 0));
     tc.fix();
@@ -145,7 +128,7 @@ TEST(Lamp, DarkLitAndBurntOut)
 TEST(Fuse, BlowsAtItsRating)
 {
     TestCircuit tc(1);
-    Part p{{1.0}};
+    TestPart p{{1.0}};
     auto* i = add(new CDCCurr(-1, 0, 0.99));
     add(new CFuse(0, -1, p.ref(), nullptr, 0));
     add(new CResistor(0, -1, 1e6));
@@ -267,7 +250,7 @@ TEST(TimeDelaySwitch, PositionsAndBreakpoints)
     };
     for (const Case& c : cases) {
         TestCircuit tc(3);
-        Part p{{0, 0, c.ton, c.toff}};
+        TestPart p{{0, 0, c.ton, c.toff}};
         const int nodes[3] = {0, 1, 2};
         auto* sw = add(new CSwitch(nodes, p.ref(), nullptr, 0));
         EXPECT_EQ(sw->caps, 0x85);
@@ -282,7 +265,7 @@ TEST(TimeDelaySwitch, PositionsAndBreakpoints)
 TEST(TimeDelaySwitch, NotesItsDelaysAndFlags)
 {
     TestCircuit tc(3);
-    Part p{{0, 0, 2e-3, 5e-3}};
+    TestPart p{{0, 0, 2e-3, 5e-3}};
     const int nodes[3] = {0, 1, 2};
     add(new CSwitch(nodes, p.ref(), nullptr, 0));
     EXPECT_EQ(request_steady_state_delay(0), 5e-3);
@@ -306,7 +289,7 @@ TEST(VoltageControlledSwitch, Hysteresis)
     };
     for (const Case& c : cases) {
         TestCircuit tc(3);
-        Part p{{c.v_on, c.v_off}};
+        TestPart p{{c.v_on, c.v_off}};
         auto* v = add(new CDCVolt(0, -1, 0));
         const int nodes[4] = {0, -1, 1, 2};  // switch between 2 and 1
         add(new CVcSw(nodes, p.ref(), nullptr, 0));
@@ -345,7 +328,7 @@ TEST(OpenSwitch, CarriesNoCurrentAndTiesItsTerminals)
     // 1 V on terminal a of an open switch; b is otherwise floating. The
     // control pair is held at 0 V.
     TestCircuit tc(4);
-    Part p{{2, 1}};
+    TestPart p{{2, 1}};
     const int nodes[4] = {0, 1, 2, 3};
     add(new CVcSw(nodes, p.ref(), nullptr, 0));
     add(new CDCVolt(3, -1, 1.0));
@@ -374,7 +357,7 @@ TEST(CurrentControlledSwitch, ClosesAndOpensOnTheSignedCurrent)
     };
     for (const Case& c : cases) {
         TestCircuit tc(3);
-        Part p{{c.i_on, c.i_off}};
+        TestPart p{{c.i_on, c.i_off}};
         auto* i = add(new CDCCurr(-1, 0, 0));
         const int nodes[4] = {0, -1, 1, 2};  // sense 0 -> ground
         add(new CIcSw(nodes, p.ref(), nullptr, 0));
@@ -392,7 +375,7 @@ TEST(CurrentControlledSwitch, ClosesAndOpensOnTheSignedCurrent)
 TEST(KeySwitch, PressForcesATimePointOneNanosecondLater)
 {
     TestCircuit tc(3);
-    Part p{{0}};
+    TestPart p{{0}};
     p.live = 1;
     const int nodes[3] = {0, 1, 2};
     add(new CDCVolt(0, -1, 1.0));
@@ -429,7 +412,7 @@ TEST(KeySwitch, PressForcesATimePointOneNanosecondLater)
 TEST(KeySwitch, RepeatedPassOfOneStepAdvancesNothing)
 {
     TestCircuit tc(3);
-    Part p{{0}};
+    TestPart p{{0}};
     const int nodes[3] = {0, 1, 2};
     add(new CDCVolt(0, -1, 1.0));
     auto* key = add(new CKSwitch(nodes, p.ref()));
@@ -452,7 +435,7 @@ TEST(RelayContact, FollowsTheCoilState)
 {
     // A stand-in coil link whose state the test sets.
     TestCircuit tc(2);
-    Part coil_part{{0}};
+    TestPart coil_part{{0}};
     CComp coil(coil_part.ref(), nullptr, nullptr, 0);
     auto* make = add(new CRelayRes(0, 1, 0, &coil));
     auto* brk = add(new CRelayRes(0, 1, 1, &coil));
@@ -468,7 +451,7 @@ TEST(RelayContact, FollowsTheCoilState)
 TEST(RelayContact, SwitchesWithARealCoil)
 {
     TestCircuit tc(4);
-    Part coil_part{{1e-3, 10e-3, 5e-3}};
+    TestPart coil_part{{1e-3, 10e-3, 5e-3}};
     auto* i = add(new CDCCurr(-1, 0, 0.0));
     auto* coil = add(new CRelayInd(0, -1, coil_part.ref(), nullptr, 0));
     add(new CRelayRes(1, 2, 0, &coil->comp));  // makes when energised

@@ -19,6 +19,25 @@ struct Entry {
     double re, im = 0.0;
 };
 
+// A part record of the kind the builder hands to devices: the given SI values
+// (also used as stored values), the record itself standing for its component.
+struct TestPart {
+    std::vector<double> values;
+    int16_t live = 1;
+    CDevice* device = nullptr;
+    PartRef ref()
+    {
+        PartRef r;
+        r.component = reinterpret_cast<Component*>(this);
+        r.live_state = &live;
+        r.device = &device;
+        r.si = values.data();
+        r.raw = values.data();
+        r.count = static_cast<int>(values.size());
+        return r;
+    }
+};
+
 // A circuit of `nodes` node rows (no ground part, no digital rows unless
 // told), made current; devices are built between the constructor and fix().
 class TestCircuit {
