@@ -21,29 +21,25 @@
 #include "engine/run_state.h"
 #include "engine/sim_host.h"
 #include "gprim/filespec.h"
+#include "tests/engine/temp_dir_fixture.h"
 
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
-class ResultsTest : public ::testing::Test {
+class ResultsTest : public TempDirSimTest {
 protected:
+    ResultsTest() : TempDirSimTest("/tmp/results-test-") {}
     void SetUp() override
     {
-        char tmpl[] = "/tmp/results-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        ASSERT_TRUE(ds_make(&fs_temp_dir, dir.c_str()));
-        set_sim_host(&host);
+        TempDirSimTest::SetUp();
         SimError = 0;
     }
     void TearDown() override
     {
         free_results();
-        set_sim_host(nullptr);
         SimError = 0;
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        TempDirSimTest::TearDown();
     }
     // A store of n nodes (ground last) and 4 terminal slots.
     result* make(int n, int wide)
@@ -58,18 +54,6 @@ protected:
     {
         for (size_t i = 0; i < v.size(); ++i) r->values[i] = v[i];
     }
-    int files_in_dir() const
-    {
-        int n = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            (void)entry;
-            ++n;
-        }
-        return n;
-    }
-
-    std::string dir;
-    HeadlessSimHost host;
 };
 
 // One step of a test waveform: the step, node 0's value, and whether it

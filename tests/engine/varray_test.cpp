@@ -18,43 +18,19 @@
 #include "engine/sim_host.h"
 #include "engine/varray.h"
 #include "gprim/filespec.h"
+#include "tests/engine/temp_dir_fixture.h"
 
 namespace {
 
 // A private temporary directory for the swap files of one test.
-class VarrayTest : public ::testing::Test {
+class VarrayTest : public TempDirSimTest {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/varray-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        ASSERT_TRUE(ds_make(&fs_temp_dir, dir.c_str()));
-        set_sim_host(&host);
-    }
-    void TearDown() override
-    {
-        set_sim_host(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    VarrayTest() : TempDirSimTest("/tmp/varray-test-") {}
     std::string swap_path(const varray& a) const
     {
         char path[FS_PATH_SIZE];
         return fs_spec_path(&a.spec, path) ? std::string(path) : std::string();
     }
-    int files_in_dir() const
-    {
-        int n = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            (void)entry;
-            ++n;
-        }
-        return n;
-    }
-
-    std::string dir;
-    HeadlessSimHost host;
 };
 
 // A record of record_size bytes whose every 8-byte word tells its index.

@@ -1,0 +1,50 @@
+// A test fixture with a private temporary directory that the engine uses for
+// its swap files, and a headless simulation host made current.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "engine/sim_host.h"
+#include "gprim/filespec.h"
+
+class TempDirSimTest : public ::testing::Test {
+protected:
+    // `prefix` names the directory, e.g. "/tmp/results-test-".
+    explicit TempDirSimTest(const char* prefix) : prefix_(prefix) {}
+
+    void SetUp() override
+    {
+        std::string tmpl = prefix_ + "XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        ASSERT_TRUE(ds_make(&fs_temp_dir, dir.c_str()));
+        set_sim_host(&host);
+    }
+    void TearDown() override
+    {
+        set_sim_host(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    // How many files the directory holds.
+    int files_in_dir() const
+    {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            (void)entry;
+            ++n;
+        }
+        return n;
+    }
+
+    std::string dir;
+    HeadlessSimHost host;
+
+private:
+    std::string prefix_;
+};
