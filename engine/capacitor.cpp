@@ -10,7 +10,7 @@ constexpr double kOpenConductance = 1e-12;
 constexpr double kTwoPi = 6.283185307179586;
 }  // namespace
 
-CCapacitor::CCapacitor(int a_, int b_, double farads) : a(a_), b(b_), C(farads)
+CCapacitor::CCapacitor(int a_, int b_, double farads) : CCompanion(a_, b_), C(farads)
 {
     add_caps(CAP_STEP | CAP_INTEGRATES);
     if (current_circuit) current_circuit->reactive_count++;
@@ -41,18 +41,6 @@ void CCapacitor::load_ac(int, double frequency)
 {
     if (!current_circuit) return;
     stamp_admittance(a, b, 0.0, kTwoPi * frequency * C, current_circuit->working);
-}
-
-void CCapacitor::save_state()
-{
-    G_saved = G;
-    Ieq_saved = Ieq;
-}
-
-void CCapacitor::restore_state()
-{
-    G = G_saved;
-    Ieq = Ieq_saved;
 }
 
 int CCapacitor::change_value(double farads)

@@ -1,27 +1,21 @@
 // The capacitor: a trapezoidal companion model (a conductance G in parallel
 // with a current Ieq) for a time step, open (1e-12 S) at the DC point.
 #pragma once
+#include "engine/companion.h"
 #include "engine/device.h"
 #include "engine/step_start.h"
 
-class CCapacitor : public CDevice {
+class CCapacitor : public CCompanion {
 public:
     CCapacitor(int a, int b, double farads);
 
     void load_step(double h, double t, double scale) override;
     void load_ac(int all, double frequency) override;
-    void save_state() override;
-    void restore_state() override;
     int change_value(double farads) override;
 
-    double conductance() const { return G; }
-    double companion_current() const { return Ieq; }
     double capacitance() const { return C; }
 
 protected:
-    int a, b;
-    double G = 0.0, Ieq = 0.0;
-    double G_saved = 0.0, Ieq_saved = 0.0;
     double C;
 
 private:

@@ -131,7 +131,7 @@ CZener::CZener(int a_, int b_, const PartRef& part)
 
 CDiodeCap::CDiodeCap(int a_, int b_, double is, double tt, double cjo, double vj, double m,
                      int reverse)
-    : a(a_), b(b_), TT(tt), CJO(cjo), VJ(vj), M(m), IS(is == 0 ? kDefaultIs : is)
+    : CCompanion(a_, b_), TT(tt), CJO(cjo), VJ(vj), M(m), IS(is == 0 ? kDefaultIs : is)
 {
     if (reverse) std::swap(a, b);
     add_caps(CAP_STEP | CAP_NONLINEAR | CAP_INTEGRATES);
@@ -201,18 +201,6 @@ void CDiodeCap::load_ac(int, double frequency)
     if (!w) return;
     Bac = kTwoPi * frequency * capacitance(v);
     stamp_admittance(a, b, 0.0, Bac, w);
-}
-
-void CDiodeCap::save_state()
-{
-    G_saved = G;
-    Ieq_saved = Ieq;
-}
-
-void CDiodeCap::restore_state()
-{
-    G = G_saved;
-    Ieq = Ieq_saved;
 }
 
 // ---- CZenerCap ----

@@ -6,6 +6,7 @@
 // swaps them. The zener devices take their thermal voltage from the model, so
 // that their exponential models the breakdown.
 #pragma once
+#include "engine/companion.h"
 #include "engine/device.h"
 #include "engine/step_start.h"
 
@@ -72,7 +73,7 @@ private:
     double Vz;
 };
 
-class CDiodeCap : public CDevice {
+class CDiodeCap : public CCompanion {
 public:
     // IS 0 becomes 1e-10.
     CDiodeCap(int a, int b, double is, double tt, double cjo, double vj, double m, int reverse);
@@ -80,24 +81,17 @@ public:
     void load_step(double h, double t, double scale) override;
     double load_nonlinear(double h, double t, int iteration) override;
     void load_ac(int all, double frequency) override;
-    void save_state() override;
-    void restore_state() override;
     virtual double thermal_voltage() const { return JUNCTION_VT; }
 
     // Charge and capacitance of the junction at voltage v.
     double charge(double v) const;
     double capacitance(double v) const;
 
-    double conductance() const { return G; }
-    double companion_current() const { return Ieq; }
     double history() const { return H; }
     double junction_voltage() const { return v; }
     double susceptance() const { return Bac; }
 
 protected:
-    int a, b;
-    double G = 0.0, Ieq = 0.0;
-    double G_saved = 0.0, Ieq_saved = 0.0;
     double Bac = 0.0;  // AC susceptance
     double H = 0.0;    // charge history of the trapezoidal rule
     double TT, CJO, VJ, M, IS, Vcrit;

@@ -10,7 +10,7 @@ constexpr double kTwoPi = 6.283185307179586;
 }  // namespace
 
 CInductor::CInductor(int a_, int b_, double henries)
-    : a(a_), b(b_), L(henries == 0 ? kSmallestInductance : henries)
+    : CCompanion(a_, b_), L(henries == 0 ? kSmallestInductance : henries)
 {
     add_caps(CAP_STEP | CAP_INTEGRATES);
     if (current_circuit) current_circuit->reactive_count++;
@@ -42,18 +42,6 @@ void CInductor::load_ac(int, double frequency)
     double x = kTwoPi * frequency * L;
     double susceptance = x == 0 ? kShortConductance : 1.0 / x;
     stamp_admittance(a, b, 0.0, -susceptance, current_circuit->working);
-}
-
-void CInductor::save_state()
-{
-    G_saved = G;
-    Ieq_saved = Ieq;
-}
-
-void CInductor::restore_state()
-{
-    G = G_saved;
-    Ieq = Ieq_saved;
 }
 
 int CInductor::change_value(double henries)

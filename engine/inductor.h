@@ -1,29 +1,23 @@
 // The inductor: a trapezoidal companion model (G = h / 2L in parallel with a
 // current Ieq) for a time step, a short (1e12 S) at the DC point.
 #pragma once
+#include "engine/companion.h"
 #include "engine/device.h"
 #include "engine/step_start.h"
 
-class CInductor : public CDevice {
+class CInductor : public CCompanion {
 public:
     CInductor(int a, int b, double henries);
 
     void load_step(double h, double t, double scale) override;
     void load_ac(int all, double frequency) override;
-    void save_state() override;
-    void restore_state() override;
     int change_value(double henries) override;
 
-    double conductance() const { return G; }
-    double companion_current() const { return Ieq; }
     double inductance() const { return L; }
     // The coil current of the working solution: v G + Ieq.
     double current() const;
 
 protected:
-    int a, b;
-    double G = 0.0, Ieq = 0.0;
-    double G_saved = 0.0, Ieq_saved = 0.0;
     double L;
 
 private:
