@@ -23,6 +23,23 @@ void tie_to_ground(int n, Matrix* m)
     CDevice::stamp_conductance(n, -1, kTie, m);
 }
 
+// A switch branch between na and nb, with both ends tied to ground.
+void stamp_switch(int na, int nb, int row, bool closed, Matrix* m)
+{
+    stamp_branch(na, nb, row, closed, m);
+    tie_to_ground(na, m);
+    tie_to_ground(nb, m);
+}
+
+// A changeover switch: the branch from common to contact 2 (on_second) or
+// contact 1, always closed, with both contacts tied to ground.
+void stamp_changeover(int common, int contact1, int contact2, int row, bool on_second, Matrix* m)
+{
+    stamp_branch(common, on_second ? contact2 : contact1, row, true, m);
+    tie_to_ground(contact1, m);
+    tie_to_ground(contact2, m);
+}
+
 void note_internal_ground()
 {
     if (current_circuit) current_circuit->internal_ground = 1;
@@ -60,18 +77,12 @@ bool CRelayRes::closed() const
 
 void CRelayRes::load_step(double, double, double)
 {
-    Matrix* m = run_step_matrix();
-    stamp_branch(a, b, branch_row_of(branch), closed(), m);
-    tie_to_ground(a, m);
-    tie_to_ground(b, m);
+    stamp_switch(a, b, branch_row_of(branch), closed(), run_step_matrix());
 }
 
 void CRelayRes::load_ac(int, double)
 {
-    Matrix* m = run_working_matrix();
-    stamp_branch(a, b, branch_row_of(branch), closed(), m);
-    tie_to_ground(a, m);
-    tie_to_ground(b, m);
+    stamp_switch(a, b, branch_row_of(branch), closed(), run_working_matrix());
 }
 
 // ---- CSwitch ----
@@ -98,10 +109,8 @@ void CSwitch::load_step(double, double t, double)
     else
         position = (time_off <= tp && tp < time_on) ? 1 : 2;
 
-    Matrix* m = run_step_matrix();
-    stamp_branch(common, position == 2 ? contact2 : contact1, branch_row_of(branch), true, m);
-    tie_to_ground(contact1, m);
-    tie_to_ground(contact2, m);
+    stamp_changeover(common, contact1, contact2, branch_row_of(branch), position == 2,
+                     run_step_matrix());
     comp.set_state(position);
 
     const bool on_later = time_on > tp, off_later = time_off > tp;
@@ -115,10 +124,8 @@ void CSwitch::load_step(double, double t, double)
 
 void CSwitch::load_ac(int, double)
 {
-    Matrix* m = run_working_matrix();
-    stamp_branch(common, comp.state() == 2 ? contact2 : contact1, branch_row_of(branch), true, m);
-    tie_to_ground(contact1, m);
-    tie_to_ground(contact2, m);
+    stamp_changeover(common, contact1, contact2, branch_row_of(branch), comp.state() == 2,
+                     run_working_matrix());
 }
 
 int CSwitch::is_converged()
@@ -148,9 +155,7 @@ namespace {
 
 void stamp_vc_switch(int c1, int c2, int a, int b, int row, bool closed, Matrix* m)
 {
-    stamp_branch(a, b, row, closed, m);
-    tie_to_ground(a, m);
-    tie_to_ground(b, m);
+    stamp_switch(a, b, row, closed, m);
     CDevice::stamp_conductance(c1, c2, kTie, m);
 }
 
@@ -223,9 +228,7 @@ namespace {
 
 void stamp_ic_switch(int s1, int s2, int a, int b, int row, bool closed, Matrix* m)
 {
-    stamp_branch(a, b, row, closed, m);
-    tie_to_ground(a, m);
-    tie_to_ground(b, m);
+    stamp_switch(a, b, row, closed, m);
     mat_stamp_vsource(s1, s2, row + 1, 0.0, m);
 }
 
@@ -297,19 +300,15 @@ void CKSwitch::load_step(double h, double t, double)
                 pending_breakpoint = forced;
         }
     }
-    Matrix* m = run_step_matrix();
-    stamp_branch(common, m_stamped == 2 ? contact2 : contact1, branch_row_of(branch), true, m);
-    tie_to_ground(contact1, m);
-    tie_to_ground(contact2, m);
+    stamp_changeover(common, contact1, contact2, branch_row_of(branch), m_stamped == 2,
+                     run_step_matrix());
 }
 
 void CKSwitch::load_ac(int, double)
 {
     const int word = live_state ? *live_state : position_seen;
-    Matrix* m = run_working_matrix();
-    stamp_branch(common, word == 1 ? contact1 : contact2, branch_row_of(branch), true, m);
-    tie_to_ground(contact1, m);
-    tie_to_ground(contact2, m);
+    stamp_changeover(common, contact1, contact2, branch_row_of(branch), word != 1,
+                     run_working_matrix());
 }
 
 int CKSwitch::is_converged()
