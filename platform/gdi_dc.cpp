@@ -386,17 +386,33 @@ int SetMapMode(HDC dc, int mode) {
     return mode;
 }
 int GetMapMode(HDC dc) { DC_OR(0); return d->st.map_mode; }
+namespace {
+// The viewport and window origins and extents share their setters and getters.
+BOOL set_origin(POINT& org, int x, int y, POINT* old) {
+    if (old) *old = org;
+    org = POINT{x, y};
+    return TRUE;
+}
+BOOL get_origin(const POINT& org, POINT* out) {
+    if (!out) return FALSE;
+    *out = org;
+    return TRUE;
+}
+BOOL set_extent(const DcState& st, SIZE& ext, int x, int y, SIZE* old) {
+    if (old) *old = ext;
+    if (st.map_mode != MM_ANISOTROPIC) return TRUE;  // ignored in MM_TEXT
+    if (x == 0 || y == 0) return FALSE;
+    ext = SIZE{x, y};
+    return TRUE;
+}
+}  // namespace
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old) {
     DC_OR(FALSE);
-    if (old) *old = d->st.vp_org;
-    d->st.vp_org = POINT{x, y};
-    return TRUE;
+    return set_origin(d->st.vp_org, x, y, old);
 }
 BOOL GetViewportOrgEx(HDC dc, POINT* out) {
     DC_OR(FALSE);
-    if (!out) return FALSE;
-    *out = d->st.vp_org;
-    return TRUE;
+    return get_origin(d->st.vp_org, out);
 }
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* old) {
     DC_OR(FALSE);
@@ -407,31 +423,19 @@ BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* old) {
 }
 BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old) {
     DC_OR(FALSE);
-    if (old) *old = d->st.win_org;
-    d->st.win_org = POINT{x, y};
-    return TRUE;
+    return set_origin(d->st.win_org, x, y, old);
 }
 BOOL GetWindowOrgEx(HDC dc, POINT* out) {
     DC_OR(FALSE);
-    if (!out) return FALSE;
-    *out = d->st.win_org;
-    return TRUE;
+    return get_origin(d->st.win_org, out);
 }
 BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* old) {
     DC_OR(FALSE);
-    if (old) *old = d->st.vp_ext;
-    if (d->st.map_mode != MM_ANISOTROPIC) return TRUE;  // ignored in MM_TEXT
-    if (x == 0 || y == 0) return FALSE;
-    d->st.vp_ext = SIZE{x, y};
-    return TRUE;
+    return set_extent(d->st, d->st.vp_ext, x, y, old);
 }
 BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* old) {
     DC_OR(FALSE);
-    if (old) *old = d->st.win_ext;
-    if (d->st.map_mode != MM_ANISOTROPIC) return TRUE;
-    if (x == 0 || y == 0) return FALSE;
-    d->st.win_ext = SIZE{x, y};
-    return TRUE;
+    return set_extent(d->st, d->st.win_ext, x, y, old);
 }
 BOOL LPtoDP(HDC dc, POINT* pts, int count) {
     DC_OR(FALSE);
