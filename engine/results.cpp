@@ -196,15 +196,19 @@ static void stop_run_for_results()
     sim_set_error(SIM_STOPPED);
 }
 
-double* result::append_record()
+// Repeats access (an array call that hands back a record) until it gives a
+// record or the overflow question ends it: the answer 1 discards the points,
+// any answer but 2 (try again) stops the run; both leave no record.
+template <class Access>
+static double* record_or_ask(result* r, varray* array, Access access)
 {
     for (;;) {
         void* rec;
-        int code = varray_append(&array, &rec);
+        int code = access(&rec);
         if (code == VA_OK) return static_cast<double*>(rec);
-        int answer = ask_results_overflow(&array, code);
+        int answer = ask_results_overflow(array, code);
         if (answer == 1) {
-            discard_points();
+            r->discard_points();
             return nullptr;
         }
         if (answer != 2) {
@@ -214,22 +218,15 @@ double* result::append_record()
     }
 }
 
+double* result::append_record()
+{
+    return record_or_ask(this, &array, [&](void** rec) { return varray_append(&array, rec); });
+}
+
 double* result::change_record(int index)
 {
-    for (;;) {
-        void* rec;
-        int code = varray_get(&array, index, 1, &rec);
-        if (code == VA_OK) return static_cast<double*>(rec);
-        int answer = ask_results_overflow(&array, code);
-        if (answer == 1) {
-            discard_points();
-            return nullptr;
-        }
-        if (answer != 2) {
-            stop_run_for_results();
-            return nullptr;
-        }
-    }
+    return record_or_ask(this, &array,
+                         [&](void** rec) { return varray_get(&array, index, 1, rec); });
 }
 
 // Copies a record out, so that it survives the next array operation; false
