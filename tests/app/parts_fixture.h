@@ -25,6 +25,7 @@
 #include "platform/user_message.h"
 #include "platform/user_window.h"
 #include "platform/user_wm.h"
+#include "tests/platform/silent_window.h"
 
 // The built part terminal file (made once per test program).
 inline std::string built_part_file() {
@@ -72,17 +73,6 @@ inline bool load_test_parts() {
   return loaded == 1;
 }
 
-inline LRESULT CALLBACK parts_root_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_ERASEBKGND) return 1;
-  if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    BeginPaint(hwnd, &ps);
-    EndPaint(hwnd, &ps);
-    return 0;
-  }
-  return DefWindowProcA(hwnd, msg, wp, lp);
-}
-
 // A root area on a plain window, and a "workspace" area that fills it.
 class PartsTest : public ::testing::Test {
  protected:
@@ -99,7 +89,7 @@ class PartsTest : public ::testing::Test {
     static bool registered = false;
     if (!registered) {
       WNDCLASSA wc{};
-      wc.lpfnWndProc = parts_root_proc;
+      wc.lpfnWndProc = silent_wnd_proc;
       wc.lpszClassName = "PartsTestRoot";
       RegisterClassA(&wc);
       registered = true;

@@ -24,6 +24,7 @@
 #include "platform/user_message.h"
 #include "platform/user_window.h"
 #include "platform/user_wm.h"
+#include "tests/platform/silent_window.h"
 
 // Root size of the tests.
 constexpr int ROOT_W = 200;
@@ -87,17 +88,6 @@ inline AreaClass TestArea_class = {
      sizeof(TestArea), "TestArea", nullptr, nullptr, nullptr, nullptr, 0},
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
-inline LRESULT CALLBACK root_wnd_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_ERASEBKGND) return 1;
-  if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    BeginPaint(hwnd, &ps);
-    EndPaint(hwnd, &ps);
-    return 0;
-  }
-  return DefWindowProcA(hwnd, msg, wp, lp);
-}
-
 class AreaTest : public ::testing::Test {
  protected:
   HWND hwnd = nullptr;
@@ -114,7 +104,7 @@ class AreaTest : public ::testing::Test {
     static bool registered = false;
     if (!registered) {
       WNDCLASSA wc{};
-      wc.lpfnWndProc = root_wnd_proc;
+      wc.lpfnWndProc = silent_wnd_proc;
       wc.lpszClassName = "AreaTestRoot";
       RegisterClassA(&wc);
       registered = true;

@@ -512,22 +512,11 @@ TEST_F(MainWindowEvents, InjectedClicksArriveInTheRootFrame) {
 
 namespace {
 
-LRESULT CALLBACK quiet_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == WM_ERASEBKGND) return 1;
-  if (m == WM_PAINT) {
-    PAINTSTRUCT ps;
-    BeginPaint(h, &ps);
-    EndPaint(h, &ps);
-    return 0;
-  }
-  return DefWindowProcA(h, m, w, l);
-}
-
 // Repaints of the root give the parts under a toolkit window to that window
 // and keep the rest off windows above the main window.
 TEST_F(MainWindowEvents, RootRepaintsReachAreasInChildWindowsAndSpareWindowsAbove) {
   WNDCLASSA wc{};
-  wc.lpfnWndProc = quiet_proc;
+  wc.lpfnWndProc = silent_wnd_proc;
   wc.lpszClassName = "AreaEventsChild";
   RegisterClassA(&wc);
   Area* root = a_root_area();
