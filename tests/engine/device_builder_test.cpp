@@ -520,20 +520,11 @@ namespace {
 // nodes its contacts join, and the instance's built flags record it.
 TEST_F(DeviceBuilderTest, PartsInsideSubcircuitsAreBuiltOnTheirInstanceNodes)
 {
-  Rect r{0, 0, 500, 500};
-  Area* def = a_create(&Area_class, nullptr, &r);
-  definitions.push_back(def);
-  Element* c0 = element(1, def);
-  Element* c1 = element(1, def);
-  world.contacts[c0] = world.contacts[c1] = true;
-  Component* inner = part(KIND_RESISTOR, {2000}, def);
-  wire(c0, 0, inner, 0);
-  wire(inner, 1, c1, 0);
+  ResistorDefinition def = resistor_definition(2000);
+  Component* inner = def.inner;
   Component* b = part(KIND_DC_VOLTAGE_SOURCE, {10});
-  Element* inst = element(2);
+  Element* inst = instance_of(def);
   auto& m = world.macros[inst];
-  m.definition = def;
-  m.contacts = {{0, c0}, {1, c1}};
   Component* g = ground();
   Component* g2 = ground();
   wire(b, 0, inst, 0);

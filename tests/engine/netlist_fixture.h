@@ -160,6 +160,37 @@ class NetlistTest : public ::testing::Test {
     a_append(e, parent ? parent : ws);
     return e;
   }
+  // A subcircuit definition: contact 0 - resistor of `ohms` - contact 1.
+  struct ResistorDefinition {
+    Area* area;
+    Element* c0;
+    Element* c1;
+    Component* inner;
+  };
+  ResistorDefinition resistor_definition(double ohms)
+  {
+    Rect r{0, 0, 500, 500};
+    ResistorDefinition d;
+    d.area = a_create(&Area_class, nullptr, &r);
+    definitions.push_back(d.area);
+    d.c0 = element(1, d.area);
+    d.c1 = element(1, d.area);
+    world.contacts[d.c0] = world.contacts[d.c1] = true;
+    d.inner = part(KIND_RESISTOR, {ohms}, d.area);
+    wire(d.c0, 0, d.inner, 0);
+    wire(d.inner, 1, d.c1, 0);
+    return d;
+  }
+  // An instance of the definition in the main circuit, its pins 0 and 1 on
+  // the definition's contacts.
+  Element* instance_of(const ResistorDefinition& d)
+  {
+    Element* inst = element(2);
+    auto& m = world.macros[inst];
+    m.definition = d.area;
+    m.contacts = {{0, d.c0}, {1, d.c1}};
+    return inst;
+  }
   Element* instrument(int index, int n)
   {
     Element* e = element(n);

@@ -194,22 +194,12 @@ TEST_F(NodeNumberingTest, ABodePlotterDoesNotTouchItsNodes)
 TEST_F(NodeNumberingTest, SubcircuitsJoinTheirInsideThroughTheirContacts)
 {
   // Definition: contact 0 - resistor - contact 1.
-  Rect r{0, 0, 500, 500};
-  Area* def = a_create(&Area_class, nullptr, &r);
-  definitions.push_back(def);
-  Element* c0 = element(1, def);
-  Element* c1 = element(1, def);
-  world.contacts[c0] = world.contacts[c1] = true;
-  Component* inner = part(KIND_RESISTOR, {1000}, def);
-  wire(c0, 0, inner, 0);
-  wire(inner, 1, c1, 0);
+  ResistorDefinition def = resistor_definition(1000);
+  Component* inner = def.inner;
   // The instance in the main circuit across a battery.
   Component* b = part(KIND_DC_VOLTAGE_SOURCE, {10});
-  Element* inst = element(2);
+  Element* inst = instance_of(def);
   auto& m = world.macros[inst];
-  m.definition = def;
-  m.contacts[0] = c0;
-  m.contacts[1] = c1;
   Component* g = ground();
   wire(b, 0, inst, 0);
   wire(inst, 1, g, 0);
