@@ -252,8 +252,9 @@ TEST_F(CircuitFile, OpensByExtension) {
   EXPECT_EQ(r.bodies[1], std::make_pair((int)CIRCUIT_FORM_OLD_CA, std::string("old records\r\n")));
   EXPECT_EQ(temp_files(), 0);
 
-  // Older circuit files go through the converter.
+  // Older circuit files go through the converter; without one they fail.
   put("d.cd3", "older");
+  set_old_circuit_converter(nullptr);
   g_shown.clear();
   r = open("d.cd3");
   EXPECT_EQ(r.result, 0);
