@@ -15,6 +15,7 @@
 #include "app/app_message.h"
 #include "gprim/error.h"
 #include "gprim/filespec.h"
+#include "tests/platform/temp_dir.h"
 
 struct ShownMessage {
   int table;
@@ -44,9 +45,8 @@ inline int record_message(const AppMessage& m) {
 class AppFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vyr-app-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = make_temp_dir("/tmp/vyr-app-");
+    ASSERT_FALSE(dir.empty());
     ASSERT_TRUE(ds_make(&fs_temp_dir, (dir + "/tmp").c_str()));
     ASSERT_EQ(mkdir((dir + "/tmp").c_str(), 0700), 0);
     ASSERT_TRUE(ds_make(&fs_program_dir, dir.c_str()));
@@ -61,25 +61,13 @@ class AppFiles : public ::testing::Test {
     app_message_set_hook(nullptr);
     fs_temp_dir.path[0] = 0;
     fs_program_dir.path[0] = 0;
-    std::system(("rm -rf '" + dir + "'").c_str());
+    remove_temp_dir(dir);
   }
   std::string path(const std::string& name) const { return dir + "/" + name; }
   void put(const std::string& name, const std::string& bytes) {
-    FILE* f = std::fopen(path(name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    ASSERT_TRUE(write_file_bytes(path(name), bytes)) << name;
   }
-  std::string read(const std::string& name) const {
-    FILE* f = std::fopen(path(name).c_str(), "rb");
-    if (!f) return "<missing>";
-    std::string all;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
-    std::fclose(f);
-    return all;
-  }
+  std::string read(const std::string& name) const { return read_file_text(path(name)); }
   bool exists(const std::string& name) const { return access(path(name).c_str(), F_OK) == 0; }
   FileSpec spec(const std::string& name) const {
     FileSpec s;

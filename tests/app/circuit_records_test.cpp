@@ -27,6 +27,7 @@
 #include "app/wire.h"
 #include "gprim/filespec.h"
 #include "tests/app/parts_fixture.h"
+#include "tests/platform/temp_dir.h"
 
 namespace {
 
@@ -64,9 +65,8 @@ class CircuitRecords : public PartsTest {
 
   void SetUp() override {
     PartsTest::SetUp();
-    char tmpl[] = "/tmp/vyr-rec-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = make_temp_dir("/tmp/vyr-rec-");
+    ASSERT_FALSE(dir.empty());
     ASSERT_EQ(mkdir((dir + "/tmp").c_str(), 0700), 0);
     ASSERT_EQ(mkdir((dir + "/models").c_str(), 0700), 0);
     ASSERT_TRUE(ds_make(&fs_temp_dir, (dir + "/tmp").c_str()));
@@ -91,7 +91,7 @@ class CircuitRecords : public PartsTest {
     reset_model_libraries();
     fs_temp_dir.path[0] = 0;
     fs_program_dir.path[0] = 0;
-    std::system(("rm -rf '" + dir + "'").c_str());
+    remove_temp_dir(dir);
   }
 
   // The whole plain text of the circuit in the window.

@@ -18,6 +18,7 @@
 #include "app/wire.h"
 #include "tests/app/app_files_fixture.h"
 #include "tests/app/parts_fixture.h"
+#include "tests/platform/temp_dir.h"
 
 namespace {
 
@@ -132,9 +133,8 @@ TEST_F(OlderFiles, BadOldFilesFailWithTheirReason) {
 class OlderOpen : public PartsTest {};
 
 TEST_F(OlderOpen, AConvertedCircuitOpensWithItsWire) {
-  char tmpl[] = "/tmp/vyr-old-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string dir = tmpl;
+  std::string dir = make_temp_dir("/tmp/vyr-old-");
+  ASSERT_FALSE(dir.empty());
   ASSERT_TRUE(ds_make(&fs_temp_dir, dir.c_str()));
   ASSERT_TRUE(ds_make(&fs_program_dir, dir.c_str()));
   reset_model_libraries();
@@ -162,7 +162,7 @@ TEST_F(OlderOpen, AConvertedCircuitOpensWithItsWire) {
   reset_model_libraries();
   fs_temp_dir.path[0] = 0;
   fs_program_dir.path[0] = 0;
-  std::system(("rm -rf '" + dir + "'").c_str());
+  remove_temp_dir(dir);
 }
 
 }  // namespace

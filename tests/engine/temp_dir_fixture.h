@@ -3,14 +3,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "engine/sim_host.h"
 #include "gprim/filespec.h"
+#include "tests/platform/temp_dir.h"
 
 class TempDirSimTest : public ::testing::Test {
 protected:
@@ -19,17 +17,15 @@ protected:
 
     void SetUp() override
     {
-        std::string tmpl = prefix_ + "XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
+        dir = make_temp_dir(prefix_);
+        ASSERT_FALSE(dir.empty());
         ASSERT_TRUE(ds_make(&fs_temp_dir, dir.c_str()));
         set_sim_host(&host);
     }
     void TearDown() override
     {
         set_sim_host(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        remove_temp_dir(dir);
     }
     // How many files the directory holds.
     int files_in_dir() const

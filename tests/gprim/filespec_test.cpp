@@ -14,15 +14,15 @@
 
 #include "gprim/error.h"
 #include "gprim/memory.h"
+#include "tests/platform/temp_dir.h"
 
 namespace {
 
 class Files : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vyr-fs-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = make_temp_dir("/tmp/vyr-fs-");
+    ASSERT_FALSE(dir.empty());
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     old_cwd = cwd;
@@ -33,25 +33,14 @@ class Files : public ::testing::Test {
     fs_config_dirs = nullptr;
     fs_program_dir.path[0] = 0;
     ASSERT_EQ(chdir(old_cwd.c_str()), 0);
-    std::system(("rm -rf '" + dir + "'").c_str());
+    remove_temp_dir(dir);
   }
   std::string put(const std::string& name, const std::string& text = "x") {
     std::string p = name[0] == '/' ? name : dir + "/" + name;
-    FILE* f = fopen(p.c_str(), "wb");
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
+    write_file_bytes(p, text);
     return p;
   }
-  std::string read(const std::string& path) {
-    std::string all;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return "<missing>";
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
-    fclose(f);
-    return all;
-  }
+  std::string read(const std::string& path) { return read_file_text(path); }
   FileSpec spec(const std::string& path) {
     FileSpec s;
     EXPECT_TRUE(fs_parse_spec(&s, path.c_str())) << path;

@@ -18,6 +18,7 @@
 #include "platform/gdi_objects.h"
 #include "platform/gdi_text.h"
 #include "platform/harness/png_dump.h"
+#include "tests/platform/temp_dir.h"
 
 namespace {
 
@@ -79,20 +80,17 @@ class Fonts : public ::testing::Test {
  protected:
   void SetUp() override {
     gb_palette_init(gb_default_colours, PALETTE_SIZE);
-    char tmpl[] = "/tmp/vyr-font-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = make_temp_dir("/tmp/vyr-font-");
+    ASSERT_FALSE(dir.empty());
   }
   void TearDown() override {
     f_free_all();
     EXPECT_EQ(f_count(), 0);
-    std::system(("rm -rf '" + dir + "'").c_str());
+    remove_temp_dir(dir);
   }
   std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::string path = dir + "/" + name;
-    FILE* f = fopen(path.c_str(), "wb");
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
+    write_file_bytes(path, bytes);
     return path;
   }
   std::string dir;

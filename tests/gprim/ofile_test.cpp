@@ -9,21 +9,21 @@
 #include <vector>
 
 #include "gprim/tempfile.h"
+#include "tests/platform/temp_dir.h"
 
 namespace {
 
 class Pool : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vyr-of-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = make_temp_dir("/tmp/vyr-of-");
+    ASSERT_FALSE(dir.empty());
   }
   void TearDown() override {
     ofile_close_all();
     EXPECT_EQ(Ofile_class.open_count, 0);
     EXPECT_EQ(Ofile_class.pool, nullptr);
-    std::system(("rm -rf '" + dir + "'").c_str());
+    remove_temp_dir(dir);
   }
   FileSpec file(const std::string& name, const std::string& text = "") {
     std::string p = dir + "/" + name;

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "tests/platform/temp_dir.h"
 
 namespace {
 
@@ -44,9 +45,8 @@ std::string archive(const Entries& entries, int version, int checksum_delta = 0)
 class Resources : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vyr-res-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = make_temp_dir("/tmp/vyr-res-");
+    ASSERT_FALSE(dir.empty());
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     old_cwd = cwd;
@@ -57,13 +57,9 @@ class Resources : public ::testing::Test {
     res_file_option = nullptr;
     ofile_close_all();
     ASSERT_EQ(chdir(old_cwd.c_str()), 0);
-    std::system(("rm -rf '" + dir + "'").c_str());
+    remove_temp_dir(dir);
   }
-  void put(const std::string& name, const std::string& bytes) {
-    FILE* f = fopen((dir + "/" + name).c_str(), "wb");
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-  }
+  void put(const std::string& name, const std::string& bytes) { write_file_bytes(dir + "/" + name, bytes); }
   static std::string read_n(FILE* f, size_t n) {
     std::string s(n, '\0');
     s.resize(fread(s.data(), 1, n, f));

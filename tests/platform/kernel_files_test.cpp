@@ -12,22 +12,20 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include "tests/platform/temp_dir.h"
 
 namespace {
 
 class KernelFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vyr-kf-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = make_temp_dir("/tmp/vyr-kf-");
+    ASSERT_FALSE(dir.empty());
   }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+  void TearDown() override { remove_temp_dir(dir); }
   std::string put(const std::string& name, const std::string& text = "x") {
     std::string p = dir + "/" + name;
-    FILE* f = fopen(p.c_str(), "wb");
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
+    write_file_bytes(p, text);
     return p;
   }
   std::string dir;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "tests/platform/temp_dir.h"
 
 namespace {
 
@@ -16,31 +17,17 @@ namespace {
 class Profile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vyr-ini-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = make_temp_dir("/tmp/vyr-ini-");
+    ASSERT_FALSE(dir.empty());
     platform_set_profile_dir(dir.c_str());
     ini = dir + "/test.ini";
   }
   void TearDown() override {
     platform_set_profile_dir(nullptr);
-    std::system(("rm -rf '" + dir + "'").c_str());
+    remove_temp_dir(dir);
   }
-  void write(const std::string& path, const std::string& text) {
-    FILE* f = fopen(path.c_str(), "wb");
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-  }
-  std::string read(const std::string& path) {
-    std::string all;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return "<missing>";
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
-    fclose(f);
-    return all;
-  }
+  void write(const std::string& path, const std::string& text) { write_file_bytes(path, text); }
+  std::string read(const std::string& path) { return read_file_text(path); }
   std::string get(const char* section, const char* key, const char* def = "<def>", const char* file = nullptr) {
     char buf[256];
     GetPrivateProfileStringA(section, key, def, buf, sizeof buf, file ? file : ini.c_str());
