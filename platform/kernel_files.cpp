@@ -1,6 +1,7 @@
 // Kernel file services over POSIX calls.
 #include "platform/kernel_files.h"
 #include "platform/kernel_misc.h"
+#include "platform/system_time.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -414,14 +415,7 @@ BOOL FileTimeToSystemTime(const FILETIME* time, SYSTEMTIME* out) {
   time_t t = (time_t)(v / 10000000LL - 11644473600LL);
   struct tm tm;
   if (!gmtime_r(&t, &tm)) return FALSE;
-  out->wYear = (WORD)(tm.tm_year + 1900);
-  out->wMonth = (WORD)(tm.tm_mon + 1);
-  out->wDayOfWeek = (WORD)tm.tm_wday;
-  out->wDay = (WORD)tm.tm_mday;
-  out->wHour = (WORD)tm.tm_hour;
-  out->wMinute = (WORD)tm.tm_min;
-  out->wSecond = (WORD)tm.tm_sec;
-  out->wMilliseconds = (WORD)((v / 10000LL) % 1000);
+  system_time_from_tm(tm, (WORD)((v / 10000LL) % 1000), out);
   return TRUE;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/kernel_misc.h"
 #include "platform/clock.h"
 #include "platform/kernel_files.h"
+#include "platform/system_time.h"
 
 #include <dlfcn.h>
 #include <strings.h>
@@ -76,14 +77,7 @@ void GetLocalTime(SYSTEMTIME* out) {
   time_t t = tv.tv_sec;
   struct tm tm;
   localtime_r(&t, &tm);
-  out->wYear = (WORD)(tm.tm_year + 1900);
-  out->wMonth = (WORD)(tm.tm_mon + 1);
-  out->wDayOfWeek = (WORD)tm.tm_wday;
-  out->wDay = (WORD)tm.tm_mday;
-  out->wHour = (WORD)tm.tm_hour;
-  out->wMinute = (WORD)tm.tm_min;
-  out->wSecond = (WORD)tm.tm_sec;
-  out->wMilliseconds = (WORD)(tv.tv_usec / 1000);
+  system_time_from_tm(tm, (WORD)(tv.tv_usec / 1000), out);
 }
 
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) {
