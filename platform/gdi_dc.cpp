@@ -485,26 +485,27 @@ int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode) {
     return clip_kind(gdi_effective_clip(d));
 }
 
-int IntersectClipRect(HDC dc, int l, int t, int r, int b) {
-    DC_OR(ERROR);
+namespace {
+// Combines the clip region with a rectangle in logical coordinates.
+int combine_clip_rect(HDC__* d, int l, int t, int r, int b, int mode) {
     RECT dr = gdi_lrect_to_srect(d, RECT{l, t, r, b});
     RectList rr = rl_from_rect(RECT{dr.left - d->origin.x, dr.top - d->origin.y,
                                     dr.right - d->origin.x, dr.bottom - d->origin.y});
-    d->st.clip = rl_combine(current_clip_or_all(d), rr, RGN_AND);
+    d->st.clip = rl_combine(current_clip_or_all(d), rr, mode);
     d->st.has_clip = true;
     gdi_invalidate_clip(d);
     return clip_kind(gdi_effective_clip(d));
 }
+}  // namespace
+
+int IntersectClipRect(HDC dc, int l, int t, int r, int b) {
+    DC_OR(ERROR);
+    return combine_clip_rect(d, l, t, r, b, RGN_AND);
+}
 
 int ExcludeClipRect(HDC dc, int l, int t, int r, int b) {
     DC_OR(ERROR);
-    RECT dr = gdi_lrect_to_srect(d, RECT{l, t, r, b});
-    RectList rr = rl_from_rect(RECT{dr.left - d->origin.x, dr.top - d->origin.y,
-                                    dr.right - d->origin.x, dr.bottom - d->origin.y});
-    d->st.clip = rl_combine(current_clip_or_all(d), rr, RGN_DIFF);
-    d->st.has_clip = true;
-    gdi_invalidate_clip(d);
-    return clip_kind(gdi_effective_clip(d));
+    return combine_clip_rect(d, l, t, r, b, RGN_DIFF);
 }
 
 int OffsetClipRgn(HDC dc, int dx, int dy) {
