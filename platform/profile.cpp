@@ -145,7 +145,9 @@ DWORD copy_list(const std::vector<std::string>& names, LPSTR buf, DWORD size) {
   for (const std::string& n : names) {
     if (pos + n.size() + 2 > size) {
       // Cut: keep what fits, each piece terminated, then the final NUL.
-      size_t room = size - 2 - pos;
+      // pos may already be size - 1 when the previous name filled the
+      // buffer but for the final NUL: then nothing more fits.
+      size_t room = pos < size - 2 ? size - 2 - pos : 0;
       memcpy(buf + pos, n.data(), room);
       buf[size - 2] = 0;
       buf[size - 1] = 0;

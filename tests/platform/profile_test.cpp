@@ -88,6 +88,11 @@ TEST_F(Profile, EnumeratesSectionsAndKeys) {
   std::vector<std::string> cut = list("Options", 8, &n);
   EXPECT_EQ(n, 6u);  // size - 2 when the list does not fit
   EXPECT_EQ(cut, (std::vector<std::string>{"Tmp", "Qu"}));
+  // A name that fills the buffer but for the final NUL leaves no room for
+  // any part of the next one.
+  cut = list("Options", 5, &n);
+  EXPECT_EQ(n, 3u);
+  EXPECT_EQ(cut, (std::vector<std::string>{"Tmp"}));
 }
 
 TEST_F(Profile, CutsLongValues) {
