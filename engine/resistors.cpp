@@ -43,24 +43,42 @@ int CResistor::change_value(double ohms)
     return 0;
 }
 
-// ---- CBulb ----
+// ---- COpeningResistor ----
 
-CBulb::CBulb(int a_, int b_, const PartRef& part, void* context, int index)
-    : CResistor(a_, b_), comp(part, this, context, index), rated_voltage(part.raw_value(1))
+COpeningResistor::COpeningResistor(int a_, int b_, const PartRef& part, void* context, int index)
+    : CResistor(a_, b_), comp(part, this, context, index)
 {
-    const double power = part.value(0);
-    conductance = rated_voltage == 0.0 ? power * 1e12 : power / (rated_voltage * rated_voltage);
-    add_caps(CAP_DISCRETE);
 }
 
-void CBulb::load_step(double, double, double)
+COpeningResistor::COpeningResistor(int a_, int b_, double ohms, const PartRef& part, void* context,
+                                   int index)
+    : CResistor(a_, b_, ohms), comp(part, this, context, index)
+{
+}
+
+void COpeningResistor::load_step(double, double, double)
 {
     stamp_conductance(a, b, comp.is_on() ? conductance : kOpen, run_step_matrix());
 }
 
-void CBulb::load_ac(int, double)
+void COpeningResistor::load_ac(int, double)
 {
     stamp_admittance(a, b, comp.is_on() ? conductance : kOpen, 0.0, run_working_matrix());
+}
+
+int COpeningResistor::is_device_of(Component* component, void* context, int index)
+{
+    return comp.matches(component, context, index) ? 1 : 0;
+}
+
+// ---- CBulb ----
+
+CBulb::CBulb(int a_, int b_, const PartRef& part, void* context, int index)
+    : COpeningResistor(a_, b_, part, context, index), rated_voltage(part.raw_value(1))
+{
+    const double power = part.value(0);
+    conductance = rated_voltage == 0.0 ? power * 1e12 : power / (rated_voltage * rated_voltage);
+    add_caps(CAP_DISCRETE);
 }
 
 int CBulb::is_converged()
@@ -81,27 +99,12 @@ int CBulb::is_converged()
     return answer;
 }
 
-int CBulb::is_device_of(Component* component, void* context, int index)
-{
-    return comp.matches(component, context, index) ? 1 : 0;
-}
-
 // ---- CFuse ----
 
 CFuse::CFuse(int a_, int b_, const PartRef& part, void* context, int index)
-    : CResistor(a_, b_, 0.1), comp(part, this, context, index), rating(part.value(0))
+    : COpeningResistor(a_, b_, 0.1, part, context, index), rating(part.value(0))
 {
     add_caps(CAP_DISCRETE);
-}
-
-void CFuse::load_step(double, double, double)
-{
-    stamp_conductance(a, b, comp.is_on() ? conductance : kOpen, run_step_matrix());
-}
-
-void CFuse::load_ac(int, double)
-{
-    stamp_admittance(a, b, comp.is_on() ? conductance : kOpen, 0.0, run_working_matrix());
 }
 
 int CFuse::is_converged()
@@ -114,7 +117,3 @@ int CFuse::is_converged()
     return comp.is_on() ? 1 : 0;
 }
 
-int CFuse::is_device_of(Component* component, void* context, int index)
-{
-    return comp.matches(component, context, index) ? 1 : 0;
-}

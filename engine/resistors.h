@@ -34,31 +34,39 @@ public:
 // Lamp states (live-state word).
 enum LampState : int16_t { LAMP_INTACT = 0x01, LAMP_BURNT = 0x02, LAMP_LIT = 0x08 };
 
-// Lamp: value 0 = rated power (SI), stored parameter 1 = rated voltage;
-// conductance P / V^2. Burns out for the run above the rated voltage; lit from
-// half of it.
-class CBulb : public CResistor {
+// A resistor that its part's discrete state opens (a lamp burnt out, a fuse
+// blown): its conductance while the part is on, 1e-12 S once it is off.
+class COpeningResistor : public CResistor {
 public:
-    CBulb(int a, int b, const PartRef& part, void* context, int index);
     void load_step(double h, double t, double scale) override;
     void load_ac(int all, double frequency) override;
-    int is_converged() override;
     int is_device_of(Component* component, void* context, int index) override;
 
     CComp comp;
+
+protected:
+    // The conductance is set by the subclass.
+    COpeningResistor(int a, int b, const PartRef& part, void* context, int index);
+    COpeningResistor(int a, int b, double ohms, const PartRef& part, void* context, int index);
+};
+
+// Lamp: value 0 = rated power (SI), stored parameter 1 = rated voltage;
+// conductance P / V^2. Burns out for the run above the rated voltage; lit from
+// half of it.
+class CBulb : public COpeningResistor {
+public:
+    CBulb(int a, int b, const PartRef& part, void* context, int index);
+    int is_converged() override;
+
     double rated_voltage;
 };
 
 // Fuse: 0.1 ohm until the current reaches the rating (value 0, SI); blown, it
 // passes 1e-12 S for the rest of the run.
-class CFuse : public CResistor {
+class CFuse : public COpeningResistor {
 public:
     CFuse(int a, int b, const PartRef& part, void* context, int index);
-    void load_step(double h, double t, double scale) override;
-    void load_ac(int all, double frequency) override;
     int is_converged() override;
-    int is_device_of(Component* component, void* context, int index) override;
 
-    CComp comp;
     double rating;
 };
