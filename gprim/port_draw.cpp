@@ -127,6 +127,14 @@ void combine_mono(GPort* port, const RECT& d, HDC src, int sx, int sy, int pen) 
   }
 }
 
+// The raster operation that copies between two monochrome bitmaps in the
+// port's colours: all white or all black when they are the same, else the
+// source as it is or inverted.
+DWORD mono_copy_rop(const GPort* port) {
+  int f = port->foreground != 0, b = port->background != 0;
+  return f == b ? (f ? WHITENESS : BLACKNESS) : f ? SRCCOPY : NOTSRCCOPY;
+}
+
 }  // namespace
 
 int gp_pen_value(GPort* port, int pen, int* inverts) {
@@ -249,8 +257,7 @@ void gp_copy_bitmap(GPort* port, int x, int y, Bitmap* bitmap, const Rect* sourc
   bool target_mono = port->bitmap && port->bitmap->kind == BM_2;
   if (bitmap->kind == BM_2 && !own) {
     if (target_mono) {
-      int f = port->foreground != 0, b = port->background != 0;
-      rop = f == b ? (f ? WHITENESS : BLACKNESS) : f ? SRCCOPY : NOTSRCCOPY;
+      rop = mono_copy_rop(port);
     } else {
       // 1 bits show in the foreground, 0 bits in the background colour.
       SetTextColor(port->dc, gp_colour_ref(port, port->background));
@@ -282,8 +289,7 @@ void gp_grab(Bitmap* bitmap, int x, int y, GPort* from, const Rect* source) {
   bool from_mono = from->bitmap && from->bitmap->kind == BM_2;
   if (bitmap->kind == BM_2 && !own) {
     if (from_mono) {
-      int f = from->foreground != 0, b = from->background != 0;
-      rop = f == b ? (f ? WHITENESS : BLACKNESS) : f ? SRCCOPY : NOTSRCCOPY;
+      rop = mono_copy_rop(from);
     } else {
       // Pixels of the foreground colour become 1 bits.
       SetBkColor(from->dc, gp_colour_ref(from, from->foreground));
