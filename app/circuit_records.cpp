@@ -158,7 +158,9 @@ int read_version(FILE* stream) {
     detail("the version record \"E%.40s\" does not hold four items", body_of(line).c_str());
     return 0;
   }
-  long long v = (long long)a * 100 + (long long)b * 10 + c;
+  // In floating point: the items are any longs, and their weighted sum must
+  // not wrap round into the range of known versions.
+  double v = double(a) * 100 + double(b) * 10 + double(c);
   if (a > 1000000 || b > 1000000 || c > 1000000 || v > CIRCUIT_VERSION_MAX) {
     char shown[64];
     if (c > 0 && c <= 26)

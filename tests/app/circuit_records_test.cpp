@@ -348,6 +348,20 @@ TEST_F(CircuitRecords, VersionRecord) {
   EXPECT_FALSE(shown(34));
 }
 
+// Numbers far outside any version are refused or taken without arithmetic
+// overflow (a sum that wrapped round made an old version look newer).
+TEST_F(CircuitRecords, VersionRecordWithHugeNumbers) {
+  EXPECT_EQ(read_text(ws2, "E 99999999999999999999 0 0 A\r\n$\r\n"), 0);
+  EXPECT_TRUE(shown(235));
+  g_messages.clear();
+  EXPECT_EQ(read_text(ws2, "E 3 0 99999999999999999999 A\r\n$\r\n"), 0);
+  EXPECT_TRUE(shown(235));
+  g_messages.clear();
+  // A negative version is older than every version.
+  EXPECT_EQ(read_text(ws2, "E -99999999999999999 0 0 A\r\n$\r\n"), 1);
+  EXPECT_FALSE(shown(235));
+}
+
 TEST_F(CircuitRecords, ABodyWithoutEndAndStrayCharactersRead) {
   EXPECT_EQ(read_text(ws2, "e 12 ; E 3 0 0 A\r\nR 16 0 2 100 0 0 1 1 1"), 1);
   EXPECT_TRUE(g_messages.empty());
