@@ -1,5 +1,6 @@
 // Window classes: a process-wide table of registered classes, found by name
 // (without regard to case) or by atom.
+#include "platform/extra_bytes.h"
 #include "platform/user_class.h"
 #include "platform/user_wnd.h"
 #include <algorithm>
@@ -115,12 +116,7 @@ int GetClassNameA(HWND hwnd, LPSTR buffer, int size) {
 ULONG_PTR GetClassLongPtrA(HWND hwnd, int index) {
   UserClass* c = class_of(hwnd);
   if (!c) return 0;
-  if (index >= 0) {
-    if ((size_t)index + sizeof(LONG_PTR) > c->extra.size()) return 0;
-    LONG_PTR v;
-    memcpy(&v, &c->extra[(size_t)index], sizeof v);
-    return (ULONG_PTR)v;
-  }
+  if (index >= 0) return (ULONG_PTR)extra_get<LONG_PTR>(c->extra, index);
   switch (index) {
     case GCL_HBRBACKGROUND: return (ULONG_PTR)c->background;
     case GCL_HCURSOR: return (ULONG_PTR)c->cursor;
@@ -137,11 +133,7 @@ ULONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   UserClass* c = class_of(hwnd);
   if (!c) return 0;
   ULONG_PTR old = GetClassLongPtrA(hwnd, index);
-  if (index >= 0) {
-    if ((size_t)index + sizeof(LONG_PTR) > c->extra.size()) return 0;
-    memcpy(&c->extra[(size_t)index], &value, sizeof value);
-    return old;
-  }
+  if (index >= 0) return (ULONG_PTR)extra_swap<LONG_PTR>(c->extra, index, value);
   switch (index) {
     case GCL_HBRBACKGROUND: c->background = (HBRUSH)value; break;
     case GCL_HCURSOR: c->cursor = (HCURSOR)value; break;
@@ -157,24 +149,13 @@ ULONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value) {
 DWORD GetClassLongA(HWND hwnd, int index) {
   UserClass* c = class_of(hwnd);
   if (!c) return 0;
-  if (index >= 0) {
-    if ((size_t)index + 4 > c->extra.size()) return 0;
-    DWORD v;
-    memcpy(&v, &c->extra[(size_t)index], 4);
-    return v;
-  }
+  if (index >= 0) return extra_get<DWORD>(c->extra, index);
   return (DWORD)GetClassLongPtrA(hwnd, index);
 }
 
 DWORD SetClassLongA(HWND hwnd, int index, LONG value) {
   UserClass* c = class_of(hwnd);
   if (!c) return 0;
-  if (index >= 0) {
-    if ((size_t)index + 4 > c->extra.size()) return 0;
-    DWORD old;
-    memcpy(&old, &c->extra[(size_t)index], 4);
-    memcpy(&c->extra[(size_t)index], &value, 4);
-    return old;
-  }
+  if (index >= 0) return extra_swap<DWORD>(c->extra, index, (DWORD)value);
   return (DWORD)SetClassLongPtrA(hwnd, index, value);
 }

@@ -1,5 +1,6 @@
 // Windows: the handle table, creation and destruction, relations, window
 // words, text and rectangles.
+#include "platform/extra_bytes.h"
 #include "platform/gdi_objects.h"
 #include "platform/user_metrics.h"
 #include "platform/user_focus.h"
@@ -515,12 +516,7 @@ int GetDlgCtrlID(HWND hwnd) {
 LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
   Wnd* w = user_wnd(hwnd);
   if (!w) return 0;
-  if (index >= 0) {
-    if ((size_t)index + sizeof(LONG_PTR) > w->extra.size()) return 0;
-    LONG_PTR v;
-    memcpy(&v, &w->extra[(size_t)index], sizeof v);
-    return v;
-  }
+  if (index >= 0) return extra_get<LONG_PTR>(w->extra, index);
   switch (index) {
     case GWLP_WNDPROC: return (LONG_PTR)w->proc;
     case GWLP_HINSTANCE: return (LONG_PTR)w->instance;
@@ -537,11 +533,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   Wnd* w = user_wnd(hwnd);
   if (!w) return 0;
   LONG_PTR old = GetWindowLongPtrA(hwnd, index);
-  if (index >= 0) {
-    if ((size_t)index + sizeof(LONG_PTR) > w->extra.size()) return 0;
-    memcpy(&w->extra[(size_t)index], &value, sizeof value);
-    return old;
-  }
+  if (index >= 0) return extra_swap<LONG_PTR>(w->extra, index, value);
   switch (index) {
     case GWLP_WNDPROC: if (value) w->proc = (WNDPROC)value; break;
     case GWLP_HINSTANCE: w->instance = (HINSTANCE)value; break;
@@ -570,43 +562,25 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
 LONG GetWindowLongA(HWND hwnd, int index) {
   Wnd* w = user_wnd(hwnd);
   if (!w) return 0;
-  if (index >= 0) {
-    if ((size_t)index + 4 > w->extra.size()) return 0;
-    LONG v;
-    memcpy(&v, &w->extra[(size_t)index], 4);
-    return v;
-  }
+  if (index >= 0) return extra_get<LONG>(w->extra, index);
   return (LONG)GetWindowLongPtrA(hwnd, index);
 }
 
 LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
   Wnd* w = user_wnd(hwnd);
   if (!w) return 0;
-  if (index >= 0) {
-    if ((size_t)index + 4 > w->extra.size()) return 0;
-    LONG old;
-    memcpy(&old, &w->extra[(size_t)index], 4);
-    memcpy(&w->extra[(size_t)index], &value, 4);
-    return old;
-  }
+  if (index >= 0) return extra_swap<LONG>(w->extra, index, value);
   return (LONG)SetWindowLongPtrA(hwnd, index, value);
 }
 
 WORD GetWindowWord(HWND hwnd, int index) {
   Wnd* w = user_wnd(hwnd);
-  if (!w || index < 0 || (size_t)index + 2 > w->extra.size()) return 0;
-  WORD v;
-  memcpy(&v, &w->extra[(size_t)index], 2);
-  return v;
+  return w ? extra_get<WORD>(w->extra, index) : 0;
 }
 
 WORD SetWindowWord(HWND hwnd, int index, WORD value) {
   Wnd* w = user_wnd(hwnd);
-  if (!w || index < 0 || (size_t)index + 2 > w->extra.size()) return 0;
-  WORD old;
-  memcpy(&old, &w->extra[(size_t)index], 2);
-  memcpy(&w->extra[(size_t)index], &value, 2);
-  return old;
+  return w ? extra_swap<WORD>(w->extra, index, value) : 0;
 }
 
 // ---- text -------------------------------------------------------------------
