@@ -45,6 +45,14 @@ std::string picture(Bitmap* b) {
 
 LRESULT CALLBACK quiet_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
 
+// The plain window class "PortTestWnd" of the window tests.
+void register_port_test_class() {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = quiet_proc;
+  wc.lpszClassName = "PortTestWnd";
+  RegisterClassA(&wc);
+}
+
 struct Canvas {
   Bitmap* bm;
   GPort* port;
@@ -231,10 +239,7 @@ TEST_F(Port, ABitmapPortStaysOnItsBitmapWhateverHostItNames) {
 }
 
 TEST_F(Port, RootPortOfAWindowUsesItsClientArea) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = quiet_proc;
-  wc.lpszClassName = "PortTestWnd";
-  RegisterClassA(&wc);
+  register_port_test_class();
   HWND hwnd = CreateWindowExA(0, "PortTestWnd", "port", WS_POPUP | WS_VISIBLE, 100, 50, 40, 30, nullptr,
                               nullptr, nullptr, nullptr);
   ASSERT_NE(hwnd, nullptr);
@@ -269,10 +274,7 @@ TEST_F(Port, RootPortOfAWindowUsesItsClientArea) {
 // Scrolling in a toolkit window moves only what shows of it: pixels under a
 // window in front are not copied, and their destination is to repaint.
 TEST_F(Port, WindowScrollMovesOnlyVisiblePixels) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = quiet_proc;
-  wc.lpszClassName = "PortTestWnd";
-  RegisterClassA(&wc);
+  register_port_test_class();
   HWND back = CreateWindowExA(0, "PortTestWnd", "back", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr,
                               nullptr, nullptr, nullptr);
   HWND front = CreateWindowExA(0, "PortTestWnd", "front", WS_POPUP | WS_VISIBLE, 30, 0, 60, 40, nullptr,
@@ -327,10 +329,7 @@ TEST_F(Port, LockingTheScreenHidesTheCursorAndUnlockingShowsItAgain) {
 
 // A toolkit window's content starts at an offset from its area's origin.
 TEST_F(Port, WindowPortTakesTheWindowPositionAndContentOffsetOffTheOrigin) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = quiet_proc;
-  wc.lpszClassName = "PortTestWnd";
-  RegisterClassA(&wc);
+  register_port_test_class();
   HWND hwnd = CreateWindowExA(0, "PortTestWnd", "w", WS_POPUP | WS_VISIBLE, 200, 100, 50, 40, nullptr,
                               nullptr, nullptr, nullptr);
   ASSERT_NE(hwnd, nullptr);
