@@ -133,6 +133,27 @@ class Startup : public ::testing::Test {
     RECT c = main_client_screen_rect();
     return POINT{c.left + x, c.top + main_root_rect().h - 1 - y};
   }
+  // Scripts a step that reads the screen pixel at root (40, 50) into
+  // *pixel, then clicks at root (25, 35).
+  void push_read_pixel_then_click(int* pixel) {
+    harness_script_push([this, pixel] {
+      POINT p = screen_of_root(40, 50);
+      RECT one{p.x, p.y, p.x + 1, p.y + 1};
+      IndexedImage img = png_grab_screen(&one);
+      if (!img.pixels.empty()) *pixel = img.pixels[0];
+      POINT q = screen_of_root(25, 35);
+      harness_click(q.x, q.y);
+    });
+  }
+  // Scripts a step that presses `key` with the pointer at root (40, 50):
+  // keys go to the area under the pointer (no focus holder yet).
+  void push_key_at_square(UINT key) {
+    harness_script_push([this, key] {
+      POINT p = screen_of_root(40, 50);
+      harness_mouse_move(p.x, p.y);
+      harness_key(key);
+    });
+  }
   fs::path dir_;
   std::vector<std::string> args_;
   std::vector<char*> argv_;
@@ -142,15 +163,8 @@ TEST_F(Startup, OpensPaintsTakesInputAndStopsInOrder) {
   int pixel = -1;
   std::string root_size;
   harness_script_wait(5);
-  harness_script_push([&] {
-    // The square shows in colour 12 on the screen.
-    POINT p = screen_of_root(40, 50);
-    RECT one{p.x, p.y, p.x + 1, p.y + 1};
-    IndexedImage img = png_grab_screen(&one);
-    if (!img.pixels.empty()) pixel = img.pixels[0];
-    POINT q = screen_of_root(25, 35);
-    harness_click(q.x, q.y);
-  });
+  // The square shows in colour 12 on the screen.
+  push_read_pixel_then_click(&pixel);
   harness_script_wait(3);
   harness_script_push([] { harness_key('Q'); });
   int status = run({"startprog", "-Level=5", "circuit.ca4"});
@@ -174,12 +188,7 @@ TEST_F(Startup, OpensPaintsTakesInputAndStopsInOrder) {
 
 TEST_F(Startup, StopFromANestedLoopReturnsToMain) {
   harness_script_wait(5);
-  harness_script_push([this] {
-    // Keys go to the area under the pointer (no focus holder yet).
-    POINT p = screen_of_root(40, 50);
-    harness_mouse_move(p.x, p.y);
-    harness_key('N');
-  });
+  push_key_at_square('N');
   harness_script_wait(3);
   harness_script_push([] { harness_key('S'); });
   int status = run();
@@ -193,12 +202,7 @@ TEST_F(Startup, StopFromANestedLoopReturnsToMain) {
 
 TEST_F(Startup, InternalErrorEndsWithANonZeroStatus) {
   harness_script_wait(5);
-  harness_script_push([this] {
-    // Keys go to the area under the pointer (no focus holder yet).
-    POINT p = screen_of_root(40, 50);
-    harness_mouse_move(p.x, p.y);
-    harness_key('N');
-  });
+  push_key_at_square('N');
   harness_script_wait(3);
   harness_script_push([] { harness_key('E'); });
   int status = run();
@@ -306,14 +310,7 @@ TEST_F(Startup, UnderXvfb) {
   harness_set_stall_limit(0);
   int pixel = -1;
   harness_script_wait(20);
-  harness_script_push([&] {
-    POINT p = screen_of_root(40, 50);
-    RECT one{p.x, p.y, p.x + 1, p.y + 1};
-    IndexedImage img = png_grab_screen(&one);
-    if (!img.pixels.empty()) pixel = img.pixels[0];
-    POINT q = screen_of_root(25, 35);
-    harness_click(q.x, q.y);
-  });
+  push_read_pixel_then_click(&pixel);
   harness_script_wait(5);
   harness_script_push([] { harness_key('Q'); });
   int status = run();
