@@ -92,6 +92,17 @@ inline std::string path_of(const WireRec* w) {
   return s;
 }
 
+// Checks that the wire's path, walked from the point of end 0's terminal,
+// ends on the point of end 1's.
+inline void expect_path_joins_ends(const WireRec* w) {
+  int x, y, ex, ey;
+  terminal_point(w->ends[0], &x, &y);
+  wire_path_end(w, x, y, &ex, &ey);
+  terminal_point(w->ends[1], &x, &y);
+  EXPECT_EQ(ex, x);
+  EXPECT_EQ(ey, y);
+}
+
 // A stream holding the text, read from its start.
 inline FILE* text_stream(const std::string& text) {
   FILE* f = tmpfile();

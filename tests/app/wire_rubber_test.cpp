@@ -77,12 +77,7 @@ class RubberTest : public WireTest {
   void expect_sound(WireRec* w) {
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->segments, nullptr);
-    int x, y, ex, ey;
-    terminal_point(w->ends[0], &x, &y);
-    wire_path_end(w, x, y, &ex, &ey);
-    terminal_point(w->ends[1], &x, &y);
-    EXPECT_EQ(ex, x);
-    EXPECT_EQ(ey, y);
+    expect_path_joins_ends(w);
     WireSegment* first = w->segments;
     auto* last = static_cast<WireSegment*>(l_tail(w->segments));
     EXPECT_EQ(first->direction, w->ends[0]->side) << path_of(w);

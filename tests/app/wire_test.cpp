@@ -235,12 +235,7 @@ TEST_F(WireTest, RouteWireAroundAPartInTheWay) {
   WireRec* w = term(a, 1)->wire;
   ASSERT_NE(w, nullptr);
   EXPECT_NE(path_of(w), "R121");
-  int x, y, ex, ey;
-  terminal_point(w->ends[0], &x, &y);
-  wire_path_end(w, x, y, &ex, &ey);
-  terminal_point(w->ends[1], &x, &y);
-  EXPECT_EQ(ex, x);
-  EXPECT_EQ(ey, y);
+  expect_path_joins_ends(w);
   // Nothing of the wire lies inside the part in the way.
   std::vector<POINT> pts;
   wire_points(w, &pts);
@@ -266,12 +261,7 @@ TEST_F(WireTest, RerouteFollowsAMovedElement) {
   EXPECT_NE(w, old);
   EXPECT_EQ(term(a, 1)->wire, w);
   EXPECT_EQ(w->colour, 3);
-  int x, y, ex, ey;
-  terminal_point(w->ends[0], &x, &y);
-  wire_path_end(w, x, y, &ex, &ey);
-  terminal_point(w->ends[1], &x, &y);
-  EXPECT_EQ(ex, x);
-  EXPECT_EQ(ey, y);
+  expect_path_joins_ends(w);
 }
 
 TEST_F(WireTest, DeletingAPartInALineRejoinsTheFarEnds) {
