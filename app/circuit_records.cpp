@@ -860,7 +860,8 @@ int parse_options_record(const char* text, OptionsRecord* out) {
 
 void options_from_record(const OptionsRecord* r, CircuitOptions* o) {
   o->spare = r->spare;
-  o->tolerance_choice = r->tolerance_stored + 1;
+  // 32-bit arithmetic as the file means it: the extremes wrap, not overflow.
+  o->tolerance_choice = int32_t(uint32_t(r->tolerance_stored) + 1u);
   o->phasor_option = 0;
   o->pause_after_screen = 0;
   switch (r->flags) {
@@ -888,7 +889,7 @@ void options_from_record(const OptionsRecord* r, CircuitOptions* o) {
 int format_options_record(const CircuitOptions* o, char* out, int size) {
   int flags = o->steady_state_check * 16 + o->analysis_type * 32 + o->phasor_option * 128 + o->pause_after_screen * 256;
   int n = std::snprintf(out, size_t(size), "R %d %d %d %d %d %d %d %d %d %ld\r\n", flags, int(o->spare),
-                        int(o->tolerance_choice - 1), int(o->time_points), int(o->grid_step), int(o->grid_visible),
+                        int(int32_t(uint32_t(o->tolerance_choice) - 1u)), int(o->time_points), int(o->grid_step), int(o->grid_visible),
                         int(o->show_labels), int(o->show_models), int(o->show_values), o->result_memory);
   return n > 0 && n < size;
 }

@@ -391,6 +391,22 @@ TEST_F(CircuitRecords, OptionsRecordRules) {
   EXPECT_EQ(parse_options_record(" 1 2 3 4 5 6 7 8", &r), 0);
 }
 
+// The stored tolerance choice is the choice minus 1 in 32 bits: the extremes
+// a damaged file holds go through and back without overflow.
+TEST_F(CircuitRecords, OptionsRecordExtremeToleranceRoundTrips) {
+  for (const char* stored : {"2147483647", "-2147483648"}) {
+    SCOPED_TRACE(stored);
+    OptionsRecord r;
+    CircuitOptions o;
+    std::string text = std::string(" 16 0 ") + stored + " 100 0 0 1 1 1 5000";
+    ASSERT_EQ(parse_options_record(text.c_str(), &r), 1);
+    options_from_record(&r, &o);
+    char line[160];
+    ASSERT_EQ(format_options_record(&o, line, sizeof line), 1);
+    EXPECT_EQ(std::string(line), std::string("R 16 0 ") + stored + " 100 0 0 1 1 1 5000\r\n");
+  }
+}
+
 TEST_F(CircuitRecords, RestrictionFlagsAndPassword) {
   EXPECT_EQ(restriction_flags_from_file(0x4), 0xC0);
   EXPECT_EQ(restriction_flags_from_file(0x44), 0x40);
