@@ -319,8 +319,12 @@ bool destroy(Wnd* w) {
   HWND h = w->hwnd;
   // Owned windows go first.
   if (!user_is_child(w)) {
-    for (Wnd* o : user_all_windows())
-      if (o->owner == h && !o->destroying) destroy(o);
+    // By handle: destroying one owned window destroys the ones it owns.
+    std::vector<HWND> all;
+    for (Wnd* o : user_all_windows()) all.push_back(o->hwnd);
+    for (HWND oh : all)
+      if (Wnd* o = user_wnd(oh))
+        if (o->owner == h && !o->destroying) destroy(o);
     if (!(w = user_wnd(h))) return true;
   }
   if (w->style & WS_VISIBLE) {

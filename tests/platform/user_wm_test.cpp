@@ -98,6 +98,21 @@ TEST_F(WmTest, DestroySendsDestroyParentFirstAndNcDestroyChildrenFirst) {
   EXPECT_FALSE(DestroyWindow(parent));
 }
 
+TEST_F(WmTest, DestroyingAnOwnerTakesAWholeChainOfOwnedWindows) {
+  // main owns a dialog, the dialog owns a box: destroying the dialog on the
+  // way destroys the box, which must then not be visited again.
+  HWND main = make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND dialog = make("dialog", WS_POPUP | WS_VISIBLE, 20, 20, 100, 80, main);
+  HWND box = make("box", WS_POPUP | WS_VISIBLE, 40, 40, 50, 40, dialog);
+  HWND later = make("later", WS_POPUP | WS_VISIBLE, 60, 60, 30, 30, main);
+  message_log().clear();
+  ASSERT_TRUE(DestroyWindow(main));
+  std::vector<HWND> destroyed;
+  for (const Logged& l : logged(WM_NCDESTROY)) destroyed.push_back(l.hwnd);
+  EXPECT_EQ(destroyed, (std::vector<HWND>{box, dialog, later, main}));
+  for (HWND h : {main, dialog, box, later}) EXPECT_FALSE(IsWindow(h));
+}
+
 TEST_F(WmTest, WindowWordsTextAndRelations) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
