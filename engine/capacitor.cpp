@@ -21,15 +21,11 @@ void CCapacitor::load_step(double h, double t, double)
     circuit* c = current_circuit;
     if (!c || SimError) return;
     if (h > 0) {
-        if (m_step.begin(h, t)) {
-            // The working solution still holds the last accepted point.
-            m_v0 = voltage_between(a, b, c->working);
-            m_i0 = G * m_v0 + Ieq;
-        }
+        take_step_start(h, t, c->working);
         G = 2 * C / h;
         Ieq = -G * m_v0 - m_i0;  // = -(G + G_previous) v - Ieq_previous
     } else {
-        m_step.reset();
+        forget_step_start();
         G = kOpenConductance;
         Ieq = 0.0;
     }

@@ -3,7 +3,6 @@
 #pragma once
 #include "engine/companion.h"
 #include "engine/device.h"
-#include "engine/step_start.h"
 
 class CCapacitor : public CCompanion {
 public:
@@ -17,9 +16,4 @@ public:
 
 protected:
     double C;
-
-private:
-    // The voltage and current at the last accepted point, taken when a step opens.
-    StepStart m_step;
-    double m_v0 = 0.0, m_i0 = 0.0;
 };

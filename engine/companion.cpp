@@ -1,5 +1,12 @@
 #include "engine/companion.h"
 
+void CCompanion::take_step_start(double h, double t, const Matrix* working)
+{
+    if (!m_step.begin(h, t)) return;
+    m_v0 = voltage_between(a, b, working);
+    m_i0 = G * m_v0 + Ieq;
+}
+
 void CCompanion::save_state()
 {
     G_saved = G;

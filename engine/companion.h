@@ -3,6 +3,7 @@
 // step's attempts and restored when an attempt is thrown away.
 #pragma once
 #include "engine/device.h"
+#include "engine/step_start.h"
 
 class CCompanion : public CDevice {
 public:
@@ -15,7 +16,19 @@ public:
 protected:
     CCompanion(int a_, int b_) : a(a_), b(b_) {}
 
+    // The first load of a step of h ending at t takes the history: the
+    // voltage across the terminals in the working solution (still the last
+    // accepted point) and the current the companion model gave there. Loads
+    // that repeat the step keep what the first one took.
+    void take_step_start(double h, double t, const Matrix* working);
+    // At the DC point: the next step takes its history afresh.
+    void forget_step_start() { m_step.reset(); }
+
     int a, b;
     double G = 0.0, Ieq = 0.0;
     double G_saved = 0.0, Ieq_saved = 0.0;
+    double m_v0 = 0.0, m_i0 = 0.0;  // the voltage and current at the step's start
+
+private:
+    StepStart m_step;
 };

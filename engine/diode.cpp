@@ -167,15 +167,10 @@ void CDiodeCap::load_step(double h, double t, double)
     if (!c || SimError) return;
     v = voltage_between(a, b, c->working);
     if (h > 0) {
-        if (m_step.begin(h, t)) {
-            // The last accepted point: its voltage and the current the
-            // companion model of its step gave.
-            m_v0 = v;
-            m_i0 = G * v + Ieq;
-        }
+        take_step_start(h, t, c->working);
         H = -2 * charge(m_v0) / h - m_i0;
     } else {
-        m_step.reset();
+        forget_step_start();
         G = kOpenConductance;
         Ieq = 0.0;
         stamp_conductance(a, b, G, c->step);

@@ -8,7 +8,6 @@
 #pragma once
 #include "engine/companion.h"
 #include "engine/device.h"
-#include "engine/step_start.h"
 
 // Thermal voltage of the junctions (volts).
 constexpr double JUNCTION_VT = 0.025;
@@ -96,10 +95,6 @@ protected:
     double H = 0.0;    // charge history of the trapezoidal rule
     double TT, CJO, VJ, M, IS, Vcrit;
     double v = 0.0;
-
-private:
-    StepStart m_step;
-    double m_v0 = 0.0, m_i0 = 0.0;
 };
 
 class CZenerCap : public CDiodeCap {

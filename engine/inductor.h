@@ -3,7 +3,6 @@
 #pragma once
 #include "engine/companion.h"
 #include "engine/device.h"
-#include "engine/step_start.h"
 
 class CInductor : public CCompanion {
 public:
@@ -18,12 +17,8 @@ public:
     double current() const;
 
 protected:
+    // The history is kept as the coil current (the step start's current), so
+    // a new inductance keeps the current continuous and takes effect from
+    // the next load.
     double L;
-
-private:
-    // The voltage and current at the last accepted point, taken when a step
-    // opens. The history is kept as the coil current, so a new inductance
-    // keeps the current continuous and takes effect from the next load.
-    StepStart m_step;
-    double m_v0 = 0.0, m_i0 = 0.0;
 };
