@@ -917,9 +917,12 @@ void user_set_fill_screen(HWND hwnd, bool on) {
 }
 
 void user_screen_changed() {
-  for (Wnd* w : user_all_windows()) {
-    if (user_is_child(w)) continue;
-    HWND h = w->hwnd;
+  // By handle: a window may destroy others while it follows the screen.
+  std::vector<HWND> windows;
+  for (Wnd* w : user_all_windows()) windows.push_back(w->hwnd);
+  for (HWND h : windows) {
+    Wnd* w = user_wnd(h);
+    if (!w || user_is_child(w)) continue;
     if (w->fill_screen) {
       user_set_fill_screen(h, true);
     } else if (w->style & WS_MAXIMIZE) {

@@ -558,6 +558,26 @@ TEST_F(WmTest, MaximisedAndScreenFillingWindowsFollowTheScreenSize) {
   user_screen_changed();
 }
 
+TEST_F(WmTest, AWindowMayDestroyAnotherWhileFollowingTheScreenSize) {
+  HWND m = make("m", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200);
+  ShowWindow(m, SW_SHOWMAXIMIZED);
+  HWND tip = make("tip", WS_POPUP | WS_VISIBLE, 20, 20, 40, 20);
+  test_handlers()[m] = [&](HWND, UINT msg, WPARAM, LPARAM, LRESULT*) {
+    if (msg == WM_SIZE && IsWindow(tip)) DestroyWindow(tip);
+    return false;
+  };
+  int w0 = screen_width(), h0 = screen_height();
+  ASSERT_TRUE(screen_resize(800, 600));
+  user_screen_changed();
+  EXPECT_FALSE(IsWindow(tip));
+  RECT r;
+  GetWindowRect(m, &r);
+  EXPECT_EQ(r.right, 800 + GetSystemMetrics(SM_CXFRAME));
+  test_handlers().erase(m);
+  screen_resize(w0, h0);
+  user_screen_changed();
+}
+
 TEST_F(WmTest, DeferredPositionsApplyTogether) {
   HWND a = make("a", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
   HWND b = make("b", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
