@@ -86,16 +86,7 @@ class PartsTest : public ::testing::Test {
     harness_reset();
     harness_clock_install(100000);
     screen_clear(0);
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSA wc{};
-      wc.lpfnWndProc = silent_wnd_proc;
-      wc.lpszClassName = "PartsTestRoot";
-      RegisterClassA(&wc);
-      registered = true;
-    }
-    hwnd = CreateWindowExA(0, "PartsTestRoot", "root", WS_POPUP | WS_VISIBLE, 0, 0, W, H, nullptr,
-                           nullptr, nullptr, nullptr);
+    hwnd = create_silent_popup("PartsTestRoot", W, H);
     ASSERT_NE(hwnd, nullptr);
     harness_pump();
     gb_set_screen_size(W, H);

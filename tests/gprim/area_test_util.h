@@ -101,16 +101,7 @@ class AreaTest : public ::testing::Test {
     received().clear();
     paint_order().clear();
     handlers().clear();
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSA wc{};
-      wc.lpfnWndProc = silent_wnd_proc;
-      wc.lpszClassName = "AreaTestRoot";
-      RegisterClassA(&wc);
-      registered = true;
-    }
-    hwnd = CreateWindowExA(0, "AreaTestRoot", "root", WS_POPUP | WS_VISIBLE, 0, 0, ROOT_W, ROOT_H,
-                           nullptr, nullptr, nullptr, nullptr);
+    hwnd = create_silent_popup("AreaTestRoot", ROOT_W, ROOT_H);
     ASSERT_NE(hwnd, nullptr);
     harness_pump();
     gb_set_screen_size(ROOT_W, ROOT_H);
