@@ -82,6 +82,21 @@ void clear_marks(Area* parent, int depth)
   });
 }
 
+// Whether instances nest deeper than the walks below follow (depth 0 is the
+// main circuit's); in practice only a definition that contains itself does.
+// The walk ends at the first such instance, so it stays short however often
+// the definition holds itself; the walks below would repeat for every copy,
+// and they stop at the limit in ways whose terminal numbers do not agree.
+bool nesting_too_deep(Area* parent, int depth)
+{
+  bool deep = false;
+  for_each_element(parent, [&](Element* e) {
+    if (!deep && macro_numbering_of(e))
+      deep = depth > 64 || nesting_too_deep(definition_of(e), depth + 1);
+  });
+  return deep;
+}
+
 // The count of instances in a tree: the instance itself and every nested one.
 int count_instances(Element* instance, int depth)
 {
@@ -488,6 +503,12 @@ void sim_setup(Area* workspace, int* flags, int* has_ground, int* node_count)
   *has_ground = 0;
   *node_count = 0;
   current_workspace = workspace;
+  if (nesting_too_deep(workspace, 0)) {
+    // A definition that contains itself cannot be numbered: the run ends as
+    // when memory runs out.
+    sim_set_error(SIM_NO_MEMORY);
+    return;
+  }
   // 1. A clean start.
   reset_part_states(workspace);
   free_node_lists();
