@@ -3,6 +3,7 @@
 #include "gprim/startup.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -121,8 +122,10 @@ RECT main_window_rect() {
   SIZE screen = display_is_open() ? SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}
                                   : display_real_screen_size();
   bool unset = r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
-  // A saved rectangle that is empty or off the screen is not used.
-  if (!unset && (r.right - r.left < 50 || r.bottom - r.top < 50 || r.right <= 0 || r.bottom <= 0 ||
+  // A saved rectangle that is empty, off the screen or wider or taller than
+  // an int can hold is not used (the sizes are taken in 64 bits).
+  long long rw = (long long)r.right - r.left, rh = (long long)r.bottom - r.top;
+  if (!unset && (rw < 50 || rh < 50 || rw > INT_MAX || rh > INT_MAX || r.right <= 0 || r.bottom <= 0 ||
                  r.left >= screen.cx || r.top >= screen.cy))
     unset = true;
   if (unset) {

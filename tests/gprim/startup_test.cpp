@@ -258,6 +258,18 @@ TEST_F(Startup, TheWindowSectionPlacesTheMainWindow) {
   });
   EXPECT_EQ(run(), GB_EXIT_OK);
   EXPECT_GT(seen.right - seen.left, 100);
+  // Edges as far apart as an int allows make no window either (the width
+  // itself does not fit in an int).
+  WritePrivateProfileStringA("Window", "Position", "-2147483648,-2147483648,2147483647,2147483647", "vyrstart.ini");
+  harness_script_wait(3);
+  harness_script_push([&] {
+    GetWindowRect(main_window(), &seen);
+    PostMessageA(main_window(), WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(run(), GB_EXIT_OK);
+  EXPECT_GT(seen.right - seen.left, 100);
+  EXPECT_GE(seen.left, 0);
+  EXPECT_GE(seen.top, 0);
 }
 
 TEST_F(Startup, ExitHandlersAreSixteenAtMost) {
