@@ -179,10 +179,11 @@ void convert_mouse(RawInput& r) {
     if (r.kind == RawInput::BUTTON && r.down) {
       Wnd* top = user_top_level(target);
       if (top && (top->hwnd != GetActiveWindow() || user_is_child(target))) {
-        LRESULT ma = user_send(target, WM_MOUSEACTIVATE, (WPARAM)top->hwnd,
+        HWND top_h = top->hwnd;  // the handler may destroy it
+        LRESULT ma = user_send(target, WM_MOUSEACTIVATE, (WPARAM)top_h,
                                MAKELPARAM((WORD)(short)hit, set_cursor_msg));
-        if ((ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT || ma == 0) && user_wnd(top->hwnd) &&
-            top->hwnd != GetActiveWindow())
+        if ((ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT || ma == 0) && (top = user_wnd(top_h)) &&
+            top_h != GetActiveWindow())
           user_activate(top, WA_CLICKACTIVE);
         eat = ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT;
       }

@@ -231,6 +231,23 @@ TEST_F(InputTest, MouseMessagesCarrySetCursorActivationAndHitTest) {
   EXPECT_EQ(GET_X_LPARAM(ld[0].lp), p.x);
 }
 
+TEST_F(InputTest, AWindowMayDestroyItselfWhenAClickWouldActivateIt) {
+  HWND note = make("note", WS_POPUP | WS_VISIBLE, 500, 400, 60, 40);
+  SetActiveWindow(win);
+  pump();
+  ASSERT_EQ(GetActiveWindow(), win);
+  test_handlers()[note] = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m != WM_MOUSEACTIVATE) return false;
+    DestroyWindow(h);
+    *r = MA_ACTIVATE;
+    return true;
+  };
+  harness_click(510, 410);
+  pump();
+  EXPECT_FALSE(IsWindow(note));
+  EXPECT_EQ(GetActiveWindow(), win);
+}
+
 TEST_F(InputTest, AHandlerThatPumpsDuringMouseActivationSeesInputInOrder) {
   HWND child = make("child", WS_CHILD | WS_VISIBLE, 20, 20, 100, 80, win);
   pump();
