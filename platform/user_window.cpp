@@ -173,6 +173,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
   if ((style & WS_CHILD) && !pw) return nullptr;
 
   Wnd* w = user_wnd_create_record(cls);
+  const HWND made = w->hwnd;  // the procedure may destroy the window while it is made
   w->proc = cls->proc;
   w->style = style & ~WS_VISIBLE;
   w->ex_style = ex_style;
@@ -233,20 +234,20 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
     MINMAXINFO mmi{};
     user_nc_default_minmax(w, &mmi);
     user_send(w, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
-    if (IsWindow(w->hwnd) && (style & WS_THICKFRAME)) {
+    if (IsWindow(made) && (style & WS_THICKFRAME)) {
       cs.cx = std::clamp<int>(cs.cx, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
       cs.cy = std::clamp<int>(cs.cy, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
     }
   }
-  if (!IsWindow(w->hwnd)) return nullptr;
+  if (!IsWindow(made)) return nullptr;
   w->rect = {cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
   w->normal_rect = w->rect;
   if (title) w->text = title;
 
   if (!user_send(w, WM_NCCREATE, 0, (LPARAM)&cs)) {
-    if (IsWindow(w->hwnd)) {
+    if (IsWindow(made)) {
       user_send(w, WM_NCDESTROY, 0, 0);
-      if (IsWindow(w->hwnd)) {
+      if (IsWindow(made)) {
         unlink(w);
         user_forget_window_messages(w->hwnd);
         user_wnd_free_record(w);
@@ -254,14 +255,14 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
     }
     return nullptr;
   }
-  if (!IsWindow(w->hwnd)) return nullptr;
+  if (!IsWindow(made)) return nullptr;
   w->created = true;
   user_recalc_client(w);
   if (user_send(w, WM_CREATE, 0, (LPARAM)&cs) == -1) {
-    if (IsWindow(w->hwnd)) destroy(w);
+    if (IsWindow(made)) destroy(w);
     return nullptr;
   }
-  if (!IsWindow(w->hwnd)) return nullptr;
+  if (!IsWindow(made)) return nullptr;
   HWND h = w->hwnd;
   user_send(w, WM_SIZE, SIZE_RESTORED,
             MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));

@@ -79,6 +79,38 @@ TEST_F(WmTest, RefusedCreationLeavesNoWindow) {
   EXPECT_EQ(make("orphan", WS_CHILD, 0, 0, 10, 10, nullptr), nullptr);  // a child needs a parent
 }
 
+TEST_F(WmTest, AWindowThatDestroysItselfWhileBeingMadeLeavesNoWindow) {
+  // The procedure destroys the window on one of the creation messages (and
+  // refuses it there, where it can).
+  struct SelfDestroy {
+    static UINT& when() {
+      static UINT m = 0;
+      return m;
+    }
+    static LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+      if (m == when()) {
+        DestroyWindow(h);
+        return m == WM_CREATE ? -1 : 0;
+      }
+      return DefWindowProcA(h, m, w, l);
+    }
+  };
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = SelfDestroy::proc;
+  wc.lpszClassName = "SelfDestroyWnd";
+  RegisterClassA(&wc);
+  for (UINT m : {(UINT)WM_GETMINMAXINFO, (UINT)WM_NCCREATE, (UINT)WM_CREATE}) {
+    SelfDestroy::when() = m;
+    EXPECT_EQ(CreateWindowExA(0, "SelfDestroyWnd", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, nullptr,
+                              nullptr, nullptr, nullptr),
+              nullptr)
+        << m;
+    EXPECT_EQ(FindWindowA("SelfDestroyWnd", nullptr), nullptr) << m;
+  }
+  SelfDestroy::when() = 0;
+  EXPECT_TRUE(UnregisterClassA("SelfDestroyWnd", nullptr));
+}
+
 TEST_F(WmTest, DestroySendsDestroyParentFirstAndNcDestroyChildrenFirst) {
   HWND parent = make("p", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
   HWND child = make("c", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, parent);
