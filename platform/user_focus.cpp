@@ -101,20 +101,21 @@ void user_activate_other(Wnd* leaving) {
 
 void user_focus_window_gone(Wnd* w) {
   FocusState& s = fs();
+  HWND h = w->hwnd;  // the messages sent here may destroy the window
   Wnd* f = user_wnd(s.focus);
   if (f && user_is_descendant(f, w)) {
     s.focus = nullptr;
     if (!w->destroying) user_send(f, WM_KILLFOCUS, 0, 0);
   }
-  Wnd* c = user_wnd(s.capture);
+  Wnd* c = (w = user_wnd(h)) ? user_wnd(s.capture) : nullptr;
   if (c && user_is_descendant(c, w)) {
     s.capture = nullptr;
     if (!w->destroying) user_send(c, WM_CAPTURECHANGED, 0, 0);
   }
-  if (s.active == w->hwnd && w->destroying) s.active = nullptr;
+  if ((w = user_wnd(h)) && s.active == h && w->destroying) s.active = nullptr;
   auto& v = s.activation_order;
-  v.erase(std::remove(v.begin(), v.end(), w->hwnd), v.end());
-  if (s.modal_loop == w->hwnd) s.modal_loop = nullptr;
+  v.erase(std::remove(v.begin(), v.end(), h), v.end());
+  if (s.modal_loop == h) s.modal_loop = nullptr;
 }
 
 void user_set_modal_loop_window(HWND hwnd) { fs().modal_loop = hwnd; }

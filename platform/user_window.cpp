@@ -336,6 +336,7 @@ bool destroy(Wnd* w) {
   if (!user_is_child(w) && GetActiveWindow() == h) user_activate_other(w);
   if (!(w = user_wnd(h))) return true;
   user_input_window_gone(w);
+  if (!(w = user_wnd(h))) return true;  // WM_KILLFOCUS may have destroyed it
   caret_window_gone(h);
   send_destroy(w);
   if ((w = user_wnd(h))) free_tree(w);

@@ -111,6 +111,28 @@ TEST_F(WmTest, AWindowThatDestroysItselfWhileBeingMadeLeavesNoWindow) {
   EXPECT_TRUE(UnregisterClassA("SelfDestroyWnd", nullptr));
 }
 
+TEST_F(WmTest, AWindowThatDestroysItselfWhenItLosesTheFocusIsDestroyedOnce) {
+  // An in-place editor that commits and goes away when it loses the focus,
+  // destroyed while it has the focus (shown, and hidden).
+  HWND main = make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  for (DWORD shown : {(DWORD)WS_VISIBLE, (DWORD)0}) {
+    HWND edit = make("edit", WS_CHILD | shown, 10, 10, 100, 20, main);
+    SetFocus(edit);
+    ASSERT_EQ(GetFocus(), edit);
+    int nc_destroys = 0;
+    test_handlers()[edit] = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+      if (m == WM_KILLFOCUS) DestroyWindow(h);
+      if (m == WM_NCDESTROY) nc_destroys++;
+      return false;
+    };
+    ASSERT_TRUE(DestroyWindow(edit));
+    EXPECT_FALSE(IsWindow(edit)) << shown;
+    EXPECT_EQ(nc_destroys, 1) << shown;
+    EXPECT_TRUE(IsWindow(main));
+    test_handlers().erase(edit);
+  }
+}
+
 TEST_F(WmTest, DestroySendsDestroyParentFirstAndNcDestroyChildrenFirst) {
   HWND parent = make("p", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
   HWND child = make("c", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, parent);
