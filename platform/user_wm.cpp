@@ -802,12 +802,14 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     if ((bool)was != on) user_send(w, WM_SHOWWINDOW, on, 0);
     return (w = user_wnd(hwnd)) != nullptr;
   };
+  // False when the window went away meanwhile (its handlers may destroy it).
   auto restore_from_state = [&]() {
-    if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) return;
+    if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) return true;
     w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
     RECT r = w->normal_rect;
     user_set_window_pos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                         base | SWP_FRAMECHANGED);
+    return (w = user_wnd(hwnd)) != nullptr;
   };
   switch (cmd) {
     case SW_HIDE:
@@ -845,14 +847,12 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     case SW_SHOWNORMAL:
     case SW_RESTORE:
     case SW_SHOWDEFAULT:
-      if (!show_msg(true)) return was;
-      restore_from_state();
+      if (!show_msg(true) || !restore_from_state()) return was;
       user_set_window_pos(w, nullptr, 0, 0, 0, 0, base | SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
       activate = true;
       break;
     case SW_SHOWNOACTIVATE:
-      if (!show_msg(true)) return was;
-      restore_from_state();
+      if (!show_msg(true) || !restore_from_state()) return was;
       user_set_window_pos(w, nullptr, 0, 0, 0, 0, base | SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
       break;
     case SW_SHOWNA:

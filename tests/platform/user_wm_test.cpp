@@ -612,6 +612,20 @@ TEST_F(WmTest, MaximisedAndScreenFillingWindowsFollowTheScreenSize) {
   user_screen_changed();
 }
 
+TEST_F(WmTest, AWindowMayDestroyItselfWhenItIsRestored) {
+  for (int cmd : {SW_RESTORE, SW_SHOWNOACTIVATE}) {
+    HWND m = make("m", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200);
+    ShowWindow(m, SW_SHOWMAXIMIZED);
+    test_handlers()[m] = [](HWND h, UINT msg, WPARAM wp, LPARAM, LRESULT*) {
+      if (msg == WM_SIZE && wp == SIZE_RESTORED) DestroyWindow(h);
+      return false;
+    };
+    ShowWindow(m, cmd);
+    EXPECT_FALSE(IsWindow(m)) << cmd;
+    test_handlers().erase(m);
+  }
+}
+
 TEST_F(WmTest, AWindowMayDestroyAnotherWhileFollowingTheScreenSize) {
   HWND m = make("m", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200);
   ShowWindow(m, SW_SHOWMAXIMIZED);
