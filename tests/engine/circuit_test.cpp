@@ -251,6 +251,8 @@ TEST_F(EngineTest, FindDeviceOfComponent)
     EXPECT_EQ(find_device_of_component(cin, &instance, 3), lamp2);
     EXPECT_EQ(find_device_of_component(cin, &instance, 2), nullptr);
     EXPECT_EQ(find_device_of_component(cin, nullptr, 3), nullptr);
+    // The devices point into the parts: they go before the parts do.
+    delete_circuit();
 }
 
 TEST_F(EngineTest, PartLinkDrivesTheComponentOnlyWhileRegistered)
@@ -298,6 +300,7 @@ TEST_F(EngineTest, LiveRedrawHookIsCalledOnStateChanges)
     EXPECT_EQ(lamp->is_converged(), 1);  // burnt: no change, no redraw
     EXPECT_EQ(redrawn.size(), 1u);
     live_state_redraw = nullptr;
+    delete_circuit();  // the lamp points into the part: it goes first
 }
 
 TEST_F(EngineTest, FirstErrorWins)
