@@ -22,6 +22,8 @@ constexpr char kPatchFile[] = "patcha.dat";
 constexpr char kDigitalInclude[] = "digcvt.inc";
 constexpr char kDefaultOldLibrary[] = "VYRD";
 constexpr int kOffsetLimit = 1000;  // a larger offset is damage
+// Compared directly: the magnitude of the most negative int does not exist.
+constexpr bool offset_in_range(int v) { return v >= -kOffsetLimit && v <= kOffsetLimit; }
 
 int g_offsets[OLD_PATCH_KINDS][4][2];
 bool g_offsets_loaded = false;
@@ -59,7 +61,7 @@ void load_offsets() {
   for (int k = 0; k < OLD_PATCH_KINDS && good; k++)
     for (int r = 0; r < 4 && good; r++) {
       good = std::fscanf(f, "%d %d", &table[k][r][0], &table[k][r][1]) == 2 &&
-             std::abs(table[k][r][0]) <= kOffsetLimit && std::abs(table[k][r][1]) <= kOffsetLimit;
+             offset_in_range(table[k][r][0]) && offset_in_range(table[k][r][1]);
     }
   res_close(f);
   // A damaged table is not half used.
