@@ -38,7 +38,7 @@ typedef int (*CircuitBodyReader)(FILE* in, int form, void* ctx);
 // 681 when it had an extension), the header and the body are written
 // through the safe save and encoded in place. 1 on success; on any failure
 // message 500 (the file's directory) or the file error is shown and the old
-// file is as it was. Making the spec the current circuit file is the
+// file is as it was. Making the file spec the current circuit file is the
 // caller's part.
 int write_circuit_file(FileSpec* spec, CircuitBodyWriter writer, void* ctx);
 

@@ -12,7 +12,7 @@
 // be written is refused first (toolkit message 78). With ask_overwrite an
 // existing file is written over only when the user says Yes to toolkit
 // message 40. A failed open shows the last file error's text (else toolkit
-// message 12). When dir_out is given it receives the spec's directory.
+// message 12). When dir_out is given it receives the file spec's directory.
 // NULL on failure.
 FILE* open_file_via_temp(FileSpec* spec, const char* mode, DirSpec* dir_out, int ask_overwrite, FileSpec* temp);
 

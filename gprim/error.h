@@ -10,7 +10,7 @@ constexpr int ERR_WRITE_DIR = -100;  // a directory could not be written
 void error_reset();
 // Sets the last error unless one is set already (the first error wins).
 void error_set(int code);
-// After a failed write: keeps the spec's directory and sets error -100.
+// After a failed write: keeps the file spec's directory and sets error -100.
 void error_drive(FileSpec* spec);
 // After a failed run-time library file operation (uses errno).
 void error_from_errno();

@@ -73,7 +73,7 @@ void res_unload_all();
 ResArchive* res_find(const char* name, char* path_out, long* offset_out, long* size_out);
 FILE* res_open_entry(const char* name);
 FILE* res_open(const char* name);
-// The entry of the spec's name, else the spec's file (found without regard
+// The entry of the file spec's name, else the file spec's file (found without regard
 // to case when the exact name is missing).
 FILE* res_open_spec(const FileSpec* spec);
 void res_close(FILE* stream);

@@ -35,7 +35,7 @@ int temp_name_in(const DirSpec* dir, FileSpec* spec, const char* prefix, const c
 
 bool temp_dir_ready() { return fs_temp_dir.path[0] || fs_temp_dir_from_env(); }
 
-// The record with the spec's path and the one before it (NULL at the head).
+// The record with the file spec's path and the one before it (NULL at the head).
 FileSpec* find_record(const FileSpec* spec, FileSpec** prev_out) {
   char want[FS_PATH_SIZE], have[FS_PATH_SIZE];
   if (!fs_spec_path(spec, want)) return nullptr;
