@@ -2,6 +2,7 @@
 // the area tree and bubbling up through the ancestors.
 #include "gprim/area.h"
 #include "gprim/area_internal.h"
+#include "gprim/depmgr.h"
 #include "gprim/event.h"
 #include "gprim/internal_error.h"
 #include "gprim/startup.h"
@@ -16,6 +17,17 @@ LastState& ls() {
   static LastState s;
   return s;
 }
+
+// Watches an area through a weak cell while handlers run; the cell leaves
+// the list however the handler ends (a stop unwinds through it).
+struct Watch {
+  WeakRef cell{};
+  explicit Watch(Area* a) { weak_add(&cell, a); }
+  ~Watch() { weak_remove(&cell); }
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+  int gone() { return weak_get(&cell) == nullptr; }
+};
 
 int send_registered(Area* area, void* data) { return e_send(static_cast<Event*>(data), area); }
 
@@ -123,8 +135,13 @@ int e_dispatch(Event* ev, Area* top) {
   a_set_cursor(hit);
   if (!hit) return e_send(ev, top);
   for (Area* a = hit; a; a = a->parent) {
-    if (int r = e_send(ev, a)) return r;
-    if (a == top) break;
+    // A handler may free its own area (a close box its dialog) and answer
+    // 0: then there is no parent left to read and the event goes no further.
+    Watch alive(a);
+    int r = e_send(ev, a);
+    int gone = alive.gone();
+    if (r) return r;
+    if (gone || a == top) break;
   }
   return 0;
 }

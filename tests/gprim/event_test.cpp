@@ -437,6 +437,21 @@ TEST_F(EventTest, SendConvertsFromTheRootFrame) {
   cls->event = saved;
 }
 
+TEST_F(EventTest, AHandlerThatFreesItsAreaEndsTheBubbling) {
+  // A close box that frees its dialog and lets the event go on.
+  TestArea* dialog = make("dialog", root, {0, 0, 100, 100}, -1);
+  TestArea* close_box = make("close", dialog, {10, 10, 20, 20}, -1);
+  on(close_box, [dialog](Area*, Event* ev) {
+    if (ev->type == E_LEFT_DOWN) o_free(dialog);
+    return 0;
+  });
+  Event ev = raw(E_LEFT_DOWN, 15, 15);
+  EXPECT_EQ(e_dispatch(&ev, root), 0);
+  EXPECT_EQ(who_got(E_LEFT_DOWN), (std::vector<std::string>{"close"}));
+  EXPECT_EQ(root->children, nullptr);
+  a_drop_damage();
+}
+
 }  // namespace
 
 // Through the real input path: the main window procedure, the pump and the
