@@ -3,6 +3,7 @@
 #include "gprim/area.h"
 #include "gprim/area_internal.h"
 #include "gprim/cursor.h"
+#include "gprim/depmgr.h"
 #include "gprim/event.h"
 #include "gprim/internal_error.h"
 
@@ -12,16 +13,39 @@ Area*& current() {
   return c;
 }
 
+// Watches an area through a weak cell while handlers run; the cell leaves
+// the list however the handler ends (a stop unwinds through it).
+struct Watch {
+  WeakRef cell{};
+  explicit Watch(Area* a) { weak_add(&cell, a); }
+  ~Watch() { weak_remove(&cell); }
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+  Area* get() { return static_cast<Area*>(weak_get(&cell)); }
+};
+
 // Sends a copy of ev of the given type to the area and each ancestor up to,
-// not including, the first one that is also an ancestor of (or is) other.
-void send_up(Area* from, Area* other, const Event* model, int type) {
-  for (Area* a = from; a; a = a->parent) {
-    if (other && a_is_child(other, a)) break;
+// not including, shared (the nearest area that the old and the new current
+// area both lie in; NULL for none). A handler may free its area or shared:
+// then nothing is left to walk up through.
+void send_up(Area* from, Area* shared, const Event* model, int type) {
+  Watch stop(shared);
+  for (Area* a = from; a && a != shared; a = a->parent) {
     Event ev = *model;
     ev.type = (int16_t)type;
     ev.detail = 0;
+    Watch alive(a);
     e_send(&ev, a);
+    if (!alive.get() || (shared && !stop.get())) break;
   }
+}
+
+// The nearest of a's ancestors (or a itself) that other lies in.
+Area* shared_ancestor(Area* a, Area* other) {
+  if (!other) return nullptr;
+  for (; a; a = a->parent)
+    if (a_is_child(other, a)) return a;
+  return nullptr;
 }
 }  // namespace
 
@@ -55,14 +79,18 @@ void a_current(Area* area, Event* ev) {
   if (ev) model = *ev;
   else e_build(&model, E_ENTER, 0);
   current() = area;
+  // Found before any handler runs: a leave handler may free the old area.
+  Area* shared = old ? shared_ancestor(old, area) : nullptr;
   if (old) {
+    Watch shared_cell(shared);
     a_high(old, 0);
-    send_up(old, area, &model, E_LEAVE);
+    send_up(old, shared, &model, E_LEAVE);
+    shared = shared_cell.get();
   }
-  // A leave handler may have changed the current area again.
+  // A leave handler may have changed the current area again, or freed it.
   if (area && current() == area) {
     a_high(area, 1);
-    send_up(area, old, &model, E_ENTER);
+    send_up(area, shared, &model, E_ENTER);
   }
 }
 

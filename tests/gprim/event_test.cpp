@@ -452,6 +452,28 @@ TEST_F(EventTest, AHandlerThatFreesItsAreaEndsTheBubbling) {
   a_drop_damage();
 }
 
+TEST_F(EventTest, ALeaveHandlerThatFreesItsAreaStillEntersTheNewOne) {
+  // A pop-up that goes away when the pointer leaves it.
+  TestArea* p = make("p", root, {0, 0, 150, 100}, -1);
+  TestArea* popup = make("popup", p, {10, 10, 30, 30}, -1);
+  TestArea* b = make("b", p, {60, 10, 30, 30}, -1);
+  Event ev = motion(20, 20, 0, 0);
+  e_dispatch(&ev, root);
+  ASSERT_EQ(a_current_area(), popup);
+  on(popup, [](Area* a, Event* e) {
+    if (e->type == E_LEAVE) o_free(a);
+    return 0;
+  });
+  received().clear();
+  ev = motion(70, 20, 50, 0);
+  e_dispatch(&ev, root);
+  EXPECT_EQ(a_current_area(), b);
+  EXPECT_EQ(who_got(E_LEAVE), (std::vector<std::string>{"popup"}));
+  EXPECT_EQ(who_got(E_ENTER), (std::vector<std::string>{"b"}));
+  EXPECT_EQ(p->children, b);
+  a_drop_damage();
+}
+
 }  // namespace
 
 // Through the real input path: the main window procedure, the pump and the
