@@ -117,10 +117,12 @@ void result::start_statistics()
         if (!product_sums) {
             product_sums = static_cast<double**>(sim_alloc(sizeof(double*) * (n > 0 ? n : 1), "v2Sum"));
             if (!product_sums) return;
-            for (int i = 0; i < n; ++i) {
-                product_sums[i] = static_cast<double*>(sim_alloc(sizeof(double) * n, "v2Sum"));
-                if (!product_sums[i]) return;  // error 3 ends the run
-            }
+        }
+        // Rows an earlier start could not make are made now.
+        for (int i = 0; i < n; ++i) {
+            if (product_sums[i]) continue;
+            product_sums[i] = static_cast<double*>(sim_alloc(sizeof(double) * n, "v2Sum"));
+            if (!product_sums[i]) return;  // error 3 ends the run
         }
         for (int i = 0; i < n; ++i) {
             sums[i] = averages[i] = previous_values[i] = values[i];
@@ -436,7 +438,8 @@ double result::mean_square(int a, int b, int* constant, int* have)
     if (b >= n) b = -1;
     if (multi_frequency) {
         if (constant) *constant = 0;
-        if (!product_sums) return 0.0;
+        // Rows are made in order: without the last, memory ran out making them.
+        if (!product_sums || (n > 0 && !product_sums[n - 1])) return 0.0;
         double v = 0.0;
         if (a >= 0) v += product_sums[a][a];
         if (b >= 0) v += product_sums[b][b];

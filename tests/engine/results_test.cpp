@@ -21,6 +21,7 @@
 #include "engine/run_state.h"
 #include "engine/sim_host.h"
 #include "gprim/filespec.h"
+#include "gprim/memory.h"
 #include "tests/engine/temp_dir_fixture.h"
 
 namespace {
@@ -260,6 +261,32 @@ TEST_F(ResultsTest, MultiFrequencyFilters)
     r->set_phasor_results(0);
     EXPECT_NEAR(r->meter_reading(0, 1, 0), std::sqrt(p00 + p11 - 2 * p01 - (y0 - y1) * (y0 - y1)),
                 1e-12);
+    delete r;
+}
+
+// Memory that runs out while the product sums are made leaves rows missing:
+// a meter reading then gives nothing, and starting the statistics again
+// (the points discarded) makes the missing rows instead of writing into them.
+TEST_F(ResultsTest, MultiFrequencyProductSumsCutShortByMemory)
+{
+    const int n = 4000;  // rows of 32,000 bytes: two to an arena
+    result* r = make(n, 0);
+    r->multi_frequency = 1;
+    for (int i = 0; i < n; ++i) r->values[i] = 1.0;
+    mem_test_arena_limit(mem_arena_count() + 1);
+    r->first_point();
+    mem_test_arena_limit(-1);
+    ASSERT_NE(r->product_sums, nullptr);
+    ASSERT_EQ(r->product_sums[n - 1], nullptr);
+    int constant = 1, have = 1;
+    EXPECT_EQ(r->mean_square(n - 1, -1, &constant, &have), 0.0);
+    EXPECT_EQ(have, 0);
+    SimError = 0;
+    r->discard_points();
+    ASSERT_NE(r->product_sums[n - 1], nullptr);
+    EXPECT_EQ(r->product_sums[n - 1][0], 1.0);
+    EXPECT_EQ(r->mean_square(n - 1, -1, &constant, &have), 1.0);
+    EXPECT_EQ(have, 1);
     delete r;
 }
 
