@@ -195,9 +195,10 @@ int ask_conflict(int kind, char* name, int* target) {
         break;
       }
       case MODEL_RENAME: {
-        char cleaned[sizeof q.new_name];
+        // The entered name need not end within its field: room for the end mark.
+        char cleaned[sizeof q.new_name + 1];
         int n = 0;
-        for (const char* s = q.new_name; *s && s < q.new_name + sizeof q.new_name; ++s)
+        for (const char* s = q.new_name; s < q.new_name + sizeof q.new_name && *s; ++s)
           if (*s != '"' && *s != ' ') cleaned[n++] = *s;
         cleaned[n] = 0;
         if (!n) {

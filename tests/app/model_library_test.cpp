@@ -378,6 +378,25 @@ TEST_F(Models, AnotherLibraryAndRetries) {
   EXPECT_TRUE(other->modified);
 }
 
+// A rename answer that fills the whole name field, with no end mark, is a
+// name too long: the question comes again, and nothing past the field is used.
+TEST_F(Models, RenameFillingTheWholeNameFieldAsksAgain) {
+  start_with(kDiodeLib);
+  static int asked;
+  asked = 0;
+  set_model_conflict_hook([](ModelConflict* q) -> int {
+    if (asked++ > 0) return MODEL_USE_LIBRARY;
+    std::memset(q->new_name, 'x', sizeof q->new_name);
+    return MODEL_RENAME;
+  });
+  EXPECT_EQ(read_p("\"D1\" 4 9e-14\r\n"), 1);
+  EXPECT_EQ(asked, 2);
+  ModelRec* got = find_model(4, "D1");
+  ASSERT_NE(got, nullptr);
+  EXPECT_STREQ(got->name, "D1");
+  EXPECT_EQ(got->values[0], 2e-14);
+}
+
 TEST_F(Models, AnAnswerThatNeverSettlesEnds) {
   start_with(kDiodeLib);
   set_model_conflict_hook([](ModelConflict*) -> int { return MODEL_OTHER_LIBRARY; });  // never a valid library
