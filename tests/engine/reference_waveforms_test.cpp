@@ -33,42 +33,15 @@
 #include "engine/resistors.h"
 #include "engine/sources.h"
 #include "tests/engine/analysis_fixture.h"
+#include "tests/reference_waveform.h"
 
 namespace {
 
-struct Reference {
-    std::vector<double> t;
-    std::vector<std::vector<double>> v;  // per column after time
-
-    // Linear interpolation of column c at time x.
-    double at(int c, double x) const
-    {
-        size_t k = std::lower_bound(t.begin(), t.end(), x) - t.begin();
-        if (k == 0) return v[c][0];
-        if (k >= t.size()) return v[c].back();
-        double f = (x - t[k - 1]) / (t[k] - t[k - 1]);
-        return v[c][k - 1] + f * (v[c][k] - v[c][k - 1]);
-    }
-};
+using Reference = ReferenceWaveform;
 
 Reference load_reference(const std::string& name)
 {
-    Reference r;
-    std::ifstream in(std::string(VYR_FIXTURES) + "/reference/" + name);
-    EXPECT_TRUE(in.good()) << name;
-    std::string line;
-    std::getline(in, line);  // column names
-    while (std::getline(in, line)) {
-        std::istringstream s(line);
-        double t, x;
-        if (!(s >> t)) continue;
-        r.t.push_back(t);
-        for (size_t c = 0; s >> x; c++) {
-            if (r.v.size() <= c) r.v.emplace_back();
-            r.v[c].push_back(x);
-        }
-    }
-    return r;
+    return load_reference_waveform(std::string(VYR_FIXTURES) + "/reference/" + name);
 }
 
 class ReferenceTest : public ::testing::Test {
@@ -124,12 +97,6 @@ protected:
         for (const auto& p : pts) e = std::max(e, sign * p.v[node]);
         return sign * e;
     }
-    static double ref_extreme(const Reference& r, int col, double sign)
-    {
-        double e = -1e300;
-        for (double x : r.v[col]) e = std::max(e, sign * x);
-        return sign * e;
-    }
     AnalysisHost host;
 };
 
@@ -151,7 +118,7 @@ TEST_F(ReferenceTest, HalfWaveRectifierWithSmoothingCapacitor)
     EXPECT_LT(worst_difference(pts, ref, 0, 0), 1e-4) << "the source, up to interpolation";
     const double range = 10;
     EXPECT_LT(worst_difference(pts, ref, 1, 1), 0.005 * range);
-    EXPECT_NEAR(extreme(pts, 1, 1), ref_extreme(ref, 1, 1), 0.005 * range) << "peak";
+    EXPECT_NEAR(extreme(pts, 1, 1), ref.extreme(1, 1), 0.005 * range) << "peak";
     // The ripple's lowest point of the last period.
     double low = 1e300, ref_low = 1e300;
     for (const auto& p : pts)
@@ -193,7 +160,7 @@ TEST_F(ReferenceTest, BipolarCommonEmitterStage)
     EXPECT_LT(worst_difference(pts, ref, 2, 0), 2e-3);
     EXPECT_LT(worst_difference(pts, ref, 3, 1), 2e-2);
     EXPECT_LT(worst_difference(pts, ref, 4, 2), 2e-3);
-    const double swing = ref_extreme(ref, 1, 1) - ref_extreme(ref, 1, -1);
+    const double swing = ref.extreme(1, 1) - ref.extreme(1, -1);
     EXPECT_GT(swing, 0.5);
     EXPECT_NEAR(extreme(pts, 3, 1) - extreme(pts, 3, -1), swing, 0.01 * swing) << "gain";
 }
@@ -235,8 +202,8 @@ TEST_F(ReferenceTest, OpAmpInverterIntoClipping)
     ASSERT_GE(exits.size(), 3u) << "the output clips in both directions";
     EXPECT_LT(worst_difference_outside(pts, ref, 2, 3, exits), 0.002 * range);
     EXPECT_LT(worst_difference_outside(pts, ref, 1, 1, exits), 5e-3) << "virtual earth";
-    EXPECT_NEAR(extreme(pts, 2, 1), ref_extreme(ref, 3, 1), 0.002 * range) << "upper clip";
-    EXPECT_NEAR(extreme(pts, 2, -1), ref_extreme(ref, 3, -1), 0.002 * range) << "lower clip";
+    EXPECT_NEAR(extreme(pts, 2, 1), ref.extreme(3, 1), 0.002 * range) << "upper clip";
+    EXPECT_NEAR(extreme(pts, 2, -1), ref.extreme(3, -1), 0.002 * range) << "lower clip";
     // Even in the windows the engine stays within the clamps.
     EXPECT_LT(worst_difference(pts, ref, 2, 3), range / 2);
 }

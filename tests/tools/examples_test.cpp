@@ -38,6 +38,7 @@
 #include "gprim/area.h"
 #include "tools/mkexamples/example_circuits.h"
 #include "tools/simdrive/sim_driver.h"
+#include "tests/reference_waveform.h"
 
 namespace {
 
@@ -53,44 +54,7 @@ std::string read_bytes(const std::string& path)
   return s.str();
 }
 
-struct Reference {
-  std::vector<double> t;
-  std::vector<std::vector<double>> v;  // per column after time
-  double at(int c, double x) const
-  {
-    size_t k = std::lower_bound(t.begin(), t.end(), x) - t.begin();
-    if (k == 0) return v[c][0];
-    if (k >= t.size()) return v[c].back();
-    double f = (x - t[k - 1]) / (t[k] - t[k - 1]);
-    return v[c][k - 1] + f * (v[c][k] - v[c][k - 1]);
-  }
-  double extreme(int c, double sign) const
-  {
-    double e = -1e300;
-    for (double x : v[c]) e = std::max(e, sign * x);
-    return sign * e;
-  }
-};
-
-Reference load_reference(const std::string& path)
-{
-  Reference r;
-  std::ifstream in(path);
-  EXPECT_TRUE(in.good()) << path;
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::istringstream s(line);
-    double t, x;
-    if (!(s >> t)) continue;
-    r.t.push_back(t);
-    for (size_t c = 0; s >> x; c++) {
-      if (r.v.size() <= c) r.v.emplace_back();
-      r.v[c].push_back(x);
-    }
-  }
-  return r;
-}
+using Reference = ReferenceWaveform;
 
 class ExamplesTest : public ::testing::Test {
 protected:
@@ -238,7 +202,7 @@ TEST_F(ExamplesTest, RCFilterPhasorAndMeterAgainstClosedForm)
 
 TEST_F(ExamplesTest, RCFilterFromZeroAgainstReference)
 {
-  Reference ref = load_reference(std::string(VYR_FIXTURES) + "/examples_reference/rc_filter.ref");
+  Reference ref = load_reference_waveform(std::string(VYR_FIXTURES) + "/examples_reference/rc_filter.ref");
   ASSERT_GT(ref.t.size(), 400u);
   DriveOptions o = probes({"R1.0", "C1.0"}, 5e-3, ATTACH_SCOPE);
   o.analysis_type = 1;
@@ -257,7 +221,7 @@ TEST_F(ExamplesTest, RCFilterFromZeroAgainstReference)
 
 TEST_F(ExamplesTest, RectifierAgainstReference)
 {
-  Reference ref = load_reference(std::string(VYR_FIXTURES) + "/reference/rectifier.ref");  // v(in), v(out)
+  Reference ref = load_reference_waveform(std::string(VYR_FIXTURES) + "/reference/rectifier.ref");  // v(in), v(out)
   ASSERT_GT(ref.t.size(), 1000u);
   DriveResult r = simdrive_file(example("rectifier.ca4"), probes({"V1.0", "D1.1"}, 30e-3, ATTACH_SCOPE));
   ASSERT_TRUE(r.loaded) << r.load_error;
@@ -273,7 +237,7 @@ TEST_F(ExamplesTest, RectifierAgainstReference)
 
 TEST_F(ExamplesTest, TransistorAmplifierAgainstReference)
 {
-  Reference ref = load_reference(std::string(VYR_FIXTURES) + "/reference/ce_stage.ref");  // base, coll, emit
+  Reference ref = load_reference_waveform(std::string(VYR_FIXTURES) + "/reference/ce_stage.ref");  // base, coll, emit
   ASSERT_GT(ref.t.size(), 1000u);
   DriveResult r =
       simdrive_file(example("transistor_amplifier.ca4"), probes({"Q1.0", "Q1.1", "Q1.2"}, 4e-3, ATTACH_SCOPE));
@@ -295,7 +259,7 @@ TEST_F(ExamplesTest, TransistorAmplifierAgainstReference)
 
 TEST_F(ExamplesTest, OpAmpAmplifierAgainstReference)
 {
-  Reference ref = load_reference(std::string(VYR_FIXTURES) + "/reference/opamp_inverter.ref");  // src inv k1 out
+  Reference ref = load_reference_waveform(std::string(VYR_FIXTURES) + "/reference/opamp_inverter.ref");  // src inv k1 out
   ASSERT_GT(ref.t.size(), 1000u);
   DriveResult r = simdrive_file(example("opamp_amplifier.ca4"), probes({"OP1.1", "OP1.2"}, 3e-3, ATTACH_SCOPE));
   ASSERT_TRUE(r.loaded) << r.load_error;
