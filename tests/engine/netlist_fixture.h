@@ -181,16 +181,17 @@ class NetlistTest : public ::testing::Test {
     wire(d.inner, 1, d.c1, 0);
     return d;
   }
-  // An instance of the definition in the main circuit, its pins 0 and 1 on
-  // the definition's contacts.
-  Element* instance_of(const ResistorDefinition& d)
+  // An instance of a definition in parent (the main circuit when null), its
+  // pins 0 and 1 on the definition's contacts c0 and c1.
+  Element* macro_instance(Area* definition, Element* c0, Element* c1, Area* parent = nullptr)
   {
-    Element* inst = element(2);
+    Element* inst = element(2, parent);
     auto& m = world.macros[inst];
-    m.definition = d.area;
-    m.contacts = {{0, d.c0}, {1, d.c1}};
+    m.definition = definition;
+    m.contacts = {{0, c0}, {1, c1}};
     return inst;
   }
+  Element* instance_of(const ResistorDefinition& d) { return macro_instance(d.area, d.c0, d.c1); }
   Element* instrument(int index, int n)
   {
     Element* e = element(n);

@@ -29,10 +29,7 @@ class SubcircuitNestingTest : public NetlistTest {
     wire(d.c0, 0, res, 0);
     Element* last = res;
     for (int i = 0; i < self_instances; ++i) {
-      Element* inst = element(2, d.area);
-      auto& m = world.macros[inst];
-      m.definition = d.area;
-      m.contacts = {{0, d.c0}, {1, d.c1}};
+      Element* inst = macro_instance(d.area, d.c0, d.c1, d.area);
       wire(last, 1, inst, 0);
       last = inst;
     }
@@ -43,10 +40,7 @@ class SubcircuitNestingTest : public NetlistTest {
   void place(const Definition& d)
   {
     Component* b = part(KIND_DC_VOLTAGE_SOURCE, {10});
-    Element* top = element(2);
-    auto& m = world.macros[top];
-    m.definition = d.area;
-    m.contacts = {{0, d.c0}, {1, d.c1}};
+    Element* top = macro_instance(d.area, d.c0, d.c1);
     Component* g = ground();
     Component* g2 = ground();
     wire(b, 0, top, 0);
