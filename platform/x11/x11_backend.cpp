@@ -180,13 +180,10 @@ class X11Backend final : public DisplayBackend {
     update_lut(frame);
     bool put = false;
     for (int i = 0; i < count; ++i) put |= put_rect(frame, rects[i]);
-    // The server must have read the shared image before it is written again.
-    if (put) {
-      if (shm_attached_)
-        XSync(display_, False);
-      else
-        XFlush(display_);
-    }
+    // The server must have read the shared image before it is written again,
+    // and a frame counts as shown once the server has taken it (so other
+    // clients reading the window, and the next frame, see it in order).
+    if (put) XSync(display_, False);
   }
 
   void pump(DisplayEventSink& sink) override {
