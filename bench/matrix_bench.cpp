@@ -8,8 +8,8 @@
 #include <cmath>
 #include <random>
 
-#include "engine/matrix.h"
-#include "engine/run_state.h"
+#include "engine/solver/matrix.h"
+#include "engine/circuit/run_state.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 // to ground and a MOS channel source across every fourth rung.
 #include <benchmark/benchmark.h>
 
-#include "engine/capacitor.h"
-#include "engine/circuit.h"
-#include "engine/diode.h"
-#include "engine/matrix.h"
-#include "engine/mos.h"
-#include "engine/resistors.h"
-#include "engine/run_state.h"
-#include "engine/sources.h"
+#include "engine/devices/capacitor.h"
+#include "engine/circuit/circuit.h"
+#include "engine/devices/diode.h"
+#include "engine/solver/matrix.h"
+#include "engine/devices/mos.h"
+#include "engine/devices/resistors.h"
+#include "engine/circuit/run_state.h"
+#include "engine/devices/sources.h"
 
 namespace {
 

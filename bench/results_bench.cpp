@@ -9,10 +9,10 @@
 
 #include <unistd.h>
 
-#include "engine/results.h"
-#include "engine/run_state.h"
-#include "engine/sim_host.h"
-#include "gprim/filespec.h"
+#include "engine/results/results.h"
+#include "engine/circuit/run_state.h"
+#include "engine/analysis/sim_host.h"
+#include "gprim/files/filespec.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/sim_host.h"
-#include "gprim/area.h"
+#include "engine/analysis/sim_host.h"
+#include "gprim/area/area.h"
 #include "tools/mkexamples/example_circuits.h"
 #include "tools/simdrive/sim_driver.h"
 

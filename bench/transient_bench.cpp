@@ -8,16 +8,16 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/capacitor.h"
-#include "engine/circuit.h"
-#include "engine/controlled_sources.h"
-#include "engine/diode.h"
-#include "engine/resistors.h"
-#include "engine/results.h"
-#include "engine/run.h"
-#include "engine/run_state.h"
-#include "engine/sim_host.h"
-#include "engine/sources.h"
+#include "engine/devices/capacitor.h"
+#include "engine/circuit/circuit.h"
+#include "engine/devices/controlled_sources.h"
+#include "engine/devices/diode.h"
+#include "engine/devices/resistors.h"
+#include "engine/results/results.h"
+#include "engine/analysis/run.h"
+#include "engine/circuit/run_state.h"
+#include "engine/analysis/sim_host.h"
+#include "engine/devices/sources.h"
 
 namespace {
 

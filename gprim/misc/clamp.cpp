@@ -1,6 +1,6 @@
 #include "gprim/misc/clamp.h"
 
-#include "gprim/internal_error.h"
+#include "gprim/core/internal_error.h"
 
 void clamp_int(int* value, int min, int max)
 {

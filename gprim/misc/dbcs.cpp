@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "gprim/internal_error.h"
+#include "gprim/core/internal_error.h"
 
 static bool is_lead(char c)
 {

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "gprim/internal_error.h"
+#include "gprim/core/internal_error.h"
 
 // pos must lie inside s (its terminator included) and len bytes must follow
 // it; a position past the end would make the length test itself read beyond

@@ -1,7 +1,7 @@
 #include "gprim/misc/strings.h"
 
-#include "gprim/internal_error.h"
-#include "gprim/memory.h"
+#include "gprim/core/internal_error.h"
+#include "gprim/core/memory.h"
 
 char* string_lower(char* s)
 {

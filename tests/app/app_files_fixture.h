@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_message.h"
-#include "gprim/error.h"
-#include "gprim/filespec.h"
+#include "app/files/app_message.h"
+#include "gprim/core/error.h"
+#include "gprim/files/filespec.h"
 #include "tests/platform/temp_dir.h"
 
 struct ShownMessage {

@@ -1,4 +1,4 @@
-#include "app/circuit_file.h"
+#include "app/files/circuit_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/safe_write.h"
-#include "app/scramble.h"
+#include "app/files/safe_write.h"
+#include "app/files/scramble.h"
 #include "app_files_fixture.h"
 
 namespace {

@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "app/app_message.h"
-#include "app/circuit_file.h"
-#include "app/circuit_records.h"
-#include "app/component.h"
-#include "app/kept_records.h"
-#include "app/model_library.h"
-#include "app/model_record.h"
-#include "app/older_files.h"
-#include "app/terminal.h"
-#include "app/wire.h"
-#include "gprim/filespec.h"
+#include "app/files/app_message.h"
+#include "app/files/circuit_file.h"
+#include "app/files/circuit_records.h"
+#include "app/circuit/component.h"
+#include "app/files/kept_records.h"
+#include "app/models/model_library.h"
+#include "app/models/model_record.h"
+#include "app/files/older_files.h"
+#include "app/circuit/terminal.h"
+#include "app/wires/wire.h"
+#include "gprim/files/filespec.h"
 #include "tests/app/parts_fixture.h"
 #include "tests/platform/temp_dir.h"
 

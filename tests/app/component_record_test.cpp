@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/component.h"
-#include "app/component_record.h"
-#include "app/model_library.h"
-#include "app/model_record.h"
+#include "app/circuit/component.h"
+#include "app/files/component_record.h"
+#include "app/models/model_library.h"
+#include "app/models/model_record.h"
 #include "tests/app/parts_fixture.h"
 
 namespace {

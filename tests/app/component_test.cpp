@@ -6,15 +6,15 @@
 #include <cstring>
 #include <string>
 
-#include "app/component.h"
-#include "app/component_record.h"
-#include "app/display_settings.h"
-#include "app/model_library.h"
-#include "app/model_record.h"
-#include "app/param_text.h"
-#include "app/terminal.h"
-#include "gprim/font.h"
-#include "gprim/region.h"
+#include "app/circuit/component.h"
+#include "app/files/component_record.h"
+#include "app/circuit/display_settings.h"
+#include "app/models/model_library.h"
+#include "app/models/model_record.h"
+#include "app/circuit/param_text.h"
+#include "app/circuit/terminal.h"
+#include "gprim/draw/font.h"
+#include "gprim/draw/region.h"
 #include "tests/app/parts_fixture.h"
 
 namespace {

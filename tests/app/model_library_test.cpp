@@ -1,4 +1,4 @@
-#include "app/model_library.h"
+#include "app/models/model_library.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/circuit_file.h"
-#include "app/scramble.h"
+#include "app/files/circuit_file.h"
+#include "app/files/scramble.h"
 #include "app_files_fixture.h"
 
 namespace {

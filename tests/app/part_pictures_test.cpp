@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/part_kinds.h"
-#include "app/part_pictures.h"
-#include "gprim/bitmap.h"
+#include "app/circuit/part_kinds.h"
+#include "app/circuit/part_pictures.h"
+#include "gprim/draw/bitmap.h"
 #include "tests/app/parts_fixture.h"
 
 namespace {

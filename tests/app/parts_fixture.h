@@ -10,14 +10,14 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/display_settings.h"
-#include "app/part_pictures.h"
-#include "gprim/area.h"
-#include "gprim/bitmap.h"
-#include "gprim/cursor.h"
-#include "gprim/event.h"
+#include "app/circuit/display_settings.h"
+#include "app/circuit/part_pictures.h"
+#include "gprim/area/area.h"
+#include "gprim/draw/bitmap.h"
+#include "gprim/area/cursor.h"
+#include "gprim/area/event.h"
 #include "platform/harness/harness_clock.h"
-#include "gprim/port.h"
+#include "gprim/draw/port.h"
 #include "platform/harness/harness.h"
 #include "platform/harness/png_dump.h"
 #include "platform/screen.h"

@@ -1,4 +1,4 @@
-#include "app/safe_write.h"
+#include "app/files/safe_write.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <csignal>
 #include <string>
 
-#include "app/circuit_file.h"
+#include "app/files/circuit_file.h"
 #include "app_files_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/scramble.h"
+#include "app/files/scramble.h"
 
 #include <gtest/gtest.h>
 

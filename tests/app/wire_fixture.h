@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/component.h"
-#include "app/display_settings.h"
-#include "app/element.h"
-#include "app/terminal.h"
-#include "app/wire.h"
+#include "app/circuit/component.h"
+#include "app/circuit/display_settings.h"
+#include "app/circuit/element.h"
+#include "app/circuit/terminal.h"
+#include "app/wires/wire.h"
 #include "tests/gprim/area_test_util.h"
 
 constexpr int WS_COLOUR = 15;

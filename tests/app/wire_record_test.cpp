@@ -2,8 +2,8 @@
 // end, the colour-less W form, and malformed records.
 #include <gtest/gtest.h>
 
-#include "app/wire_record.h"
-#include "app/wire_routing.h"
+#include "app/files/wire_record.h"
+#include "app/wires/wire_routing.h"
 #include "tests/app/wire_fixture.h"
 
 namespace {

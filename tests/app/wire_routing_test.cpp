@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/wire.h"
-#include "app/wire_routing.h"
-#include "gprim/rect.h"
+#include "app/wires/wire.h"
+#include "app/wires/wire_routing.h"
+#include "gprim/draw/rect.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // hit tests on wire paths.
 #include <gtest/gtest.h>
 
-#include "app/wire_hit.h"
-#include "app/wire_routing.h"
-#include "app/wire_rubber.h"
-#include "gprim/list.h"
+#include "app/wires/wire_hit.h"
+#include "app/wires/wire_routing.h"
+#include "app/wires/wire_rubber.h"
+#include "gprim/core/list.h"
 #include "tests/app/wire_fixture.h"
 
 namespace {

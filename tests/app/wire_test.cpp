@@ -2,7 +2,7 @@
 // the wires of an element, and routing between real terminals.
 #include <gtest/gtest.h>
 
-#include "app/wire_routing.h"
+#include "app/wires/wire_routing.h"
 #include "tests/app/wire_fixture.h"
 
 namespace {

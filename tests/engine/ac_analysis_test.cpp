@@ -6,11 +6,11 @@
 #include <cmath>
 #include <complex>
 
-#include "engine/ac_analysis.h"
-#include "engine/capacitor.h"
-#include "engine/inductor.h"
-#include "engine/resistors.h"
-#include "engine/sources.h"
+#include "engine/analysis/ac_analysis.h"
+#include "engine/devices/capacitor.h"
+#include "engine/devices/inductor.h"
+#include "engine/devices/resistors.h"
+#include "engine/devices/sources.h"
 #include "tests/engine/analysis_fixture.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/circuit.h"
-#include "engine/device.h"
-#include "engine/run.h"
-#include "engine/run_state.h"
-#include "engine/sim_host.h"
+#include "engine/circuit/circuit.h"
+#include "engine/devices/device.h"
+#include "engine/analysis/run.h"
+#include "engine/circuit/run_state.h"
+#include "engine/analysis/sim_host.h"
 
 class AnalysisHost : public HeadlessSimHost {
 public:
@@ -192,7 +192,7 @@ inline double probe_at(const std::vector<Probe::Point>& pts, double t, int node)
     return pts.empty() ? 0.0 : pts.back().v[node];
 }
 
-#include "engine/results.h"
+#include "engine/results/results.h"
 
 inline void TestBuilder::number_nodes(Setup& s)
 {

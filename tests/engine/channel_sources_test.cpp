@@ -6,12 +6,12 @@
 
 #include <cmath>
 
-#include "engine/controlled_sources.h"
-#include "engine/diode.h"
-#include "engine/fet.h"
-#include "engine/mos.h"
-#include "engine/resistors.h"
-#include "engine/sources.h"
+#include "engine/devices/controlled_sources.h"
+#include "engine/devices/diode.h"
+#include "engine/devices/fet.h"
+#include "engine/devices/mos.h"
+#include "engine/devices/resistors.h"
+#include "engine/devices/sources.h"
 #include "tests/engine/newton_loop.h"
 
 namespace {

@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "engine/circuit.h"
-#include "engine/device.h"
-#include "engine/resistors.h"
-#include "engine/run_state.h"
-#include "engine/sim_alloc.h"
-#include "engine/sources.h"
-#include "gprim/memory.h"
+#include "engine/circuit/circuit.h"
+#include "engine/devices/device.h"
+#include "engine/devices/resistors.h"
+#include "engine/circuit/run_state.h"
+#include "engine/circuit/sim_alloc.h"
+#include "engine/devices/sources.h"
+#include "gprim/core/memory.h"
 
 namespace {
 

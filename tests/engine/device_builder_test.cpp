@@ -4,13 +4,13 @@
 // and a divider simulated from its components.
 #include <cmath>
 
-#include "engine/capacitor.h"
-#include "engine/controlled_sources.h"
-#include "engine/diode.h"
-#include "engine/inductor.h"
-#include "engine/opamp.h"
-#include "engine/resistors.h"
-#include "engine/sources.h"
+#include "engine/devices/capacitor.h"
+#include "engine/devices/controlled_sources.h"
+#include "engine/devices/diode.h"
+#include "engine/devices/inductor.h"
+#include "engine/devices/opamp.h"
+#include "engine/devices/resistors.h"
+#include "engine/devices/sources.h"
 #include "tests/engine/netlist_fixture.h"
 
 namespace {

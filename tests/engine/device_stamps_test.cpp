@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/controlled_sources.h"
-#include "engine/resistors.h"
-#include "engine/sources.h"
-#include "engine/switches.h"
+#include "engine/devices/controlled_sources.h"
+#include "engine/devices/resistors.h"
+#include "engine/devices/sources.h"
+#include "engine/devices/switches.h"
 #include "sim_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/fgen_duty.h"
+#include "engine/devices/fgen_duty.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "engine/capacitor.h"
-#include "engine/diode.h"
-#include "engine/resistors.h"
-#include "engine/sources.h"
+#include "engine/devices/capacitor.h"
+#include "engine/devices/diode.h"
+#include "engine/devices/resistors.h"
+#include "engine/devices/sources.h"
 #include "tests/engine/newton_loop.h"
 
 namespace {

@@ -5,9 +5,9 @@
 // toggles only the pictures whose bits changed.
 #include <map>
 
-#include "engine/diode.h"
-#include "engine/relay.h"
-#include "engine/resistors.h"
+#include "engine/devices/diode.h"
+#include "engine/devices/relay.h"
+#include "engine/devices/resistors.h"
 #include "tests/engine/netlist_fixture.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/matrix.h"
-#include "engine/run_state.h"
-#include "engine/sim_alloc.h"
-#include "gprim/memory.h"
+#include "engine/solver/matrix.h"
+#include "engine/circuit/run_state.h"
+#include "engine/circuit/sim_alloc.h"
+#include "gprim/core/memory.h"
 
 namespace {
 

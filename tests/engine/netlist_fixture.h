@@ -10,20 +10,20 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/component.h"
-#include "app/element.h"
-#include "app/model_record.h"
-#include "app/terminal.h"
-#include "app/wire.h"
-#include "engine/circuit.h"
-#include "engine/device_builder.h"
-#include "engine/live_state.h"
-#include "engine/node_numbering.h"
-#include "engine/results.h"
-#include "engine/run.h"
-#include "engine/run_state.h"
-#include "engine/sim_host.h"
-#include "gprim/area.h"
+#include "app/circuit/component.h"
+#include "app/circuit/element.h"
+#include "app/models/model_record.h"
+#include "app/circuit/terminal.h"
+#include "app/wires/wire.h"
+#include "engine/circuit/circuit.h"
+#include "app/simulate/device_builder.h"
+#include "app/simulate/live_state.h"
+#include "app/simulate/node_numbering.h"
+#include "engine/results/results.h"
+#include "engine/analysis/run.h"
+#include "engine/circuit/run_state.h"
+#include "engine/analysis/sim_host.h"
+#include "gprim/area/area.h"
 
 // Terminals per built-in kind, as in the part terminal file.
 inline constexpr int kind_terminal_counts[BUILTIN_KIND_COUNT] = {

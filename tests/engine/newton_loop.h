@@ -10,10 +10,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/circuit.h"
-#include "engine/device.h"
-#include "engine/matrix.h"
-#include "engine/run_state.h"
+#include "engine/circuit/circuit.h"
+#include "engine/devices/device.h"
+#include "engine/solver/matrix.h"
+#include "engine/circuit/run_state.h"
 
 class SimBench {
 public:

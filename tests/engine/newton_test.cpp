@@ -5,12 +5,12 @@
 
 #include <cmath>
 
-#include "engine/diode.h"
-#include "engine/newton.h"
-#include "engine/resistors.h"
-#include "engine/results.h"
-#include "engine/sources.h"
-#include "engine/transient.h"
+#include "engine/devices/diode.h"
+#include "engine/solver/newton.h"
+#include "engine/devices/resistors.h"
+#include "engine/results/results.h"
+#include "engine/devices/sources.h"
+#include "engine/analysis/transient.h"
 #include "tests/engine/analysis_fixture.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // intermediate stage's current limit, and their stamps.
 #include <gtest/gtest.h>
 
-#include "engine/opamp.h"
-#include "engine/resistors.h"
-#include "engine/sources.h"
+#include "engine/devices/opamp.h"
+#include "engine/devices/resistors.h"
+#include "engine/devices/sources.h"
 #include "tests/engine/newton_loop.h"
 
 namespace {

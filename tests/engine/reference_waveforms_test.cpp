@@ -26,12 +26,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/capacitor.h"
-#include "engine/controlled_sources.h"
-#include "engine/diode.h"
-#include "engine/opamp.h"
-#include "engine/resistors.h"
-#include "engine/sources.h"
+#include "engine/devices/capacitor.h"
+#include "engine/devices/controlled_sources.h"
+#include "engine/devices/diode.h"
+#include "engine/devices/opamp.h"
+#include "engine/devices/resistors.h"
+#include "engine/devices/sources.h"
 #include "tests/engine/analysis_fixture.h"
 #include "tests/reference_waveform.h"
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/results.h"
-#include "engine/run_state.h"
-#include "engine/sim_host.h"
-#include "gprim/filespec.h"
-#include "gprim/memory.h"
+#include "engine/results/results.h"
+#include "engine/circuit/run_state.h"
+#include "engine/analysis/sim_host.h"
+#include "gprim/files/filespec.h"
+#include "gprim/core/memory.h"
 #include "tests/engine/temp_dir_fixture.h"
 
 namespace {

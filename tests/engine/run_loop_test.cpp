@@ -11,13 +11,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/capacitor.h"
-#include "engine/newton.h"
-#include "engine/resistors.h"
-#include "engine/sources.h"
-#include "engine/timing_log.h"
-#include "engine/transient.h"
-#include "gprim/stop.h"
+#include "engine/devices/capacitor.h"
+#include "engine/solver/newton.h"
+#include "engine/devices/resistors.h"
+#include "engine/devices/sources.h"
+#include "engine/analysis/timing_log.h"
+#include "engine/analysis/transient.h"
+#include "gprim/startup/stop.h"
 #include "tests/engine/analysis_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/safe_math.h"
+#include "engine/circuit/safe_math.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/circuit.h"
-#include "engine/device.h"
-#include "engine/matrix.h"
-#include "engine/run_state.h"
-#include "gprim/memory.h"
+#include "engine/circuit/circuit.h"
+#include "engine/devices/device.h"
+#include "engine/solver/matrix.h"
+#include "engine/circuit/run_state.h"
+#include "gprim/core/memory.h"
 
 // One entry of a matrix or right-hand side (col -1: the right-hand side).
 struct Entry {

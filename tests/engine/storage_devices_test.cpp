@@ -5,14 +5,14 @@
 
 #include <cmath>
 
-#include "engine/capacitor.h"
-#include "engine/diode.h"
-#include "engine/inductor.h"
-#include "engine/opamp.h"
-#include "engine/relay.h"
-#include "engine/resistors.h"
-#include "engine/sources.h"
-#include "engine/switches.h"
+#include "engine/devices/capacitor.h"
+#include "engine/devices/diode.h"
+#include "engine/devices/inductor.h"
+#include "engine/devices/opamp.h"
+#include "engine/devices/relay.h"
+#include "engine/devices/resistors.h"
+#include "engine/devices/sources.h"
+#include "engine/devices/switches.h"
 #include "tests/engine/newton_loop.h"
 
 namespace {

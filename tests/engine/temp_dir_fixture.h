@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/sim_host.h"
-#include "gprim/filespec.h"
+#include "engine/analysis/sim_host.h"
+#include "gprim/files/filespec.h"
 #include "tests/platform/temp_dir.h"
 
 class TempDirSimTest : public ::testing::Test {

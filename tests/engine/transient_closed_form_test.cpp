@@ -9,11 +9,11 @@
 
 #include <cmath>
 
-#include "engine/capacitor.h"
-#include "engine/inductor.h"
-#include "engine/resistors.h"
-#include "engine/sources.h"
-#include "engine/switches.h"
+#include "engine/devices/capacitor.h"
+#include "engine/devices/inductor.h"
+#include "engine/devices/resistors.h"
+#include "engine/devices/sources.h"
+#include "engine/devices/switches.h"
 #include "tests/engine/analysis_fixture.h"
 
 namespace {

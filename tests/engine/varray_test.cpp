@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/sim_host.h"
-#include "engine/varray.h"
-#include "gprim/filespec.h"
+#include "engine/analysis/sim_host.h"
+#include "engine/results/varray.h"
+#include "gprim/files/filespec.h"
 #include "tests/engine/temp_dir_fixture.h"
 
 namespace {

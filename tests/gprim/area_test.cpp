@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "gprim/internal_error.h"
+#include "gprim/core/internal_error.h"
 
 namespace {
 

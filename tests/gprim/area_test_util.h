@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "gprim/area.h"
-#include "gprim/bitmap.h"
-#include "gprim/cursor.h"
-#include "gprim/event.h"
-#include "gprim/memory.h"
-#include "gprim/port.h"
-#include "gprim/region.h"
-#include "gprim/stop.h"
+#include "gprim/area/area.h"
+#include "gprim/draw/bitmap.h"
+#include "gprim/area/cursor.h"
+#include "gprim/area/event.h"
+#include "gprim/core/memory.h"
+#include "gprim/draw/port.h"
+#include "gprim/draw/region.h"
+#include "gprim/startup/stop.h"
 #include "platform/harness/harness.h"
 #include "platform/harness/png_dump.h"
 #include "platform/screen.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "gprim/bitmap.h"
-#include "gprim/palette.h"
-#include "gprim/port.h"
+#include "gprim/draw/bitmap.h"
+#include "gprim/draw/palette.h"
+#include "gprim/draw/port.h"
 #include "platform/gdi_objects.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Dependencies between objects and weak-pointer cells.
-#include "gprim/depmgr.h"
+#include "gprim/core/depmgr.h"
 
-#include "gprim/msgbox_hook.h"
-#include "gprim/stop.h"
+#include "gprim/core/msgbox_hook.h"
+#include "gprim/startup/stop.h"
 
 #include <gtest/gtest.h>
 

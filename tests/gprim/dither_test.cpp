@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "gprim/dither.h"
+#include "gprim/draw/dither.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Error codes and their texts, the internal-error report, the fatal exit,
 // the access-violation text and the orderly stop.
-#include "gprim/error.h"
+#include "gprim/core/error.h"
 
-#include "gprim/filespec.h"
-#include "gprim/internal_error.h"
-#include "gprim/messages.h"
-#include "gprim/msgbox_hook.h"
-#include "gprim/stop.h"
+#include "gprim/files/filespec.h"
+#include "gprim/core/internal_error.h"
+#include "gprim/core/messages.h"
+#include "gprim/core/msgbox_hook.h"
+#include "gprim/startup/stop.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <deque>
 
-#include "gprim/startup.h"
+#include "gprim/startup/startup.h"
 
 namespace {
 
@@ -478,7 +478,7 @@ TEST_F(EventTest, ALeaveHandlerThatFreesItsAreaStillEntersTheNewOne) {
 
 // Through the real input path: the main window procedure, the pump and the
 // input translation on the headless display.
-#include "gprim/main_window.h"
+#include "gprim/window/main_window.h"
 #include "platform/display.h"
 
 namespace {

@@ -1,5 +1,5 @@
-#include "gprim/filespec.h"
-#include "gprim/tempfile.h"
+#include "gprim/files/filespec.h"
+#include "gprim/files/tempfile.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "gprim/error.h"
-#include "gprim/memory.h"
+#include "gprim/core/error.h"
+#include "gprim/core/memory.h"
 #include "tests/platform/temp_dir.h"
 
 namespace {

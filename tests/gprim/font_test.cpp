@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "gprim/bitmap.h"
-#include "gprim/font.h"
-#include "gprim/font_file.h"
-#include "gprim/palette.h"
-#include "gprim/port.h"
+#include "gprim/draw/bitmap.h"
+#include "gprim/draw/font.h"
+#include "gprim/draw/font_file.h"
+#include "gprim/draw/palette.h"
+#include "gprim/draw/port.h"
 #include "platform/gdi_dc.h"
 #include "platform/gdi_objects.h"
 #include "platform/gdi_text.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "gprim/memory.h"
+#include "gprim/core/memory.h"
 
 // The heap's arenas live until the toolkit stops; give them back at the end
 // so that the leak checker of the sanitizer build sees none.

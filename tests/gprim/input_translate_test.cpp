@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "gprim/area.h"
-#include "gprim/event.h"
-#include "gprim/input_translate.h"
-#include "gprim/main_window.h"
-#include "gprim/startup.h"
+#include "gprim/area/area.h"
+#include "gprim/area/event.h"
+#include "gprim/window/input_translate.h"
+#include "gprim/window/main_window.h"
+#include "gprim/startup/startup.h"
 #include "platform/display.h"
 #include "platform/gdi_objects.h"
 #include "platform/harness/harness.h"

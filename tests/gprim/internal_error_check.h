@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "gprim/msgbox_hook.h"
-#include "gprim/stop.h"
+#include "gprim/core/msgbox_hook.h"
+#include "gprim/startup/stop.h"
 
 // The text of the latest message box, caught instead of shown.
 inline std::string last_report;

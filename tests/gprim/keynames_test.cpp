@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "gprim/keynames.h"
-#include "gprim/messages.h"
-#include "gprim/stop.h"
+#include "gprim/window/keynames.h"
+#include "gprim/core/messages.h"
+#include "gprim/startup/stop.h"
 
 namespace {
 

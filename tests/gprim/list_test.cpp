@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "gprim/list.h"
-#include "gprim/memory.h"
-#include "gprim/msgbox_hook.h"
-#include "gprim/object.h"
-#include "gprim/stop.h"
+#include "gprim/core/list.h"
+#include "gprim/core/memory.h"
+#include "gprim/core/msgbox_hook.h"
+#include "gprim/core/object.h"
+#include "gprim/startup/stop.h"
 
 #include "tests/gprim/heap_env.h"
 #include "tests/gprim/internal_error_check.h"

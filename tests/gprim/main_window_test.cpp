@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "gprim/area.h"
-#include "gprim/main_window.h"
-#include "gprim/startup.h"
-#include "gprim/window.h"
+#include "gprim/area/area.h"
+#include "gprim/window/main_window.h"
+#include "gprim/startup/startup.h"
+#include "gprim/window/window.h"
 #include "platform/display.h"
 #include "platform/gdi_objects.h"
 #include "platform/gdi_region.h"

@@ -1,11 +1,11 @@
 // The tagged allocator: sizes, placement strategies, deferred merging, the
 // reserve, the out-of-memory handlers and the failure paths (arenas limited
 // by the test hook).
-#include "gprim/memory.h"
+#include "gprim/core/memory.h"
 
-#include "gprim/error.h"
-#include "gprim/msgbox_hook.h"
-#include "gprim/stop.h"
+#include "gprim/core/error.h"
+#include "gprim/core/msgbox_hook.h"
+#include "gprim/startup/stop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Message files: syntax, escapes, malformed files, the OEM conversion and the
 // toolkit's own message file.
-#include "gprim/messages.h"
+#include "gprim/core/messages.h"
 
-#include "gprim/error.h"
-#include "gprim/filespec.h"
-#include "gprim/memory.h"
+#include "gprim/core/error.h"
+#include "gprim/files/filespec.h"
+#include "gprim/core/memory.h"
 
 #include <gtest/gtest.h>
 

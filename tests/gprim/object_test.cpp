@@ -1,10 +1,10 @@
 // Class records, creation, copying and the kind-of tests.
-#include "gprim/object.h"
+#include "gprim/core/object.h"
 
-#include "gprim/memory.h"
-#include "gprim/msgbox_hook.h"
-#include "gprim/stop.h"
-#include "gprim/error.h"
+#include "gprim/core/memory.h"
+#include "gprim/core/msgbox_hook.h"
+#include "gprim/startup/stop.h"
+#include "gprim/core/error.h"
 
 #include <gtest/gtest.h>
 

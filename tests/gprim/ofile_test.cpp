@@ -1,4 +1,4 @@
-#include "gprim/ofile.h"
+#include "gprim/files/ofile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gprim/tempfile.h"
+#include "gprim/files/tempfile.h"
 #include "tests/platform/temp_dir.h"
 
 namespace {

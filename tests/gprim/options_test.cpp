@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "gprim/filespec.h"
-#include "gprim/messages.h"
-#include "gprim/options.h"
-#include "gprim/startup.h"
-#include "gprim/stop.h"
+#include "gprim/files/filespec.h"
+#include "gprim/core/messages.h"
+#include "gprim/startup/options.h"
+#include "gprim/startup/startup.h"
+#include "gprim/startup/stop.h"
 #include "platform/harness/harness.h"
 #include "platform/profile.h"
 

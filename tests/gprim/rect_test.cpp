@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "gprim/msgbox_hook.h"
-#include "gprim/rect.h"
-#include "gprim/stop.h"
+#include "gprim/core/msgbox_hook.h"
+#include "gprim/draw/rect.h"
+#include "gprim/startup/stop.h"
 
 #include "tests/gprim/internal_error_check.h"
 

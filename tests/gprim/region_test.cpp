@@ -6,12 +6,12 @@
 #include <random>
 #include <string>
 
-#include "gprim/msgbox_hook.h"
-#include "gprim/region.h"
-#include "gprim/region_platform.h"
+#include "gprim/core/msgbox_hook.h"
+#include "gprim/draw/region.h"
+#include "gprim/draw/region_platform.h"
 #include "platform/gdi_objects.h"
 #include "platform/gdi_region.h"
-#include "gprim/stop.h"
+#include "gprim/startup/stop.h"
 
 #include "tests/gprim/internal_error_check.h"
 

@@ -1,4 +1,4 @@
-#include "gprim/resource.h"
+#include "gprim/files/resource.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "gprim/error.h"
-#include "gprim/list.h"
-#include "gprim/memory.h"
-#include "gprim/sort.h"
+#include "gprim/core/error.h"
+#include "gprim/core/list.h"
+#include "gprim/core/memory.h"
+#include "gprim/core/sort.h"
 
 #include "tests/gprim/heap_env.h"
 

@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "gprim/area.h"
-#include "gprim/input_translate.h"
-#include "gprim/main_window.h"
-#include "gprim/port.h"
-#include "gprim/stop.h"
-#include "gprim/startup.h"
-#include "gprim/window.h"
+#include "gprim/area/area.h"
+#include "gprim/window/input_translate.h"
+#include "gprim/window/main_window.h"
+#include "gprim/draw/port.h"
+#include "gprim/startup/stop.h"
+#include "gprim/startup/startup.h"
+#include "gprim/window/window.h"
 #include "platform/display.h"
 #include "platform/harness/harness.h"
 #include "platform/harness/png_dump.h"

@@ -33,9 +33,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/component.h"
-#include "engine/sim_host.h"
-#include "gprim/area.h"
+#include "app/circuit/component.h"
+#include "engine/analysis/sim_host.h"
+#include "gprim/area/area.h"
 #include "tools/mkexamples/example_circuits.h"
 #include "tools/simdrive/sim_driver.h"
 #include "tests/reference_waveform.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gprim/resource.h"
+#include "gprim/files/resource.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <functional>
 #include <string>
 
-#include "app/component.h"
-#include "app/part_kinds.h"
-#include "engine/run_state.h"
-#include "engine/sim_host.h"
-#include "gprim/area.h"
+#include "app/circuit/component.h"
+#include "app/circuit/part_kinds.h"
+#include "engine/circuit/run_state.h"
+#include "engine/analysis/sim_host.h"
+#include "gprim/area/area.h"
 #include "tools/mkexamples/example_circuits.h"
 #include "tools/simdrive/sim_driver.h"
 

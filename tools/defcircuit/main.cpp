@@ -6,10 +6,10 @@
 //   defcircuit <output.ca4>
 #include <cstdio>
 
-#include "app/circuit_file.h"
-#include "app/circuit_records.h"
-#include "gprim/area.h"
-#include "gprim/filespec.h"
+#include "app/files/circuit_file.h"
+#include "app/files/circuit_records.h"
+#include "gprim/area/area.h"
+#include "gprim/files/filespec.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "app/app_message.h"
-#include "app/circuit_file.h"
-#include "app/circuit_records.h"
-#include "app/component.h"
-#include "app/model_record.h"
-#include "app/terminal.h"
-#include "app/wire.h"
-#include "app/wire_routing.h"
-#include "engine/sim_host.h"
-#include "gprim/filespec.h"
-#include "tools/simdrive/analysis_options.h"
+#include "app/files/app_message.h"
+#include "app/files/circuit_file.h"
+#include "app/files/circuit_records.h"
+#include "app/circuit/component.h"
+#include "app/models/model_record.h"
+#include "app/circuit/terminal.h"
+#include "app/wires/wire.h"
+#include "app/wires/wire_routing.h"
+#include "engine/analysis/sim_host.h"
+#include "gprim/files/filespec.h"
+#include "app/simulate/analysis_options.h"
 
 namespace {
 

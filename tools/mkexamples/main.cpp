@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_message.h"
-#include "engine/sim_host.h"
-#include "gprim/area.h"
+#include "app/files/app_message.h"
+#include "engine/analysis/sim_host.h"
+#include "gprim/area/area.h"
 #include "tools/mkexamples/example_circuits.h"
 #include "tools/simdrive/sim_driver.h"
 

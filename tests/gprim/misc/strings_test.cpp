@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "gprim/error.h"
-#include "gprim/memory.h"
+#include "gprim/core/error.h"
+#include "gprim/core/memory.h"
 #include "gprim/misc/clamp.h"
 #include "gprim/misc/dbcs.h"
 #include "gprim/misc/str_edit.h"
 #include "gprim/misc/strings.h"
-#include "gprim/msgbox_hook.h"
-#include "gprim/stop.h"
+#include "gprim/core/msgbox_hook.h"
+#include "gprim/startup/stop.h"
 
 // Included after our header on purpose: the C library's declarations must
 // not disturb the toolkit's strdup and strndup.

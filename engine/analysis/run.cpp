@@ -1,0 +1,209 @@
+#include "engine/analysis/run.h"
+
+#include <exception>
+
+#include "engine/analysis/ac_analysis.h"
+#include "engine/results/analysis_results.h"
+#include "engine/circuit/circuit.h"
+#include "engine/analysis/dc_point.h"
+#include "engine/circuit/run_state.h"
+#include "engine/analysis/sim_host.h"
+#include "engine/analysis/timing_log.h"
+#include "engine/analysis/transient.h"
+#include "gprim/startup/stop.h"
+
+int SimState = SIMSTATE_IDLE;
+int analysis_active = 0;
+int phasor_mode = 0;
+
+namespace {
+
+constexpr int kMsgRunFailed = 260;
+constexpr int kMsgException = 318;
+constexpr int kMsgAnalysisDone = 229;
+
+CircuitBuilder* installed_builder = nullptr;
+
+// The results a failed or aborted run leaves are not shown.
+void discard_results()
+{
+    results_free();
+    sim_host().logic_free_samples();
+}
+
+}  // namespace
+
+int sim_error_message(int code)
+{
+    switch (code) {
+    case SIM_OK:
+    case SIM_NO_MEMORY:
+    case SIM_STOPPED:
+    case SIM_QUIET:
+        return 0;
+    case SIM_VSOURCE_LOOP: return 93;
+    case SIM_CURRENT_SOURCE_ALONE: return 95;
+    case SIM_INDUCTOR_SHORTED: return 94;
+    case SIM_CAPACITOR_ALONE: return 96;
+    case SIM_STEP_TOO_SMALL: return 97;
+    case SIM_NO_CONVERGENCE: return 98;
+    case SIM_EXTENSION: return 253;
+    case SIM_NO_GROUND: return 90;
+    case SIM_EXT_PIN_RANGE: return 557;
+    case SIM_EXT_TOO_MANY_VSOURCES: return 558;
+    default: return 99;  // empty or singular matrix, and any other code
+    }
+}
+
+int poll_user_abort()
+{
+    if (!SimError && sim_host().poll_sim_events()) sim_set_error(SIM_STOPPED);
+    return SimError;
+}
+
+int poll_user_abort_until(double limit_cs)
+{
+    if (!SimError && sim_host().poll_sim_events_until(limit_cs)) sim_set_error(SIM_STOPPED);
+    return SimError;
+}
+
+int classify_component(int kind, int kind_flags, int cls, int* run_flags)
+{
+    if (run_flags) {
+        if (kind == CLASSIFY_KIND_LED) *run_flags |= RUN_LED;
+        if (kind_flags & CLASSIFY_KIND_METER) *run_flags |= RUN_METER;
+    }
+    int raise = CLASS_LINEAR;
+    if (kind_flags & CLASSIFY_KIND_TIME_DOMAIN)
+        raise = CLASS_TIME_DOMAIN;
+    else if (kind_flags & CLASSIFY_KIND_SWITCHING)
+        raise = CLASS_SWITCHING;
+    else if (kind_flags & CLASSIFY_KIND_TIME_VARYING)
+        raise = CLASS_TIME_VARYING;
+    else if (!(kind_flags & CLASSIFY_KIND_LINEAR))
+        raise = CLASS_NONLINEAR;
+    return raise > cls ? raise : cls;
+}
+
+void choose_analysis(int flags, int cls)
+{
+    circuit* c = current_circuit;
+    if (!c) return;
+    SimHost& host = sim_host();
+    results_set_ac_range(c->lowest_ac_frequency, c->highest_ac_frequency);
+    if (SimError) return;
+    if (c->dimension() == 0) {
+        // Nothing to solve.
+        results_use_phasors(1);
+        results_zero_values();
+        host.meters_refresh();
+        host.scope_redraw();
+        return;
+    }
+    const double delay = request_steady_state_delay(0.0);
+    const SimSettings& s = host.settings;
+    if (s.analysis_type == 1 || delay != 0.0)
+        phasor_mode = 0;
+    else
+        phasor_mode = cls == CLASS_LINEAR || (cls == CLASS_NONLINEAR && s.phasor_option) ? 1 : 0;
+    if ((flags & RUN_BODE) && SimState != SIMSTATE_ABORT) ac_frequency_sweep();
+    const int watched = RUN_SCOPE | RUN_METER | RUN_LED | RUN_LOGIC;
+    if (((flags & watched) || delay != 0.0 || cls >= CLASS_SWITCHING) && !SimError) {
+        if (phasor_mode) {
+            ac_steady_state();
+            if (!SimError) host.set_status(STATUS_TEXT, kMsgAnalysisDone);
+        } else if ((c->flags & (CIRC_SINE_SOURCE | CIRC_FUNCTION_GENERATOR | CIRC_WORD_GENERATOR)) ||
+                   (flags & (RUN_SCOPE | RUN_LOGIC)) || delay != 0.0 || cls >= CLASS_SWITCHING) {
+            run_transient(flags);
+        } else {
+            timing_mark_setup();
+            dc_operating_point(nullptr);
+            results_use_phasors(1);
+            host.meters_refresh();
+            host.scope_redraw();
+            if (!SimError) host.set_status(STATUS_TEXT, kMsgAnalysisDone);
+        }
+    }
+    analysis_active = 0;
+}
+
+void build_and_analyse(CircuitBuilder& builder, int flags, int has_ground, int digital_count)
+{
+    SimHost& host = sim_host();
+    try {
+        const int cls = builder.classify(&flags);
+        if (!host.scope_open_drawing()) sim_set_error(SIM_NO_MEMORY);
+        const SimSettings& s = host.settings;
+        current_circuit = new circuit(results_node_count(), has_ground, digital_count, s.tolerance,
+                                      host.fgen_frequency(), s.time_points);
+        reset_steady_state_delay();
+        if (cls == CLASS_TIME_DOMAIN) request_steady_state_delay(-1.0);
+        if (current_circuit && (flags & RUN_SCOPE)) current_circuit->ground_required++;
+        if (!SimError && current_circuit) {
+            analysis_active = 1;
+            builder.build_devices();
+            builder.link_components();
+            if (!SimError && !current_circuit->has_ground && current_circuit->ground_required)
+                sim_set_error(SIM_NO_GROUND);
+            choose_analysis(flags, cls);
+            analysis_active = 0;
+        }
+    } catch (const GbStop&) {
+        analysis_active = 0;
+        delete_circuit();
+        host.scope_release_drawing();
+        throw;
+    } catch (...) {
+        // Reported, and the run ends in order with what it has.
+        host.msg_info(kMsgException);
+        analysis_active = 0;
+    }
+    delete_circuit();
+    host.scope_release_drawing();
+}
+
+void set_circuit_builder(CircuitBuilder* builder) { installed_builder = builder; }
+
+void run_simulation()
+{
+    if (installed_builder)
+        run_simulation(*installed_builder);
+    else
+        SimState = SIMSTATE_IDLE;
+}
+
+void run_simulation(CircuitBuilder& builder)
+{
+    SimHost& host = sim_host();
+    do {
+        try {
+            timing_start();
+            SimState = SIMSTATE_RUNNING;
+            SimError = 0;
+            CircuitBuilder::Setup setup;
+            builder.number_nodes(setup);
+            if (!SimError && setup.node_count != 0) {
+                build_and_analyse(builder, setup.flags, setup.has_ground, setup.digital_count);
+                host.meters_refresh();
+            }
+            if (SimState == SIMSTATE_ABORT) {
+                discard_results();
+            } else if (SimError && SimError != SIM_STOPPED) {
+                host.set_status(STATUS_TEXT, kMsgRunFailed);
+                const int msg = sim_error_message(SimError);
+                if (msg) host.msg_info(msg);
+                discard_results();
+            }
+            builder.release_nodes();
+        } catch (const GbStop&) {
+            builder.release_nodes();
+            SimState = SIMSTATE_IDLE;
+            throw;
+        } catch (...) {
+            host.msg_info(kMsgException);
+            builder.release_nodes();
+        }
+    } while (SimState == SIMSTATE_RESTART);
+    SimState = SIMSTATE_IDLE;
+    timing_report();
+}
