@@ -585,7 +585,7 @@ namespace {
 TEST_F(CircuitRecords, TheDeliveredDefaultCircuitReadsAndWritesBack) {
   std::string path = std::string(VYR_BINARY_DIR) + "/data/default.ca4";
   FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) GTEST_SKIP() << "default.ca4 is not built";
+  ASSERT_NE(f, nullptr) << path << " is part of the build's data";
   std::string delivered = read_all(f);
   std::fclose(f);
   FileSpec spec, out;
