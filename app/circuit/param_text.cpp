@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/circuit/display_settings.h"
+#include "messages/wvyr_msg.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr char PREFIX_LETTERS[] = {'p', 'n', MICRO_SIGN, 'm', ' ', 'k', 'M', 'G'
 constexpr double PREFIX_FACTORS[] = {1e-12, 1e-9, 1e-6, 1e-3, 1, 1e3, 1e6, 1e9, 1e12};
 
 char local_separator() {
-  const char* t = program_text(152);
+  const char* t = program_text(MSG_DECIMAL_POINT);
   return t ? t[0] : 0;
 }
 
@@ -63,7 +64,7 @@ int format_param_value(char* out, int size, double value, int shown_prefix, int 
     if (shown_prefix == 0 || !prefix_letter(shown_prefix)) {
       append(out, size, &len, unit);
     } else if (shown_prefix == -2) {
-      const char* micro = program_text(828);
+      const char* micro = program_text(MSG_MICRO);
       char sign[2] = {MICRO_SIGN, 0};
       append(out, size, &len, micro ? micro : sign);
       append(out, size, &len, unit);
@@ -91,7 +92,7 @@ int parse_param_value(const char* text, int unit_symbol, double* value, int* sho
   p = end;
   while (*p == ' ') p++;
   int prefix = 0;
-  const char* micro = program_text(828);
+  const char* micro = program_text(MSG_MICRO);
   if (micro && *micro && std::strncmp(p, micro, std::strlen(micro)) == 0) {
     prefix = -2;
     p += std::strlen(micro);

@@ -8,13 +8,10 @@
 #include "app/files/safe_write.h"
 #include "app/files/scramble.h"
 #include "gprim/files/tempfile.h"
+#include "messages/wvyr_msg.h"
 
 namespace {
 
-constexpr int MSG_READ_FAILED = 34;
-constexpr int MSG_NEWER_VERSION = 235;
-constexpr int MSG_CANNOT_WRITE = 500;
-constexpr int MSG_EXTENSION_CHANGED = 681;
 
 constexpr char kTempPrefix[] = "TMC";
 constexpr char kTmpDirText[] = "TMP DIR";

@@ -19,14 +19,13 @@
 #include "app/files/wire_record.h"
 #include "gprim/area/area.h"
 #include "gprim/area/cursor.h"
+#include "messages/wvyr_msg.h"
 
 Area* (*first_library_window)() = nullptr;
 int (*multimeter_mode)() = nullptr;
 
 namespace {
 
-constexpr int MSG_READ_FAILED = 34;
-constexpr int MSG_NEWER_VERSION = 235;
 constexpr char kDefaultLibrary[] = "vyra";
 
 Area* g_workspace = nullptr;

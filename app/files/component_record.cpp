@@ -12,6 +12,7 @@
 #include "app/models/model_library.h"
 #include "app/models/model_record.h"
 #include "gprim/core/messages.h"
+#include "messages/wvyr_msg.h"
 
 namespace {
 
@@ -305,7 +306,7 @@ Component* parse_component_record(const char* text, Area* parent, int letter) {
       return skip(CRS_BAD_NUMBERS);
     // No extension type is defined in this program yet: every X record names
     // an unknown type.
-    const char* fmt = program_text(604);
+    const char* fmt = program_text(MSG_UNKNOWN_PART);
     if (fmt && m_format_ok(fmt, "s"))
       std::snprintf(g_detail, sizeof g_detail, fmt, tok);
     else

@@ -14,10 +14,10 @@
 #include "app/files/component_record.h"
 #include "gprim/files/filespec.h"
 #include "gprim/files/resource.h"
+#include "messages/wvyr_msg.h"
 
 namespace {
 
-constexpr int MSG_READ_FAILED = 34;
 constexpr char kPatchFile[] = "patcha.dat";
 constexpr char kDigitalInclude[] = "digcvt.inc";
 constexpr char kDefaultOldLibrary[] = "VYRD";

@@ -6,12 +6,10 @@
 
 #include "app/files/app_message.h"
 #include "gprim/core/error.h"
+#include "messages/env_msg.h"
 
 namespace {
 
-constexpr int TK_MSG_CANNOT_OPEN = 12;
-constexpr int TK_MSG_OVERWRITE = 40;
-constexpr int TK_MSG_WRITE_PROTECTED = 78;
 
 SafeWriteFaultHook g_fault = nullptr;
 

@@ -12,14 +12,10 @@
 #include "gprim/core/list.h"
 #include "gprim/core/memory.h"
 #include "gprim/files/tempfile.h"
+#include "messages/wvyr_msg.h"
 
 namespace {
 
-constexpr int MSG_SAVE_LIBRARY = 151;
-constexpr int MSG_EMPTY_NAME = 169;
-constexpr int MSG_CANNOT_WRITE = 500;
-constexpr int MSG_DAMAGED = 770;
-constexpr int MSG_WRITE_FAILED = 773;
 
 constexpr char kIdeal[] = "ideal";
 constexpr char kDefault[] = "default";
@@ -253,7 +249,7 @@ int encode_library_file(FILE* f, const FileSpec* spec) {
   char shown[FS_PATH_SIZE];
   file_text(spec, shown);
   if (std::fflush(f) != 0 || std::fseek(f, 0, SEEK_END) != 0) {
-    app_message(MSGT_PROGRAM, MSG_WRITE_FAILED, MSGS_ERROR, shown);
+    app_message(MSGT_PROGRAM, MSG_LIBRARY_WRITE_FAILED, MSGS_ERROR, shown);
     return 0;
   }
   long plain = std::ftell(f);
@@ -295,7 +291,7 @@ int encode_library_file(FILE* f, const FileSpec* spec) {
   std::fclose(t);
   fs_remove(&temp);
   if (!ok) {
-    app_message(MSGT_PROGRAM, MSG_WRITE_FAILED, MSGS_ERROR, shown);
+    app_message(MSGT_PROGRAM, MSG_LIBRARY_WRITE_FAILED, MSGS_ERROR, shown);
     return 0;
   }
   return 1;
@@ -333,7 +329,7 @@ FILE* decode_library_file(FILE* in, const FileSpec* spec, FileSpec* temp) {
   long start = std::ftell(in), size = -1;
   if (c == EOF || start < 0 || std::fseek(in, 0, SEEK_END) != 0 || (size = std::ftell(in)) < start ||
       size > 0x7FFFFFFFL || std::fseek(in, start, SEEK_SET) != 0) {
-    app_message(MSGT_PROGRAM, MSG_DAMAGED, MSGS_ERROR, shown, "no body");
+    app_message(MSGT_PROGRAM, MSG_LIBRARY_DAMAGED, MSGS_ERROR, shown, "no body");
     return nullptr;
   }
   FILE* out = nullptr;
@@ -369,7 +365,7 @@ FILE* decode_library_file(FILE* in, const FileSpec* spec, FileSpec* temp) {
     std::fclose(out);
     fs_remove(temp);
     temp->name[0] = 0;
-    app_message(MSGT_PROGRAM, MSG_DAMAGED, MSGS_ERROR, shown, damage);
+    app_message(MSGT_PROGRAM, MSG_LIBRARY_DAMAGED, MSGS_ERROR, shown, damage);
     set_model_error_detail("%s", damage);
     return nullptr;
   }
@@ -813,7 +809,7 @@ int load_model_library(ModelFile* library) {
     file_text(&spec, shown);
     char detail[400];
     std::snprintf(detail, sizeof detail, "%s", model_error_detail());
-    app_message(MSGT_PROGRAM, MSG_DAMAGED, MSGS_ERROR, shown, detail);
+    app_message(MSGT_PROGRAM, MSG_LIBRARY_DAMAGED, MSGS_ERROR, shown, detail);
     drop_unused_models(library);
     library->loaded = 0;
     return 0;
@@ -824,7 +820,7 @@ int load_model_library(ModelFile* library) {
 int save_model_library(ModelFile* library) {
   FileSpec spec, temp;
   if (!model_library_spec(library, 0, &spec)) {
-    app_message(MSGT_PROGRAM, MSG_WRITE_FAILED, MSGS_ERROR, library->name);
+    app_message(MSGT_PROGRAM, MSG_LIBRARY_WRITE_FAILED, MSGS_ERROR, library->name);
     return 0;
   }
   FILE* f = open_file_via_temp(&spec, "w+b", nullptr, 0, &temp);
@@ -835,7 +831,7 @@ int save_model_library(ModelFile* library) {
   if (!ok) {
     char shown[FS_PATH_SIZE];
     file_text(&spec, shown);
-    app_message(MSGT_PROGRAM, MSG_WRITE_FAILED, MSGS_ERROR, shown);
+    app_message(MSGT_PROGRAM, MSG_LIBRARY_WRITE_FAILED, MSGS_ERROR, shown);
   }
   if (ok) ok = encode_library_file(f, &spec) != 0;
   if (!close_file_via_temp(&spec, f, &temp, ok)) return 0;
@@ -853,7 +849,7 @@ int save_model_libraries(int title, int discard) {
       save_model_library(f);
       continue;
     }
-    int answer = app_message(MSGT_PROGRAM, MSG_SAVE_LIBRARY, MSGS_YES_NO_CANCEL, f->name, nullptr, nullptr, f->kind,
+    int answer = app_message(MSGT_PROGRAM, MSG_LIBRARY, MSGS_YES_NO_CANCEL, f->name, nullptr, nullptr, f->kind,
                              title);
     if (answer == MSG_ANSWER_CANCEL) return 0;
     if (answer == MSG_ANSWER_YES) save_model_library(f);

@@ -9,12 +9,11 @@
 #include "engine/analysis/sim_host.h"
 #include "engine/analysis/timing_log.h"
 #include "gprim/core/internal_error.h"
+#include "messages/wvyr_msg.h"
 
 int ac_sweep_running = 0;
 
 namespace {
-constexpr int kMsgAcSteadyState = 234;
-constexpr int kMsgSweepDone = 194;
 
 // A zeroed vector of the circuit's dimension holding the DC operating point.
 double* dc_solution()
@@ -59,7 +58,7 @@ void ac_steady_state()
     if (!c) return;
     double* r = dc_solution();
     timing_mark_setup();
-    sim_host().set_status(STATUS_TEXT, kMsgAcSteadyState);
+    sim_host().set_status(STATUS_TEXT, MSG_AC_STEADY_STATE);
     if (!SimError) {
         if (!results_exist()) internal_error("result store", "trans", __LINE__);
         results_use_phasors(1);
@@ -107,7 +106,7 @@ void ac_frequency_sweep()
             sim_set_error(SIM_NO_MEMORY);
         if (!SimError) f = host.bode_next_frequency();
     }
-    if (!SimError) host.set_status_value(kMsgSweepDone);
+    if (!SimError) host.set_status_value(MSG_SWEEP_DONE);
     if (results_exist()) {
         // The plot keeps only a sweep that ran to its end.
         if (SimError || f < 0) host.bode_free_series();

@@ -6,16 +6,16 @@
 #include "engine/solver/newton.h"
 #include "engine/circuit/run_state.h"
 #include "engine/analysis/sim_host.h"
+#include "messages/wvyr_msg.h"
 
 namespace {
-constexpr int kMsgDcPoint = 498;
 }
 
 void dc_operating_point(double* solution)
 {
     circuit* c = current_circuit;
     if (!c) return;
-    sim_host().set_status(STATUS_TEXT, kMsgDcPoint);
+    sim_host().set_status(STATUS_TEXT, MSG_DC_POINT);
     results_use_phasors(0);
     const int n = c->dimension();
     c->working = mat_create(n, 0);

@@ -11,6 +11,7 @@
 #include "engine/analysis/timing_log.h"
 #include "engine/analysis/transient.h"
 #include "gprim/startup/stop.h"
+#include "messages/wvyr_msg.h"
 
 int SimState = SIMSTATE_IDLE;
 int analysis_active = 0;
@@ -18,9 +19,6 @@ int phasor_mode = 0;
 
 namespace {
 
-constexpr int kMsgRunFailed = 260;
-constexpr int kMsgException = 318;
-constexpr int kMsgAnalysisDone = 229;
 
 CircuitBuilder* installed_builder = nullptr;
 
@@ -41,17 +39,17 @@ int sim_error_message(int code)
     case SIM_STOPPED:
     case SIM_QUIET:
         return 0;
-    case SIM_VSOURCE_LOOP: return 93;
-    case SIM_CURRENT_SOURCE_ALONE: return 95;
-    case SIM_INDUCTOR_SHORTED: return 94;
-    case SIM_CAPACITOR_ALONE: return 96;
-    case SIM_STEP_TOO_SMALL: return 97;
-    case SIM_NO_CONVERGENCE: return 98;
-    case SIM_EXTENSION: return 253;
-    case SIM_NO_GROUND: return 90;
-    case SIM_EXT_PIN_RANGE: return 557;
-    case SIM_EXT_TOO_MANY_VSOURCES: return 558;
-    default: return 99;  // empty or singular matrix, and any other code
+    case SIM_VSOURCE_LOOP: return MSG_VSOURCE_LOOP;
+    case SIM_CURRENT_SOURCE_ALONE: return MSG_CURRENT_SOURCE_ALONE;
+    case SIM_INDUCTOR_SHORTED: return MSG_INDUCTOR_SHORTED;
+    case SIM_CAPACITOR_ALONE: return MSG_CAPACITOR_ALONE;
+    case SIM_STEP_TOO_SMALL: return MSG_STEP_TOO_SMALL;
+    case SIM_NO_CONVERGENCE: return MSG_NO_CONVERGENCE;
+    case SIM_EXTENSION: return MSG_EXTENSION_ERROR;
+    case SIM_NO_GROUND: return MSG_NO_GROUND;
+    case SIM_EXT_PIN_RANGE: return MSG_EXT_PIN_RANGE;
+    case SIM_EXT_TOO_MANY_VSOURCES: return MSG_EXT_TOO_MANY_VSOURCES;
+    default: return MSG_RUN_FAILED_MATRIX;  // empty or singular matrix, and any other code
     }
 }
 
@@ -111,7 +109,7 @@ void choose_analysis(int flags, int cls)
     if (((flags & watched) || delay != 0.0 || cls >= CLASS_SWITCHING) && !SimError) {
         if (phasor_mode) {
             ac_steady_state();
-            if (!SimError) host.set_status(STATUS_TEXT, kMsgAnalysisDone);
+            if (!SimError) host.set_status(STATUS_TEXT, MSG_ANALYSIS_DONE);
         } else if ((c->flags & (CIRC_SINE_SOURCE | CIRC_FUNCTION_GENERATOR | CIRC_WORD_GENERATOR)) ||
                    (flags & (RUN_SCOPE | RUN_LOGIC)) || delay != 0.0 || cls >= CLASS_SWITCHING) {
             run_transient(flags);
@@ -121,7 +119,7 @@ void choose_analysis(int flags, int cls)
             results_use_phasors(1);
             host.meters_refresh();
             host.scope_redraw();
-            if (!SimError) host.set_status(STATUS_TEXT, kMsgAnalysisDone);
+            if (!SimError) host.set_status(STATUS_TEXT, MSG_ANALYSIS_DONE);
         }
     }
     analysis_active = 0;
@@ -155,7 +153,7 @@ void build_and_analyse(CircuitBuilder& builder, int flags, int has_ground, int d
         throw;
     } catch (...) {
         // Reported, and the run ends in order with what it has.
-        host.msg_info(kMsgException);
+        host.msg_info(MSG_EXCEPTION);
         analysis_active = 0;
     }
     delete_circuit();
@@ -189,7 +187,7 @@ void run_simulation(CircuitBuilder& builder)
             if (SimState == SIMSTATE_ABORT) {
                 discard_results();
             } else if (SimError && SimError != SIM_STOPPED) {
-                host.set_status(STATUS_TEXT, kMsgRunFailed);
+                host.set_status(STATUS_TEXT, MSG_RUN_FAILED);
                 const int msg = sim_error_message(SimError);
                 if (msg) host.msg_info(msg);
                 discard_results();
@@ -200,7 +198,7 @@ void run_simulation(CircuitBuilder& builder)
             SimState = SIMSTATE_IDLE;
             throw;
         } catch (...) {
-            host.msg_info(kMsgException);
+            host.msg_info(MSG_EXCEPTION);
             builder.release_nodes();
         }
     } while (SimState == SIMSTATE_RESTART);

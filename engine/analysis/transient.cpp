@@ -13,11 +13,10 @@
 #include "engine/analysis/sim_host.h"
 #include "engine/analysis/timing_log.h"
 #include "gprim/core/internal_error.h"
+#include "messages/wvyr_msg.h"
 
 namespace {
 
-constexpr int kMsgSteadyStateDone = 229;
-constexpr int kMsgTransientDone = 192;
 constexpr double kRedrawInterval = 100.0;  // centiseconds
 constexpr double kStretch = 0.01;          // of a step before a breakpoint
 constexpr double kStepFloor = 1e5;         // hmax / smallest step of the ladder
@@ -312,8 +311,8 @@ void run_transient(int run_flags)
         else
             transient_quasi_static(run_flags);
     }
-    if (!SimError) host.set_status(STATUS_TEXT, host.settings.steady_state_check ? kMsgSteadyStateDone
-                                                                                 : kMsgTransientDone);
+    if (!SimError) host.set_status(STATUS_TEXT, host.settings.steady_state_check ? MSG_ANALYSIS_DONE
+                                                                                 : MSG_TRANSIENT_DONE);
     sim_free(rms_history);
     rms_history = nullptr;
     rms_count = 0;

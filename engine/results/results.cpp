@@ -7,6 +7,7 @@
 
 #include "engine/circuit/run_state.h"
 #include "engine/analysis/sim_host.h"
+#include "messages/wvyr_msg.h"
 
 result* current_results = nullptr;
 

@@ -148,15 +148,3 @@ int result_play(result* store);
 // discarded), 0 give up.
 int ask_results_overflow(varray* array, int code);
 
-// Message numbers of the question.
-enum ResultOverflowMessages : int {
-    MSG_OVERFLOW_TITLE = 760,
-    MSG_OVERFLOW_TEXT = 761,
-    MSG_OVERFLOW_STOP = 762,
-    MSG_OVERFLOW_RAISE = 763,
-    MSG_OVERFLOW_DISCARD = 764,
-    MSG_WRITE_FAILED_TITLE = 765,
-    MSG_WRITE_FAILED_TEXT = 766,
-    MSG_WRITE_FAILED_STOP = 767,
-    MSG_WRITE_FAILED_DISCARD = 768,
-};

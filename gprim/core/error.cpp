@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include "messages/env_msg.h"
 
 namespace {
 int last = 0;
@@ -20,8 +21,6 @@ int secondary = 0;
 char failed_dir[260];
 char drive_text[400];
 
-constexpr int MSG_RUNTIME_FAILURE = 77;
-constexpr int MSG_WRITE_DIR = 80;
 
 int secondary_message(int e) {
   switch (e) {
@@ -79,7 +78,7 @@ int error_secondary() { return secondary; }
 void error_from_errno() {
   if (last) return;
   int e = errno;
-  const char* format = tk_msg(MSG_RUNTIME_FAILURE);
+  const char* format = tk_msg(TK_MSG_RUNTIME_FAILURE);
   if (!format || !m_format_ok(format, "d")) format = "run-time library error %d\n";
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -90,7 +89,7 @@ void error_from_errno() {
 
 const char* error_text() {
   if (last == ERR_WRITE_DIR) {
-    const char* format = tk_msg(MSG_WRITE_DIR);
+    const char* format = tk_msg(TK_MSG_WRITE_DIR);
     if (!format || !m_format_ok(format, "s")) format = "Cannot write to %s";
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"

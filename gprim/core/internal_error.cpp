@@ -8,17 +8,17 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include "messages/env_msg.h"
 
 namespace {
 constexpr const char* builtin_internal_format = "INTERNAL ERROR: %s.%d, contact QAW\n";
-constexpr int MSG_INTERNAL_ERROR = 76;
 }  // namespace
 
 const void* excerror_entry = nullptr;
 
 void internal_error(const char*, const char* module, int line) {
   char text[128];
-  const char* format = tk_msg(MSG_INTERNAL_ERROR);
+  const char* format = tk_msg(TK_MSG_INTERNAL_ERROR);
   // A message file's format is only used when it takes exactly these arguments.
   if (!format || !m_format_ok(format, "sd")) format = builtin_internal_format;
 #pragma GCC diagnostic push

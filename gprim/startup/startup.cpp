@@ -39,6 +39,7 @@
 #include "platform/user_msgbox.h"
 #include "platform/user_wm.h"
 #include "platform/user_window.h"
+#include "messages/env_msg.h"
 
 int32_t g_opt_small_title = 70;
 char* g_opt_dialog_font = nullptr;
@@ -51,7 +52,6 @@ int g_default_background = 15;
 namespace {
 
 constexpr const char* MODULE = "g_start";
-constexpr int MSG_NO_MOUSE = 49;
 constexpr int MSG_OUT_OF_MEMORY = 2000;
 
 struct EntryState {
@@ -220,7 +220,7 @@ void gb_init(int argc, char** argv, Option* table, AppDesc* desc) {
   st().desc = desc;
   error_reset();
   if (!mouse_check()) {
-    show_message(main, tk_msg(MSG_NO_MOUSE) ? tk_msg(MSG_NO_MOUSE) : "");
+    show_message(main, tk_msg(TK_MSG_NO_MOUSE) ? tk_msg(TK_MSG_NO_MOUSE) : "");
     gb_stop(GB_EXIT_OK);
   }
 

@@ -8,6 +8,7 @@
 
 #include "gprim/core/internal_error.h"
 #include "gprim/core/messages.h"
+#include "messages/env_msg.h"
 
 namespace {
 
@@ -30,9 +31,9 @@ struct Modifier {
   int message;
 };
 // The order in which names show them.
-constexpr Modifier name_order[] = {{KEY_SHIFT, 167}, {KEY_CTRL, 169}, {KEY_ALT, 168}};
+constexpr Modifier name_order[] = {{KEY_SHIFT, TK_MSG_KEY_SHIFT}, {KEY_CTRL, TK_MSG_KEY_CTRL}, {KEY_ALT, TK_MSG_KEY_ALT}};
 // The order in which names are read.
-constexpr Modifier read_order[] = {{KEY_SHIFT, 167}, {KEY_ALT, 168}, {KEY_CTRL, 169}};
+constexpr Modifier read_order[] = {{KEY_SHIFT, TK_MSG_KEY_SHIFT}, {KEY_ALT, TK_MSG_KEY_ALT}, {KEY_CTRL, TK_MSG_KEY_CTRL}};
 
 constexpr int KEY_BITS = 0x1FF;  // the key without its modifier bits
 
