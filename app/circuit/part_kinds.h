@@ -4,6 +4,8 @@
 // the same table (pictures, terminals and names from the message table are
 // its own).
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Kind numbers of the built-in parts (CompNum 0..38).
@@ -89,194 +91,198 @@ struct ParamBlock {
   const ParamRow* rows;
 };
 
-inline constexpr ParamRow kind_rows_0[] = {
-    {342, 343, 344, -2, -2, 1, 0, 0x0},
-    {277, 0, 278, 0, 0, 2, 2, 0x40},
-    {279, 0, 335, 0, 0, 0, 3, 0x40},
+// Value checks of a parameter row.
+enum ParamCheck : uint8_t {
+  CHECK_NONE = 0,
+  CHECK_FRACTION = 1,        // 0 <= x < 1
+  CHECK_POSITIVE = 2,        // x > 0
+  CHECK_NON_NEGATIVE = 3,    // x >= 0
+  CHECK_NON_POSITIVE = 5,    // x <= 0
+  CHECK_BELOW_PREVIOUS = 6,  // 0 < x < the previous row's value
 };
-inline constexpr ParamRow kind_rows_1[] = {
-    {339, 340, 341, 0, 0, 2, 2, 0x0},
-};
-inline constexpr ParamRow kind_rows_2[] = {
-    {342, 343, 344, -2, -2, 1, 3, 0x0},
-};
-inline constexpr ParamRow kind_rows_3[] = {
-    {324, 325, 326, -4, -4, 0, 3, 0x0},
-};
-inline constexpr ParamRow kind_rows_4[] = {
-    {347, 348, 338, 0, -4, 4, 2, 0x0},
-    {349, 350, 341, 0, -4, 4, 3, 0x0},
-    {351, 352, 326, 0, -4, 4, 3, 0x0},
-    {353, 354, 344, 0, -4, 4, 2, 0x2},
-    {355, 356, 346, 0, -4, 4, 3, 0x0},
-    {357, 358, 0, 0, -4, 4, 1, 0x0},
-    {638, 639, 344, 0, -4, 4, 5, 0x0},
-    {690, 691, 0, 0, -4, 4, 2, 0x4},
-};
-inline constexpr ParamRow kind_rows_5_11[] = {
-    {347, 348, 338, 0, -4, 4, 2, 0x0},
-    {359, 360, 0, 0, -4, 4, 3, 0x0},
-    {361, 362, 0, 0, -4, 4, 3, 0x0},
-    {363, 364, 341, 0, -4, 4, 3, 0x0},
-    {365, 366, 341, 0, -4, 4, 3, 0x0},
-    {367, 368, 341, 0, -4, 4, 3, 0x0},
-    {369, 370, 326, 0, -4, 4, 3, 0x0},
-    {371, 372, 326, 0, -4, 4, 3, 0x0},
-    {373, 374, 326, 0, -4, 4, 3, 0x0},
-    {375, 376, 344, 0, -4, 4, 2, 0x2},
-    {377, 378, 344, 0, -4, 4, 2, 0x2},
-    {379, 380, 346, 0, -4, 4, 3, 0x0},
-    {381, 382, 346, 0, -4, 4, 3, 0x0},
-    {383, 384, 0, 0, -4, 4, 1, 0x0},
-    {385, 386, 0, 0, -4, 4, 1, 0x0},
-    {387, 388, 344, 0, -4, 4, 2, 0x0},
-    {640, 641, 338, 0, -4, 4, 3, 0x0},
-    {642, 643, 338, 0, -4, 4, 3, 0x0},
-    {644, 645, 0, 0, -4, 4, 3, 0x0},
-};
-inline constexpr ParamRow kind_rows_6[] = {
-    {327, 328, 329, -2, -2, 0, 3, 0x0},
-};
-inline constexpr ParamRow kind_rows_7[] = {
-    {336, 337, 338, -2, -2, 1, 0, 0x0},
-    {277, 0, 278, 0, 0, 2, 2, 0x40},
-    {279, 0, 335, 0, 0, 0, 3, 0x40},
-};
-inline constexpr ParamRow kind_rows_10[] = {
-    {336, 337, 338, -2, -2, 1, 0, 0x0},
-};
-inline constexpr ParamRow kind_rows_12[] = {
-    {339, 340, 341, -4, -4, 0, 2, 0x0},
-    {280, 0, 0, 0, 1, 0, 0, 0x1},
-};
-inline constexpr ParamRow kind_rows_13[] = {
-    {339, 340, 341, 0, 0, 2, 2, 0x0},
-    {280, 0, 0, 0, 1, 0, 0, 0x1},
-};
-inline constexpr ParamRow kind_rows_14[] = {
-    {421, 422, 0, 0, -4, 4, 2, 0x0},
-    {423, 424, 329, 0, -4, 4, 3, 0x20},
-    {425, 426, 329, 0, -4, 4, 3, 0x20},
-    {427, 428, 341, 0, -4, 4, 3, 0x20},
-    {429, 430, 341, 0, -4, 4, 3, 0x20},
-};
-inline constexpr ParamRow kind_rows_15[] = {
-    {431, 432, 0, 0, -4, 4, 0, 0x0},
-    {433, 434, 341, 0, -4, 4, 0, 0x0},
-    {435, 436, 341, 0, -4, 4, 2, 0x0},
-    {437, 438, 344, 0, -4, 4, 3, 0x0},
-    {439, 440, 344, 0, -4, 4, 5, 0x0},
-    {441, 442, 344, 0, -4, 4, 0, 0x0},
-    {443, 444, 338, 0, -4, 4, 0, 0x0},
-    {445, 446, 338, 0, -4, 4, 0, 0x0},
-    {447, 448, 449, 0, -4, 4, 0, 0x0},
-    {450, 451, 452, 0, -4, 4, 0, 0x0},
-    {453, 454, 452, 0, -4, 4, 0, 0x0},
-    {455, 456, 326, 0, -4, 4, 0, 0x0},
-};
-inline constexpr ParamRow kind_rows_16[] = {
-    {347, 348, 338, 0, -4, 4, 2, 0x0},
-    {349, 350, 341, 0, -4, 4, 3, 0x0},
-    {351, 352, 326, 0, -4, 4, 3, 0x0},
-    {353, 354, 344, 0, -4, 4, 2, 0x2},
-    {355, 356, 346, 0, -4, 4, 3, 0x0},
-    {357, 358, 0, 0, -4, 4, 1, 0x0},
-    {457, 458, 344, 0, -4, 4, 0, 0x0},
-    {459, 460, 338, 0, -4, 4, 0, 0x0},
-};
-inline constexpr ParamRow kind_rows_17[] = {
-    {347, 348, 338, 0, -4, 4, 2, 0x0},
-    {349, 350, 341, 0, -4, 4, 3, 0x0},
-    {351, 352, 326, 0, -4, 4, 3, 0x0},
-    {353, 354, 344, 0, -4, 4, 2, 0x2},
-    {355, 356, 346, 0, -4, 4, 3, 0x0},
-    {357, 358, 0, 0, -4, 4, 1, 0x0},
-    {461, 462, 338, 0, -4, 4, 2, 0x0},
-};
-inline constexpr ParamRow kind_rows_18[] = {
-    {463, 464, 332, 0, -1, 1, 2, 0x0},
-    {465, 466, 344, 0, -1, 1, 2, 0x40},
-};
-inline constexpr ParamRow kind_rows_19[] = {
-    {467, 468, 338, 0, -1, 1, 0, 0x0},
-};
-inline constexpr ParamRow kind_rows_20[] = {
-    {477, 478, 329, 0, -3, 0, 2, 0x20},
-    {461, 462, 338, 0, -3, 1, 2, 0x0},
-    {479, 480, 338, 0, -3, 1, 6, 0x0},
-};
-inline constexpr ParamRow kind_rows_21[] = {
-    {469, 470, 341, 0, -1, 4, 0, 0x4},
-    {471, 472, 341, 0, -4, 1, 0, 0x4},
-    {473, 474, 346, 0, -4, 0, 0, 0x0},
-    {475, 476, 346, 0, -4, 0, 0, 0x0},
-};
-inline constexpr ParamRow kind_rows_22_23[] = {
-    {389, 390, 344, 0, -4, 4, 5, 0x0},
-    {391, 392, 393, 0, -4, 4, 0, 0x0},
-    {394, 395, 396, 0, -4, 4, 0, 0x0},
-    {397, 398, 341, 0, -4, 4, 3, 0x0},
-    {399, 400, 341, 0, -4, 4, 3, 0x0},
-    {401, 348, 338, 0, -4, 4, 2, 0x0},
-    {402, 403, 326, 0, -4, 4, 3, 0x0},
-    {404, 405, 326, 0, -4, 4, 3, 0x0},
-    {406, 407, 344, 0, -4, 4, 2, 0x0},
-};
-inline constexpr ParamRow kind_rows_24_25_26_27[] = {
-    {389, 390, 344, 0, -4, 4, 5, 0x0},
-    {391, 392, 393, 0, -4, 4, 0, 0x0},
-    {394, 395, 396, 0, -4, 4, 0, 0x0},
-    {408, 409, 344, 0, -4, 4, 2, 0x0},
-    {410, 411, 412, 0, -4, 4, 0, 0x0},
-    {397, 398, 341, 0, -4, 4, 3, 0x0},
-    {399, 400, 341, 0, -4, 4, 3, 0x0},
-    {413, 348, 338, 0, -4, 4, 2, 0x0},
-    {414, 415, 326, 0, -4, 4, 3, 0x0},
-    {402, 403, 326, 0, -4, 4, 3, 0x0},
-    {404, 405, 326, 0, -4, 4, 3, 0x0},
-    {416, 417, 326, 0, -4, 4, 3, 0x0},
-    {418, 419, 326, 0, -4, 4, 3, 0x0},
-    {420, 407, 344, 0, -4, 4, 2, 0x0},
-};
-inline constexpr ParamRow kind_rows_28_29_30_31[] = {
-    {389, 390, 344, 0, -4, 4, 3, 0x0},
-    {391, 392, 393, 0, -4, 4, 0, 0x0},
-    {394, 395, 396, 0, -4, 4, 0, 0x0},
-    {408, 409, 344, 0, -4, 4, 2, 0x0},
-    {410, 411, 412, 0, -4, 4, 0, 0x0},
-    {397, 398, 341, 0, -4, 4, 3, 0x0},
-    {399, 400, 341, 0, -4, 4, 3, 0x0},
-    {413, 348, 338, 0, -4, 4, 2, 0x0},
-    {414, 415, 326, 0, -4, 4, 3, 0x0},
-    {402, 403, 326, 0, -4, 4, 3, 0x0},
-    {404, 405, 326, 0, -4, 4, 3, 0x0},
-    {416, 417, 326, 0, -4, 4, 3, 0x0},
-    {418, 419, 326, 0, -4, 4, 3, 0x0},
-    {420, 407, 344, 0, -4, 4, 2, 0x0},
-};
-inline constexpr ParamRow kind_rows_32[] = {
-    {481, 482, 483, 0, -1, 1, 0, 0x0},
-};
-inline constexpr ParamRow kind_rows_33[] = {
-    {484, 485, 486, 0, -1, 1, 0, 0x0},
-};
-inline constexpr ParamRow kind_rows_34[] = {
-    {487, 488, 489, 0, -1, 1, 0, 0x0},
-};
-inline constexpr ParamRow kind_rows_35[] = {
-    {490, 491, 341, 0, -1, 1, 0, 0x0},
-};
-inline constexpr ParamRow kind_rows_36[] = {
-    {492, 493, 344, 0, -1, 1, 0, 0x0},
-    {494, 495, 344, 0, -1, 1, 0, 0x0},
-};
-inline constexpr ParamRow kind_rows_37[] = {
-    {461, 462, 338, 0, -1, 1, 0, 0x0},
-    {496, 497, 338, 0, -1, 1, 0, 0x0},
-};
-inline constexpr ParamRow kind_rows_38[] = {
-    {230, 0, 0, 0, 1, 0, 0, 0x8},
-};
+
+// The parameter rows of the built-in kinds. Labels and units are program
+// messages; a row reads {label, unit name, unit symbol, base, lowest,
+// highest, check, flags}. Kinds whose tables share rows are built from the
+// shared parts, and a table that differs from another in one field is made
+// from it with that field changed, so the difference shows.
+namespace kind_rows {
+
+template <size_t N>
+using Rows = std::array<ParamRow, N>;
+
+template <size_t A, size_t B>
+constexpr Rows<A + B> join(const Rows<A>& a, const Rows<B>& b) {
+  Rows<A + B> r{};
+  for (size_t i = 0; i < A; i++) r[i] = a[i];
+  for (size_t i = 0; i < B; i++) r[A + i] = b[i];
+  return r;
+}
+
+template <size_t N>
+constexpr Rows<N> with_check(Rows<N> rows, size_t row, uint8_t check) {
+  rows[row].check = check;
+  return rows;
+}
+
+// A source's amplitude (or value), then frequency and phase.
+inline constexpr Rows<2> ac_frequency_phase = {{
+    {277, 0, 278, 0, 0, 2, CHECK_POSITIVE, PF_ALSO_IN_TEXT},
+    {279, 0, 335, 0, 0, 0, CHECK_NON_NEGATIVE, PF_ALSO_IN_TEXT},
+}};
+inline constexpr ParamRow volts = {342, 343, 344, -2, -2, 1, CHECK_NONE, 0};
+inline constexpr ParamRow amperes = {336, 337, 338, -2, -2, 1, CHECK_NONE, 0};
+inline constexpr Rows<3> ac_voltage_source = join(Rows<1>{{volts}}, ac_frequency_phase);
+inline constexpr Rows<3> ac_current_source = join(Rows<1>{{amperes}}, ac_frequency_phase);
+// The battery's voltage must not be negative; the AC amplitude has no check.
+inline constexpr Rows<1> dc_voltage_source = with_check(Rows<1>{{volts}}, 0, CHECK_NON_NEGATIVE);
+inline constexpr Rows<1> dc_current_source = {{amperes}};
+inline constexpr Rows<1> resistor = {{{339, 340, 341, 0, 0, 2, CHECK_POSITIVE, 0}}};
+inline constexpr Rows<1> capacitor = {{{324, 325, 326, -4, -4, 0, CHECK_NON_NEGATIVE, 0}}};
+inline constexpr Rows<1> inductor = {{{327, 328, 329, -2, -2, 0, CHECK_NON_NEGATIVE, 0}}};
+
+// The junction rows every diode kind starts with.
+inline constexpr Rows<6> junction = {{
+    {347, 348, 338, 0, -4, 4, CHECK_POSITIVE, 0},
+    {349, 350, 341, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {351, 352, 326, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {353, 354, 344, 0, -4, 4, CHECK_POSITIVE, PF_ZERO_IS_075},
+    {355, 356, 346, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {357, 358, 0, 0, -4, 4, CHECK_FRACTION, 0},
+}};
+inline constexpr Rows<8> diode = join(junction, Rows<2>{{
+    {638, 639, 344, 0, -4, 4, CHECK_NON_POSITIVE, 0},
+    {690, 691, 0, 0, -4, 4, CHECK_POSITIVE, PF_HIDDEN},
+}});
+inline constexpr Rows<8> zener_diode = join(junction, Rows<2>{{
+    {457, 458, 344, 0, -4, 4, CHECK_NONE, 0},
+    {459, 460, 338, 0, -4, 4, CHECK_NONE, 0},
+}});
+inline constexpr Rows<7> led = join(junction, Rows<1>{{{461, 462, 338, 0, -4, 4, CHECK_POSITIVE, 0}}});
+
+inline constexpr Rows<19> bipolar_transistor = {{
+    {347, 348, 338, 0, -4, 4, CHECK_POSITIVE, 0},
+    {359, 360, 0, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {361, 362, 0, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {363, 364, 341, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {365, 366, 341, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {367, 368, 341, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {369, 370, 326, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {371, 372, 326, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {373, 374, 326, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {375, 376, 344, 0, -4, 4, CHECK_POSITIVE, PF_ZERO_IS_075},
+    {377, 378, 344, 0, -4, 4, CHECK_POSITIVE, PF_ZERO_IS_075},
+    {379, 380, 346, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {381, 382, 346, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {383, 384, 0, 0, -4, 4, CHECK_FRACTION, 0},
+    {385, 386, 0, 0, -4, 4, CHECK_FRACTION, 0},
+    {387, 388, 344, 0, -4, 4, CHECK_POSITIVE, 0},
+    {640, 641, 338, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {642, 643, 338, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {644, 645, 0, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+}};
+
+// A meter's resistance and its AC/DC choice; the ammeter's resistance is
+// shown from the lowest prefix, the voltmeter's from none up to mega.
+inline constexpr ParamRow ac_dc_choice = {280, 0, 0, 0, 1, 0, CHECK_NONE, PF_CHOICE};
+inline constexpr Rows<2> ammeter = {{{339, 340, 341, -4, -4, 0, CHECK_POSITIVE, 0}, ac_dc_choice}};
+inline constexpr Rows<2> voltmeter = {{{339, 340, 341, 0, 0, 2, CHECK_POSITIVE, 0}, ac_dc_choice}};
+
+inline constexpr Rows<5> transformer = {{
+    {421, 422, 0, 0, -4, 4, CHECK_POSITIVE, 0},
+    {423, 424, 329, 0, -4, 4, CHECK_NON_NEGATIVE, PF_NOT_IN_TEXT},
+    {425, 426, 329, 0, -4, 4, CHECK_NON_NEGATIVE, PF_NOT_IN_TEXT},
+    {427, 428, 341, 0, -4, 4, CHECK_NON_NEGATIVE, PF_NOT_IN_TEXT},
+    {429, 430, 341, 0, -4, 4, CHECK_NON_NEGATIVE, PF_NOT_IN_TEXT},
+}};
+
+inline constexpr Rows<12> opamp = {{
+    {431, 432, 0, 0, -4, 4, CHECK_NONE, 0},
+    {433, 434, 341, 0, -4, 4, CHECK_NONE, 0},
+    {435, 436, 341, 0, -4, 4, CHECK_POSITIVE, 0},
+    {437, 438, 344, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {439, 440, 344, 0, -4, 4, CHECK_NON_POSITIVE, 0},
+    {441, 442, 344, 0, -4, 4, CHECK_NONE, 0},
+    {443, 444, 338, 0, -4, 4, CHECK_NONE, 0},
+    {445, 446, 338, 0, -4, 4, CHECK_NONE, 0},
+    {447, 448, 449, 0, -4, 4, CHECK_NONE, 0},
+    {450, 451, 452, 0, -4, 4, CHECK_NONE, 0},
+    {453, 454, 452, 0, -4, 4, CHECK_NONE, 0},
+    {455, 456, 326, 0, -4, 4, CHECK_NONE, 0},
+}};
+
+inline constexpr Rows<2> lamp = {{
+    {463, 464, 332, 0, -1, 1, CHECK_POSITIVE, 0},
+    {465, 466, 344, 0, -1, 1, CHECK_POSITIVE, PF_ALSO_IN_TEXT},
+}};
+inline constexpr Rows<1> fuse = {{{467, 468, 338, 0, -1, 1, CHECK_NONE, 0}}};
+inline constexpr Rows<3> relay = {{
+    {477, 478, 329, 0, -3, 0, CHECK_POSITIVE, PF_NOT_IN_TEXT},
+    {461, 462, 338, 0, -3, 1, CHECK_POSITIVE, 0},
+    {479, 480, 338, 0, -3, 1, CHECK_BELOW_PREVIOUS, 0},
+}};
+inline constexpr Rows<4> time_delay_switch = {{
+    {469, 470, 341, 0, -1, 4, CHECK_NONE, PF_HIDDEN},
+    {471, 472, 341, 0, -4, 1, CHECK_NONE, PF_HIDDEN},
+    {473, 474, 346, 0, -4, 0, CHECK_NONE, 0},
+    {475, 476, 346, 0, -4, 0, CHECK_NONE, 0},
+}};
+
+inline constexpr Rows<9> jfet = {{
+    {389, 390, 344, 0, -4, 4, CHECK_NON_POSITIVE, 0},
+    {391, 392, 393, 0, -4, 4, CHECK_NONE, 0},
+    {394, 395, 396, 0, -4, 4, CHECK_NONE, 0},
+    {397, 398, 341, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {399, 400, 341, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {401, 348, 338, 0, -4, 4, CHECK_POSITIVE, 0},
+    {402, 403, 326, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {404, 405, 326, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {406, 407, 344, 0, -4, 4, CHECK_POSITIVE, 0},
+}};
+// Kinds 24..27 have a first parameter (the threshold) <= 0, 28..31 >= 0.
+inline constexpr Rows<14> mosfet_non_positive_threshold = {{
+    {389, 390, 344, 0, -4, 4, CHECK_NON_POSITIVE, 0},
+    {391, 392, 393, 0, -4, 4, CHECK_NONE, 0},
+    {394, 395, 396, 0, -4, 4, CHECK_NONE, 0},
+    {408, 409, 344, 0, -4, 4, CHECK_POSITIVE, 0},
+    {410, 411, 412, 0, -4, 4, CHECK_NONE, 0},
+    {397, 398, 341, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {399, 400, 341, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {413, 348, 338, 0, -4, 4, CHECK_POSITIVE, 0},
+    {414, 415, 326, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {402, 403, 326, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {404, 405, 326, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {416, 417, 326, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {418, 419, 326, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
+    {420, 407, 344, 0, -4, 4, CHECK_POSITIVE, 0},
+}};
+inline constexpr Rows<14> mosfet_non_negative_threshold =
+    with_check(mosfet_non_positive_threshold, 0, CHECK_NON_NEGATIVE);
+
+// Controlled sources: the gain.
+inline constexpr Rows<1> vcvs = {{{481, 482, 483, 0, -1, 1, CHECK_NONE, 0}}};
+inline constexpr Rows<1> cccs = {{{484, 485, 486, 0, -1, 1, CHECK_NONE, 0}}};
+inline constexpr Rows<1> vccs = {{{487, 488, 489, 0, -1, 1, CHECK_NONE, 0}}};
+inline constexpr Rows<1> ccvs = {{{490, 491, 341, 0, -1, 1, CHECK_NONE, 0}}};
+// Controlled switches: the on and off thresholds.
+inline constexpr Rows<2> voltage_controlled_switch = {{
+    {492, 493, 344, 0, -1, 1, CHECK_NONE, 0},
+    {494, 495, 344, 0, -1, 1, CHECK_NONE, 0},
+}};
+inline constexpr Rows<2> current_controlled_switch = {{
+    {461, 462, 338, 0, -1, 1, CHECK_NONE, 0},
+    {496, 497, 338, 0, -1, 1, CHECK_NONE, 0},
+}};
+inline constexpr Rows<1> key_switch = {{{230, 0, 0, 0, 1, 0, CHECK_NONE, PF_KEY}}};
+
+}  // namespace kind_rows
+
+// A parameter block of a kind's rows; size is the model-record size.
+template <size_t N>
+constexpr ParamBlock params_of(int32_t size, const kind_rows::Rows<N>& rows) {
+  return ParamBlock{size, (int32_t)N, rows.data()};
+}
+inline constexpr ParamBlock no_params = {0, 0, nullptr};
 
 // One row of the built-in kind table.
 struct PartKindInfo {
@@ -287,46 +293,52 @@ struct PartKindInfo {
   ParamBlock params;
 };
 
+// Flags shared by groups of kinds.
+constexpr int32_t KF_LINEAR_VALUE = KF_VALUE | KF_LINEAR;
+// A value part whose state changes during a run (lamps, fuses, switches).
+constexpr int32_t KF_SWITCHING_PART = KF_VALUE | KF_TIME_VARYING | KF_SWITCHING;
+
 inline constexpr PartKindInfo part_kind_table[BUILTIN_KIND_COUNT] = {
-    {0, "AC voltage source", 0x5, 1, {49, 3, kind_rows_0}},
-    {1, "resistor", 0x5, 1, {33, 1, kind_rows_1}},
-    {2, "DC voltage source", 0x5, 1, {33, 1, kind_rows_2}},
-    {3, "capacitor", 0x5, 1, {33, 1, kind_rows_3}},
-    {4, "diode", 0x2, 2, {89, 8, kind_rows_4}},
-    {5, "bipolar transistor", 0x2, 2, {177, 19, kind_rows_5_11}},
-    {6, "inductor", 0x5, 1, {33, 1, kind_rows_6}},
-    {7, "AC current source", 0x5, 1, {49, 3, kind_rows_7}},
-    {8, "ground", 0x4, 1, {0, 0, nullptr}},
-    {9, "connector", 0x4, 1, {0, 0, nullptr}},
-    {10, "DC current source", 0x5, 1, {33, 1, kind_rows_10}},
-    {11, "bipolar transistor (other polarity)", 0x2, 2, {177, 19, kind_rows_5_11}},
-    {12, "ammeter", 0x15, 6, {41, 2, kind_rows_12}},
-    {13, "voltmeter", 0x15, 6, {41, 2, kind_rows_13}},
-    {14, "transformer", 0x6, 1, {65, 5, kind_rows_14}},
-    {15, "op-amp", 0x2, 2, {121, 12, kind_rows_15}},
-    {16, "Zener diode", 0x2, 2, {89, 8, kind_rows_16}},
-    {17, "light-emitting diode", 0x2, 2, {81, 7, kind_rows_17}},
-    {18, "lamp", 0x29, 6, {41, 2, kind_rows_18}},
-    {19, "fuse", 0x29, 1, {33, 1, kind_rows_19}},
-    {20, "relay", 0x29, 4, {49, 3, kind_rows_20}},
-    {21, "time-delay switch", 0x29, 4, {57, 4, kind_rows_21}},
-    {22, "junction FET", 0x2, 3, {97, 9, kind_rows_22_23}},
-    {23, "junction FET (other polarity)", 0x2, 3, {97, 9, kind_rows_22_23}},
-    {24, "MOSFET", 0x2, 3, {137, 14, kind_rows_24_25_26_27}},
-    {25, "MOSFET", 0x2, 3, {137, 14, kind_rows_24_25_26_27}},
-    {26, "MOSFET", 0x2, 3, {137, 14, kind_rows_24_25_26_27}},
-    {27, "MOSFET", 0x2, 3, {137, 14, kind_rows_24_25_26_27}},
-    {28, "MOSFET", 0x2, 3, {137, 14, kind_rows_28_29_30_31}},
-    {29, "MOSFET", 0x2, 3, {137, 14, kind_rows_28_29_30_31}},
-    {30, "MOSFET", 0x2, 3, {137, 14, kind_rows_28_29_30_31}},
-    {31, "MOSFET", 0x2, 3, {137, 14, kind_rows_28_29_30_31}},
-    {32, "voltage-controlled voltage source", 0x5, 4, {41, 1, kind_rows_32}},
-    {33, "current-controlled current source", 0x5, 4, {41, 1, kind_rows_33}},
-    {34, "voltage-controlled current source", 0x5, 4, {41, 1, kind_rows_34}},
-    {35, "current-controlled voltage source", 0x5, 4, {41, 1, kind_rows_35}},
-    {36, "voltage-controlled switch", 0x29, 4, {41, 2, kind_rows_36}},
-    {37, "current-controlled switch", 0x29, 4, {41, 2, kind_rows_37}},
-    {38, "key switch", 0x29, 4, {41, 1, kind_rows_38}},
+    {0, "AC voltage source", KF_LINEAR_VALUE, 1, params_of(49, kind_rows::ac_voltage_source)},
+    {1, "resistor", KF_LINEAR_VALUE, 1, params_of(33, kind_rows::resistor)},
+    {2, "DC voltage source", KF_LINEAR_VALUE, 1, params_of(33, kind_rows::dc_voltage_source)},
+    {3, "capacitor", KF_LINEAR_VALUE, 1, params_of(33, kind_rows::capacitor)},
+    {4, "diode", KF_MODEL_LIBRARY, 2, params_of(89, kind_rows::diode)},
+    {5, "bipolar transistor", KF_MODEL_LIBRARY, 2, params_of(177, kind_rows::bipolar_transistor)},
+    {6, "inductor", KF_LINEAR_VALUE, 1, params_of(33, kind_rows::inductor)},
+    {7, "AC current source", KF_LINEAR_VALUE, 1, params_of(49, kind_rows::ac_current_source)},
+    {8, "ground", KF_LINEAR, 1, no_params},
+    {9, "connector", KF_LINEAR, 1, no_params},
+    {10, "DC current source", KF_LINEAR_VALUE, 1, params_of(33, kind_rows::dc_current_source)},
+    {11, "bipolar transistor (other polarity)", KF_MODEL_LIBRARY, 2,
+     params_of(177, kind_rows::bipolar_transistor)},
+    {12, "ammeter", KF_LINEAR_VALUE | KF_METER, 6, params_of(41, kind_rows::ammeter)},
+    {13, "voltmeter", KF_LINEAR_VALUE | KF_METER, 6, params_of(41, kind_rows::voltmeter)},
+    {14, "transformer", KF_MODEL_LIBRARY | KF_LINEAR, 1, params_of(65, kind_rows::transformer)},
+    {15, "op-amp", KF_MODEL_LIBRARY, 2, params_of(121, kind_rows::opamp)},
+    {16, "Zener diode", KF_MODEL_LIBRARY, 2, params_of(89, kind_rows::zener_diode)},
+    {17, "light-emitting diode", KF_MODEL_LIBRARY, 2, params_of(81, kind_rows::led)},
+    {18, "lamp", KF_SWITCHING_PART, 6, params_of(41, kind_rows::lamp)},
+    {19, "fuse", KF_SWITCHING_PART, 1, params_of(33, kind_rows::fuse)},
+    {20, "relay", KF_SWITCHING_PART, 4, params_of(49, kind_rows::relay)},
+    {21, "time-delay switch", KF_SWITCHING_PART, 4, params_of(57, kind_rows::time_delay_switch)},
+    {22, "junction FET", KF_MODEL_LIBRARY, 3, params_of(97, kind_rows::jfet)},
+    {23, "junction FET (other polarity)", KF_MODEL_LIBRARY, 3, params_of(97, kind_rows::jfet)},
+    {24, "MOSFET", KF_MODEL_LIBRARY, 3, params_of(137, kind_rows::mosfet_non_positive_threshold)},
+    {25, "MOSFET", KF_MODEL_LIBRARY, 3, params_of(137, kind_rows::mosfet_non_positive_threshold)},
+    {26, "MOSFET", KF_MODEL_LIBRARY, 3, params_of(137, kind_rows::mosfet_non_positive_threshold)},
+    {27, "MOSFET", KF_MODEL_LIBRARY, 3, params_of(137, kind_rows::mosfet_non_positive_threshold)},
+    {28, "MOSFET", KF_MODEL_LIBRARY, 3, params_of(137, kind_rows::mosfet_non_negative_threshold)},
+    {29, "MOSFET", KF_MODEL_LIBRARY, 3, params_of(137, kind_rows::mosfet_non_negative_threshold)},
+    {30, "MOSFET", KF_MODEL_LIBRARY, 3, params_of(137, kind_rows::mosfet_non_negative_threshold)},
+    {31, "MOSFET", KF_MODEL_LIBRARY, 3, params_of(137, kind_rows::mosfet_non_negative_threshold)},
+    {32, "voltage-controlled voltage source", KF_LINEAR_VALUE, 4, params_of(41, kind_rows::vcvs)},
+    {33, "current-controlled current source", KF_LINEAR_VALUE, 4, params_of(41, kind_rows::cccs)},
+    {34, "voltage-controlled current source", KF_LINEAR_VALUE, 4, params_of(41, kind_rows::vccs)},
+    {35, "current-controlled voltage source", KF_LINEAR_VALUE, 4, params_of(41, kind_rows::ccvs)},
+    {36, "voltage-controlled switch", KF_SWITCHING_PART, 4, params_of(41, kind_rows::voltage_controlled_switch)},
+    {37, "current-controlled switch", KF_SWITCHING_PART, 4, params_of(41, kind_rows::current_controlled_switch)},
+    {38, "key switch", KF_SWITCHING_PART, 4, params_of(41, kind_rows::key_switch)},
 };
 
 // The built-in kind's row, or null for a number outside 0..38.
