@@ -149,14 +149,9 @@ void a_centre(Area* area, int x, int y);
 void a_position(Area* area, int x, int y, Area* other, int ox, int oy);
 void a_constrain(Area* area);
 
-// Toolkit windows and dialogs are moved and resized by their own module:
-// when set, a_shape of a window calls this instead of changing the rect.
-extern void (*a_window_shape)(Area* window, const Rect* r);
-// The part of the root's frame that shows on the screen (the client area
-// less the windows above the main window and its own child windows), as a
-// new region in the root's frame; NULL when it cannot be made. Set by the
-// main window; while unset, the root's whole rect shows.
-extern Region* (*a_root_clip)(Area* root);
+// A toolkit window's a_shape goes through tk_services.window_shape, and the
+// root's showing part comes from tk_services.root_clip
+// (gprim/core/toolkit_services.h).
 
 // ---- Showing ----------------------------------------------------------------
 // Clears hidden: paints the root or an overlay at once when no repaint is

@@ -9,6 +9,7 @@
 #include "gprim/draw/port.h"
 #include "gprim/draw/region.h"
 #include "platform/user_wm.h"
+#include "gprim/core/toolkit_services.h"
 
 namespace {
 // Erases a displayed overlay: its visible children first, then its own
@@ -105,8 +106,8 @@ void a_hide(Area* area) {
 void a_shape(Area* area, const Rect* r) {
   area_check_arg(area, "a_shape", __LINE__);
   if (!r) internal_error("a_shape: NULL rect", "a_shape", __LINE__);
-  if (a_is_window(area) && a_window_shape) {
-    a_window_shape(area, r);
+  if (a_is_window(area) && tk_services.window_shape) {
+    tk_services.window_shape(area, r);
     return;
   }
   if (r_equal(&area->rect, r)) return;

@@ -40,8 +40,6 @@ AreaClass HostArea_class = {
      nullptr, 0},
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
-void (*a_window_shape)(Area* window, const Rect* r) = nullptr;
-Region* (*a_root_clip)(Area* root) = nullptr;
 
 void area_class_init(ClassRec* rec) {
   object_class_init(rec);

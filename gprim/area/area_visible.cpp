@@ -7,6 +7,7 @@
 #include "gprim/core/memory.h"
 #include "gprim/draw/port.h"
 #include "gprim/draw/region.h"
+#include "gprim/core/toolkit_services.h"
 
 namespace {
 // The region of the area in the root's frame, built from the root down;
@@ -18,8 +19,8 @@ Region* walk(Area* area, int* ox, int* oy, int root_clip) {
     Region* rg = rgn_from_rect(&r);
     if (!rg) return nullptr;
     if (AreaClass* c = a_class(area); c->outline) c->outline(area, rg, 0, 0);
-    if (root_clip && a_root_clip) {
-      Region* shows = a_root_clip(area);
+    if (root_clip && tk_services.root_clip) {
+      Region* shows = tk_services.root_clip(area);
       int ok = shows && rgn_intersect(rg, shows, &rg);
       rgn_free(shows);
       if (!ok) {

@@ -16,6 +16,7 @@
 #include "platform/gdi_region.h"
 #include "platform/user_window.h"
 #include "platform/user_wm.h"
+#include "gprim/core/toolkit_services.h"
 
 namespace {
 
@@ -60,7 +61,6 @@ void apply_colours(GPort* port) {
 
 }  // namespace
 
-void (*gp_window_offset)(Area* window, int* dx, int* dy) = nullptr;
 
 int gp_dc_count() { return dcs_in_use; }
 
@@ -206,7 +206,7 @@ void gp_begin(GPort* port) {
     } else {
       // A toolkit window draws through its own context.
       int ox = 0, oy = 0;
-      if (gp_window_offset) gp_window_offset(host, &ox, &oy);
+      if (tk_services.window_offset) tk_services.window_offset(host, &ox, &oy);
       hx += ox;
       hy += oy;
       port->dc = hwnd ? GetDC(hwnd) : nullptr;

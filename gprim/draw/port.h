@@ -80,9 +80,6 @@ void gp_set_colours(GPort* port, int foreground, int background);
 int gp_valid(const GPort* port);
 // The number of device contexts ports hold now.
 int gp_dc_count();
-// The offset of a toolkit window's content from its area origin (set by the
-// window module; NULL: none).
-extern void (*gp_window_offset)(Area* window, int* dx, int* dy);
 
 // ---- Drawing (begun port, the port's frame) ------------------------------------
 void gp_pixel(GPort* port, int x, int y, int pen);

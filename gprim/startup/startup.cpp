@@ -40,6 +40,7 @@
 #include "platform/user_wm.h"
 #include "platform/user_window.h"
 #include "messages/env_msg.h"
+#include "gprim/core/toolkit_services.h"
 
 int32_t g_opt_small_title = 70;
 char* g_opt_dialog_font = nullptr;
@@ -148,6 +149,7 @@ MsgBoxHook saved_box_hook = nullptr;
 void gb_init(int argc, char** argv, Option* table, AppDesc* desc) {
   saved_box_hook = msgbox_set_hook(platform_box);
   mem_init();
+  tk_install_services();
   cl_init(&Bitmap_class);
   // Another instance: bring it to the front and stop quietly.
   if (desc->class_name) {

@@ -20,8 +20,8 @@
 #include "platform/user_message.h"
 #include "platform/user_window.h"
 #include "platform/user_wm.h"
+#include "gprim/core/toolkit_services.h"
 
-void (*ip_grab_sink)(HBITMAP, int, int) = nullptr;
 
 namespace {
 
@@ -120,7 +120,7 @@ RECT band_of(POINT a, POINT b) {
 
 void copy_grab(const RECT& r) {
   int w = r.right - r.left - 1, h = r.bottom - r.top - 1;
-  if (w <= 0 || h <= 0 || !ip_grab_sink) return;
+  if (w <= 0 || h <= 0 || !tk_services.grab_sink) return;
   SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   HDC screen = GetDC(nullptr);
   HDC mem = screen ? CreateCompatibleDC(screen) : nullptr;
@@ -129,7 +129,7 @@ void copy_grab(const RECT& r) {
     HGDIOBJ old = SelectObject(mem, bm);
     BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
     SelectObject(mem, old);
-    ip_grab_sink(bm, w, h);
+    tk_services.grab_sink(bm, w, h);
     bm = nullptr;
   }
   if (bm) DeleteObject(bm);

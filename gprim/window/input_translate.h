@@ -30,11 +30,10 @@ void ip_mark_double(Event* ev);
 void ip_screen_to_root(int sx, int sy, int* x, int* y);
 
 // The screen grab: armed, the pump hands every message to it; a dragged
-// rectangle is copied into a bitmap and given to the grab sink (the
-// clipboard, once there is one: without a sink nothing is copied).
+// rectangle is copied into a bitmap and given to tk_services.grab_sink (the
+// clipboard: without a sink nothing is copied).
 void ip_start_grab();
 int ip_grab_state();  // 0 off, 1 armed, 2 dragging
-extern void (*ip_grab_sink)(HBITMAP bitmap, int width, int height);
 
 // The message-filter hook (installed by the start-up).
 LRESULT CALLBACK MsgFilterHook(int code, WPARAM wp, LPARAM lp);

@@ -47,7 +47,14 @@ void read_client() {
 }
 
 // The visible part of the root in the root's frame (the areas' clip).
-Region* root_clip(Area*) {
+}  // namespace
+
+Region* main_window_root_clip(Area* root) {
+  // Without the main window the root's whole rect shows.
+  if (!ms().hwnd) {
+    Rect whole = {0, 0, root ? root->rect.w : 0, root ? root->rect.h : 0};
+    return rgn_from_rect(&whole);
+  }
   HRGN r = paint_region(ms().hwnd, 0);
   if (!r) return nullptr;
   OffsetRgn(r, -ms().client.left, -ms().client.top);
@@ -56,6 +63,8 @@ Region* root_clip(Area*) {
   if (out) rgn_offset(out, 0, ms().root.h);
   return out;
 }
+
+namespace {
 
 // Sends WM_NCACTIVATE to every toolkit window of the tree (not descending into one).
 void activate_windows(Area* a, WPARAM on) {
@@ -188,7 +197,6 @@ void main_window_destroy() {
     a_set_root_area(nullptr);
     o_free(root);
   }
-  a_root_clip = nullptr;
   HWND h = ms().hwnd;
   if (h && IsWindow(h)) DestroyWindow(h);
   ms() = MainState{};
@@ -213,7 +221,6 @@ LRESULT CALLBACK GPrimWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (!root) internal_error("", MODULE, __LINE__);
       static_cast<HostArea*>(root)->hwnd = hwnd;
       a_set_root_area(root);
-      a_root_clip = root_clip;
       gb_set_screen_size(s.root.w, s.root.h);
       return 0;
     }

@@ -5,6 +5,9 @@
 #include "gprim/draw/rect.h"
 #include "platform/user_types.h"
 
+struct Area;
+struct Region;
+
 struct AppDesc;
 
 // The main window procedure (the window class of the application descriptor).
@@ -27,3 +30,6 @@ HRGN paint_region(HWND hwnd, int with_update);
 void main_window_write_settings();
 // Frees the area tree under the root and destroys the main window (shutdown).
 void main_window_destroy();
+// What shows of the root on the screen (the toolkit services' root clip):
+// the whole root while there is no main window.
+Region* main_window_root_clip(Area* root);

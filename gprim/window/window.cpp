@@ -110,8 +110,6 @@ AreaClass Close_class = {
     {&Area_class, close_class_init, sizeof(Close), "Close", nullptr, nullptr, nullptr, nullptr, 0},
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
-int (*win_clicks_allowed)() = nullptr;
-void (*win_pane_scroll)(Area* pane, int dx, int dy) = nullptr;
 
 void window_class_init(ClassRec* rec) {
   host_area_class_init(rec);
@@ -180,7 +178,6 @@ void win_frame_size(int flags, int* top, int* left, int* bottom, int* right) {
 // ---- Creation ---------------------------------------------------------------------
 Window* win_create(AreaClass* cls, Area* content, int flags) {
   if (!cls || !content || !cl_is_a(cls, &Window_class)) internal_error("", MODULE, __LINE__);
-  a_window_shape = win_shape_hook;
   if (flags & WF_ORDINARY) flags &= ~WF_ORDINARY;
   else flags |= WF_FLOAT;
   DWORD style = win_style(&flags);

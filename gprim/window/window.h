@@ -126,12 +126,6 @@ ScrollMetrics win_scroll_metrics(int child_size, int pane_size, int child_offset
 int win_scroll_target(const ScrollMetrics& m, int code, int thumb, int live_tracking);
 // Sets a window's bars from its pane.
 void win_update_bars(Window* win);
-// Whether client clicks reach toolkit windows (menu commands allowed, or a
-// drag running); set by the menus; NULL: always.
-extern int (*win_clicks_allowed)();
-// The scrolling of a pane's child by (dx, dy); set by the scroll panes;
-// NULL: the child is moved.
-extern void (*win_pane_scroll)(Area* pane, int dx, int dy);
 
 // The zoom window.
 void zoomwin_set_source(Window* win, Area* source);

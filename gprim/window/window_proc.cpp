@@ -21,6 +21,7 @@
 #include "platform/user_nonclient.h"
 #include "platform/user_window.h"
 #include "platform/user_wm.h"
+#include "gprim/core/toolkit_services.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void paint(HWND hwnd) {
 
 LRESULT hit_test(HWND hwnd, Window* w, LRESULT hit) {
   if (hit == HTCLIENT) {
-    if (win_clicks_allowed && !win_clicks_allowed()) return HTTRANSPARENT;
+    if (tk_services.clicks_allowed && !tk_services.clicks_allowed()) return HTTRANSPARENT;
     return hit;
   }
   if (!w) return hit;

@@ -3,6 +3,7 @@
 #include "gprim/window/window.h"
 #include "gprim/window/window_internal.h"
 #include "platform/user_nonclient.h"
+#include "gprim/core/toolkit_services.h"
 
 ScrollMetrics win_scroll_metrics(int child_size, int pane_size, int child_offset, int vertical,
                                  int text_lines) {
@@ -82,8 +83,8 @@ void win_scroll_message(Window* win, int vertical, int code, int thumb) {
   if (!delta) return;
   // Scrolling down moves the child up (y grows upward); right moves it left.
   int dx = vertical ? 0 : -delta, dy = vertical ? delta : 0;
-  if (win_pane_scroll) {
-    win_pane_scroll(win->pane, dx, dy);
+  if (tk_services.pane_scroll) {
+    tk_services.pane_scroll(win->pane, dx, dy);
   } else {
     a_move_by(win->pane->children, dx, dy);
     a_damage_all(win->pane);

@@ -5,6 +5,7 @@
 
 #include <deque>
 
+#include "gprim/core/toolkit_services.h"
 #include "gprim/startup/startup.h"
 
 namespace {
@@ -56,6 +57,7 @@ int script_hook(Event* out, int flags) {
 class EventTest : public AreaTest {
  protected:
   void SetUp() override {
+    tk_install_services();
     AreaTest::SetUp();
     script() = Script{};
     i_set_hook(script_hook);
@@ -488,6 +490,7 @@ class MainWindowEvents : public ::testing::Test {
   AppDesc desc{};
   HWND main = nullptr;
   void SetUp() override {
+    tk_install_services();
     display_force_kind(DISPLAY_KIND_HEADLESS);
     ASSERT_TRUE(display_open(640, 480)) << display_error();
     harness_reset();

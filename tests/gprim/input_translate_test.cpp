@@ -17,6 +17,7 @@
 #include "platform/user_focus.h"
 #include "platform/user_message.h"
 #include "platform/user_window.h"
+#include "gprim/core/toolkit_services.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ LRESULT CALLBACK plain_proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWind
 class InputTranslate : public ::testing::Test {
  protected:
   void SetUp() override {
+    tk_install_services();
     display_force_kind(DISPLAY_KIND_HEADLESS);
     ASSERT_TRUE(display_open(800, 600)) << display_error();
     harness_clock_install();
@@ -255,7 +257,7 @@ TEST_F(InputTranslate, NullEventThrottle) {
 TEST_F(InputTranslate, ScreenGrabCopiesTheDraggedRectangle) {
   static int got_w = 0, got_h = 0;
   got_w = got_h = 0;
-  ip_grab_sink = [](HBITMAP bm, int w, int h) {
+  tk_services.grab_sink = [](HBITMAP bm, int w, int h) {
     got_w = w;
     got_h = h;
     DeleteObject(bm);
@@ -270,7 +272,7 @@ TEST_F(InputTranslate, ScreenGrabCopiesTheDraggedRectangle) {
   EXPECT_EQ(got_w, 100);
   EXPECT_EQ(got_h, 50);
   EXPECT_EQ(harness_capture(), nullptr);
-  ip_grab_sink = nullptr;
+  tk_services.grab_sink = nullptr;
 }
 
 TEST_F(InputTranslate, QuitBecomesAnEvent) {

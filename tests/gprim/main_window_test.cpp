@@ -19,6 +19,7 @@
 #include "platform/user_message.h"
 #include "platform/user_window.h"
 #include "platform/user_wm.h"
+#include "gprim/core/toolkit_services.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +38,7 @@ int query_end() { return allow_end; }
 class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
+    tk_install_services();
     dir_ = fs::temp_directory_path() / ("main_window_test_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     platform_set_profile_dir(dir_.c_str());

@@ -23,6 +23,7 @@
 #include "platform/user_window.h"
 
 #include "tests/gprim/internal_error_check.h"
+#include "gprim/core/toolkit_services.h"
 
 namespace {
 
@@ -340,7 +341,7 @@ TEST_F(Port, WindowPortTakesTheWindowPositionAndContentOffsetOffTheOrigin) {
   win.parent = &root;
   win.hwnd = hwnd;
   win.rect = Rect{200, 300, 50, 40};
-  gp_window_offset = [](Area*, int* dx, int* dy) {
+  tk_services.window_offset = [](Area*, int* dx, int* dy) {
     *dx = 2;
     *dy = 3;
   };
@@ -361,7 +362,7 @@ TEST_F(Port, WindowPortTakesTheWindowPositionAndContentOffsetOffTheOrigin) {
   EXPECT_EQ(p->x, 202);
   EXPECT_EQ(p->y, 303);
   gp_free(p);
-  gp_window_offset = nullptr;
+  tk_services.window_offset = nullptr;
   POINT o{0, 0};
   ClientToScreen(hwnd, &o);
   EXPECT_EQ(screen_row(o.y + 39)[o.x], 4);

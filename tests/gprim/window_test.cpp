@@ -20,6 +20,7 @@
 #include "platform/user_message.h"
 #include "platform/user_window.h"
 #include "platform/user_wm.h"
+#include "gprim/core/toolkit_services.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void count_close(Object*, void*) { ++closes; }
 class Windows : public ::testing::Test {
  protected:
   void SetUp() override {
+    tk_install_services();
     display_force_kind(DISPLAY_KIND_HEADLESS);
     ASSERT_TRUE(display_open(800, 600)) << display_error();
     reg("WinTestMain", GPrimWndProc, 0);

@@ -1,0 +1,33 @@
+// The toolkit's services record and the entries the toolkit fills itself.
+#include "gprim/core/toolkit_services.h"
+
+#include "gprim/window/main_window.h"
+#include "gprim/window/window_internal.h"
+
+ToolkitServices tk_services = {};
+
+void tk_install_services() {
+  tk_services.window_shape = win_shape_hook;
+  tk_services.root_clip = main_window_root_clip;
+}
+
+int tk_missing_services(const char** names, int max) {
+  struct Entry {
+    const char* name;
+    bool set;
+  } entries[] = {
+      {"window_shape", tk_services.window_shape != nullptr},
+      {"root_clip", tk_services.root_clip != nullptr},
+      {"window_offset", tk_services.window_offset != nullptr},
+      {"grab_sink", tk_services.grab_sink != nullptr},
+      {"clicks_allowed", tk_services.clicks_allowed != nullptr},
+      {"pane_scroll", tk_services.pane_scroll != nullptr},
+  };
+  int missing = 0;
+  for (const Entry& e : entries) {
+    if (e.set) continue;
+    if (missing < max && names) names[missing] = e.name;
+    missing++;
+  }
+  return missing;
+}
