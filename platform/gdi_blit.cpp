@@ -426,14 +426,13 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAP
     }
     int bpp = h.biBitCount;
     if (bpp != 1 && bpp != 4 && bpp != 8) return 0;
-    // The caller's layout bounds every row and line it names; refuse one
-    // whose rows or lines cannot be counted.
-    if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) return 0;
+    // The caller's layout bounds every row and line it names: the same
+    // limits as every DIB the layer reads, so its sizes cannot overflow.
+    if (h.biWidth <= 0 || h.biWidth > 32768 || h.biHeight == 0 || h.biHeight > 32768 || h.biHeight < -32768)
+        return 0;
     bool bottom_up = h.biHeight > 0;
     int dh = bottom_up ? h.biHeight : -h.biHeight;
-    uint64_t stride64 = (uint64_t(h.biWidth) * uint64_t(bpp) + 31) / 32 * 4;
-    if (stride64 > 0x7FFFFFFF) return 0;
-    int stride = int(stride64);
+    int stride = ((h.biWidth * bpp + 31) / 32) * 4;
     int colours = 1 << bpp;
     // The colour table.
     char* table = reinterpret_cast<char*>(info) + h.biSize;
