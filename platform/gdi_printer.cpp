@@ -141,13 +141,18 @@ void printer_set_page_observer(PrintPageObserver observer, void* data) {
 }
 
 PrinterDc* gdi_printer_open(LPCSTR driver, LPCSTR device_name, LPCSTR, const void* devmode) {
-  (void)driver;  // every printer here has the one PDF driver
+  // Every printer here has the one PDF driver: the device name decides.
   const DEVMODEA* dm = static_cast<const DEVMODEA*>(devmode);
   if (dm && dm->dmSize != sizeof(DEVMODEA)) dm = nullptr;  // not a block this layer made
   PrinterInfo info;
   char dm_name[CCHDEVICENAME + 1] = "";
   if (dm) std::memcpy(dm_name, dm->dmDeviceName, CCHDEVICENAME);
   const char* name = device_name && *device_name ? device_name : dm_name[0] ? dm_name : nullptr;
+  if (!name && !driver && !dm) {
+    // Nothing names a device at all.
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
   if (name) {
     if (!printer_find(name, &info)) {
       SetLastError(ERROR_INVALID_PARAMETER);

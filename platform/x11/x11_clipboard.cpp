@@ -212,19 +212,26 @@ bool X11Clipboard::read_incremental(Atom property, std::string& out) {
     }
     if (!got) return false;
     Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, window_, property, 0, LONG_MAX / 4, True, AnyPropertyType,
-                           &type, &format, &items, &after, &data) != Success)
-      return false;
-    size_t bytes = format == 8 ? items : 0;
-    if (data) {
-      out.append(reinterpret_cast<const char*>(data), bytes);
-      XFree(data);
-    }
-    if (items == 0) return true;
+    std::string piece;
+    if (!take_property(property, &type, &piece)) return false;
+    if (piece.empty()) return true;
+    out += piece;
   }
+}
+
+bool X11Clipboard::take_property(Atom property, Atom* type, std::string* bytes) {
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, window_, property, 0, LONG_MAX / 4, True, AnyPropertyType, type,
+                         &format, &items, &after, &data) != Success)
+    return false;
+  bytes->clear();
+  if (data) {
+    if (format == 8) bytes->assign(reinterpret_cast<const char*>(data), items);
+    XFree(data);
+  }
+  return true;
 }
 
 bool X11Clipboard::read(std::string& utf8) {
@@ -237,19 +244,9 @@ bool X11Clipboard::read(std::string& utf8) {
     if (!wait_for(SelectionNotify, ev, kAnswerTimeoutMs)) return false;
     if (ev.xselection.property == None) continue;
     Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, window_, property_, 0, LONG_MAX / 4, True, AnyPropertyType,
-                           &type, &format, &items, &after, &data) != Success)
-      return false;
     std::string bytes;
-    bool incremental = type == incr_;
-    if (data) {
-      if (format == 8 && !incremental) bytes.assign(reinterpret_cast<const char*>(data), items);
-      XFree(data);
-    }
-    if (incremental && !read_incremental(property_, bytes)) return false;
+    if (!take_property(property_, &type, &bytes)) return false;
+    if (type == incr_ && !read_incremental(property_, bytes)) return false;
     utf8 = target == string_ ? latin1_to_utf8(bytes) : bytes;
     return true;
   }

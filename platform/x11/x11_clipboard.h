@@ -41,6 +41,9 @@ class X11Clipboard {
   void continue_transfer(const XPropertyEvent& ev);
   bool wait_for(int type, XEvent& out, int timeout_ms);
   bool read_incremental(Atom property, std::string& out);
+  // Reads and deletes a property of our window (8-bit data; other formats
+  // give no bytes).
+  bool take_property(Atom property, Atom* type, std::string* bytes);
 
   Display* display_;
   Window window_ = 0;
