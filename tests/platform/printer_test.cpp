@@ -271,17 +271,29 @@ TEST_F(PrinterTest, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothing) {
   DeleteDC(dc);
 }
 
-TEST_F(PrinterTest, DefaultNameIsTheTitleInTheCurrentDirectory) {
+TEST_F(PrinterTest, WithoutAnOutputNameTheSetUpsChoiceOrTheTitleNamesTheFile) {
   std::string cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir);
-  HDC dc = letter_printer();
-  DOCINFOA info = doc("Circuit a/b", "");
-  ASSERT_GT(StartDocA(dc, &info), 0);
-  TextOutA(dc, 0, 0, "x", 1);
-  EXPECT_GT(EndDoc(dc), 0);
-  DeleteDC(dc);
+  struct Case {
+    const char* chosen;  // the print set-up's file, "" for none
+    const char* file;
+  } cases[] = {{"", "Circuit a_b.pdf"}, {"chosen.pdf", "chosen.pdf"}};
+  for (const Case& c : cases) {
+    HGLOBAL dm = comdlg_make_devmode("PDF");
+    auto* mode = static_cast<DEVMODEA*>(GlobalLock(dm));
+    std::strcpy(reinterpret_cast<PdfDriverExtra*>(mode + 1)->output, c.chosen);
+    HDC dc = CreateDCA(nullptr, nullptr, nullptr, mode);
+    GlobalUnlock(dm);
+    GlobalFree(dm);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOA info = doc("Circuit a/b", "");
+    ASSERT_GT(StartDocA(dc, &info), 0);
+    TextOutA(dc, 0, 0, "x", 1);
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    EXPECT_EQ(read_file_text(dir + "/" + c.file).substr(0, 5), "%PDF-") << c.file;
+  }
   std::filesystem::current_path(cwd);
-  EXPECT_EQ(files(), std::vector<std::string>{"Circuit a_b.pdf"});
 }
 
 TEST_F(PrinterTest, PrintCommandsGetTheFileOnStandardInput) {
