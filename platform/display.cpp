@@ -242,6 +242,7 @@ bool display_open(int width, int height) {
 
 const char* display_error() { return ds().error.c_str(); }
 bool display_is_open() { return ds().backend != nullptr; }
+DisplayBackend* display_backend() { return ds().backend.get(); }
 DisplayKind display_kind() { return ds().backend ? ds().open_kind : DISPLAY_KIND_AUTO; }
 const char* display_backend_name() { return ds().backend ? ds().backend->name() : "none"; }
 

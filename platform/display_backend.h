@@ -102,7 +102,20 @@ class DisplayBackend {
   virtual SIZE default_size() const = 0;
   // Whether images go to the server through shared memory.
   virtual bool uses_shared_memory() const { return false; }
+
+  // The system clipboard shared with other programs, in UTF-8 text, for
+  // backends that have one. clipboard_own makes this process the owner
+  // with the text (NULL: the owner, with no text to give).
+  virtual bool has_system_clipboard() const { return false; }
+  virtual bool clipboard_own(const std::string* /*utf8*/) { return false; }
+  virtual bool clipboard_owned() { return false; }
+  // Another program's text; false when there is none.
+  virtual bool clipboard_read(std::string& /*utf8*/) { return false; }
 };
+
+// The open backend, NULL when none is open (for the layer's services that
+// talk to it directly, such as the clipboard).
+DisplayBackend* display_backend();
 
 std::unique_ptr<DisplayBackend> display_make_headless_backend();
 #if defined(VYR_HAVE_X11)

@@ -15,6 +15,8 @@
 
 struct FontFace {
     FT_Face ft = nullptr;  // NULL: no font could be opened; empty glyphs
+    std::string file;      // where it came from (printing embeds the same font)
+    int index = 0;
     int ppem = 12;
     bool synth_bold = false, synth_italic = false;
     FontMetrics m;
@@ -204,6 +206,17 @@ std::string logical_key(const LOGFONTA& lf) {
 
 }  // namespace
 
+FontSource font_source(FontFace* face) {
+    FontSource src;
+    if (!face || !face->ft) return src;
+    src.file = face->file.c_str();
+    src.index = face->index;
+    src.ppem = face->ppem;
+    src.synth_bold = face->synth_bold;
+    src.synth_italic = face->synth_italic;
+    return src;
+}
+
 uint32_t font_cp1252_to_unicode(uint8_t ch) {
     static const uint16_t high[32] = {
         0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -245,6 +258,8 @@ FontFace* font_open(const LOGFONTA& lf) {
     }
     auto face = std::make_unique<FontFace>();
     face->ft = ft;
+    face->file = ft ? m.file : std::string();
+    face->index = m.index;
     face->ppem = ppem;
     face->synth_bold = sb;
     face->synth_italic = si;

@@ -40,5 +40,14 @@ const char* font_family(FontFace* face);
 // number of faces it holds, 0 when it cannot be read.
 int font_add_file(const char* path);
 void font_shutdown();
+// The font file behind a face and how it is drawn (file NULL when the face
+// has no font), so that a printer can use the very same font.
+struct FontSource {
+    const char* file = nullptr;
+    int index = 0;
+    int ppem = 0;
+    bool synth_bold = false, synth_italic = false;
+};
+FontSource font_source(FontFace* face);
 // Windows-1252 to Unicode.
 uint32_t font_cp1252_to_unicode(uint8_t ch);

@@ -2,6 +2,7 @@
 #include "platform/gdi_blit.h"
 #include "platform/gdi_dc.h"
 #include "platform/gdi_internal.h"
+#include "platform/gdi_printer_hooks.h"
 #include "platform/gdi_objects.h"
 #include <algorithm>
 #include <cstring>
@@ -251,6 +252,49 @@ void dib_image(const DibInfo& di, const uint8_t* bits, int first_line, int lines
 
 }  // namespace
 
+bool gdi_dib_size(const BITMAPINFO* info, int* width, int* height, bool* bottom_up) {
+    DibInfo di;
+    if (!dib_info(info, &di)) return false;
+    *width = di.w;
+    *height = di.h;
+    *bottom_up = di.bottom_up;
+    return true;
+}
+
+bool gdi_dib_to_rgb(const BITMAPINFO* info, const void* bits, UINT usage, const RECT& r,
+                    std::vector<uint32_t>* out) {
+    DibInfo di;
+    if (!bits || !dib_info(info, &di) || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) return false;
+    RECT in = rect_intersect(r, RECT{0, 0, di.w, di.h});
+    if (rect_is_empty(in)) return false;
+    uint32_t colours[256] = {};
+    const char* table = reinterpret_cast<const char*>(info) + info->bmiHeader.biSize;
+    for (int i = 0; i < di.colours; i++) {
+        COLORREF c;
+        if (usage == DIB_PAL_COLORS) {
+            WORD idx;
+            std::memcpy(&idx, table + 2 * i, 2);
+            // Palette indices name the screen's colours.
+            c = gdi_index_colour(gdi_colour_index(PALETTEINDEX(idx), 4), 4);
+        } else {
+            RGBQUAD q;
+            std::memcpy(&q, table + 4 * i, 4);
+            c = RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+        }
+        colours[i] = (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+    }
+    int w = in.right - in.left, h = in.bottom - in.top;
+    out->assign(size_t(w) * size_t(h), 0);
+    const uint8_t* src = static_cast<const uint8_t*>(bits);
+    for (int y = 0; y < h; y++) {
+        int k = dib_row_to_top(di, in.top + y);  // the same mapping both ways
+        const uint8_t* row = src + size_t(k) * size_t(di.stride);
+        uint32_t* o = out->data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; x++) o[x] = colours[dib_pixel(row, in.left + x, di.bpp)];
+    }
+    return true;
+}
+
 BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop) {
     return blit(dst, x, y, w, h, src, sx, sy, w, h, rop, false);
 }
@@ -272,6 +316,7 @@ int StretchDIBits(HDC dst, int x, int y, int w, int h, int sx, int sy, int sw, i
     if (!d || !bits || !dib_info(info, &di) || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS))
         return 0;
     if (sw == 0 || sh == 0 || w == 0 || h == 0) return 0;
+    if (d->printer) return gdi_printer_stretch_dib(d, x, y, w, h, sx, sy, sw, sh, bits, info, usage);
     uint8_t table = rop3_table(rop);
     Transfer t;
     map_dst(d, x, y, w, h, &t);
@@ -367,16 +412,24 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAP
     BITMAPINFOHEADER& h = info->bmiHeader;
     if (!bits) {
         if (h.biBitCount == 0) h.biBitCount = WORD(b->depth);
+        if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8) return 0;
         h.biWidth = b->width;
         h.biHeight = b->height;
         h.biPlanes = 1;
         h.biCompression = BI_RGB;
-        h.biSizeImage = DWORD(((b->width * h.biBitCount + 31) / 32) * 4 * b->height);
+        // In 64 bits: a wide bitmap's row times its height can pass 2^31.
+        uint64_t row = (uint64_t(b->width) * h.biBitCount + 31) / 32 * 4;
+        uint64_t image = row * uint64_t(b->height);
+        if (image > 0xFFFFFFFFu) return 0;
+        h.biSizeImage = DWORD(image);
         return 1;
     }
     int bpp = h.biBitCount;
     if (bpp != 1 && bpp != 4 && bpp != 8) return 0;
-    if (h.biWidth <= 0 || h.biHeight == 0) return 0;
+    // The caller's layout bounds every row and line it names: the same
+    // limits as every DIB the layer reads, so its sizes cannot overflow.
+    if (h.biWidth <= 0 || h.biWidth > 32768 || h.biHeight == 0 || h.biHeight > 32768 || h.biHeight < -32768)
+        return 0;
     bool bottom_up = h.biHeight > 0;
     int dh = bottom_up ? h.biHeight : -h.biHeight;
     int stride = ((h.biWidth * bpp + 31) / 32) * 4;

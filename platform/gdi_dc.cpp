@@ -2,6 +2,7 @@
 #include "platform/gdi_dc.h"
 #include "platform/gdi_internal.h"
 #include "platform/gdi_objects.h"
+#include "platform/gdi_printer_hooks.h"
 #include "platform/screen.h"
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,7 @@ HDC__* new_dc(DcKind kind) {
 void free_dc(HDC__* d) {
     release_state(d->st);
     for (auto& s : d->saved) release_state(s);
+    if (d->printer) gdi_printer_close(d->printer);
     if (d->kind == DcKind::Memory) {
         if (GdiBitmap* b = gdi_bitmap(d->st.bitmap))
             if (b->selected_in == d) b->selected_in = nullptr;
@@ -90,7 +92,7 @@ HDC__* gdi_first_dc_with_bitmap(GdiBitmap* b) {
 
 Surface gdi_surface(HDC__* d) {
     Surface s;
-    if (d->kind == DcKind::Memory) {
+    if (d->kind == DcKind::Memory || d->kind == DcKind::Printer) {
         GdiBitmap* b = gdi_bitmap(d->st.bitmap);
         if (!b) b = gdi_default_bitmap();
         s.pixels = b->pixels.data();
@@ -222,11 +224,14 @@ BOOL gdi_delete_window_dc(HDC dc) { return DeleteDC(dc); }
 
 HDC gdi_create_screen_dc() { return new_dc(DcKind::Screen); }
 
-HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
-    // Only the display exists; printers come through their own module.
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init) {
     const char* name = driver ? driver : device;
-    if (!name || strcasecmp(name, "DISPLAY") != 0) return nullptr;
-    return gdi_create_screen_dc();
+    if (name && strcasecmp(name, "DISPLAY") == 0) return gdi_create_screen_dc();
+    PrinterDc* p = gdi_printer_open(driver, device, output, init);
+    if (!p) return nullptr;
+    HDC__* d = new_dc(DcKind::Printer);
+    d->printer = p;
+    return d;
 }
 
 HDC CreateCompatibleDC(HDC dc) {
@@ -284,7 +289,8 @@ BOOL RestoreDC(HDC dc, int saved) {
 int GetDeviceCaps(HDC dc, int index) {
     HDC__* d = gdi_dc(dc);
     if (!d) return 0;
-    // Every context here belongs to the display: memory contexts report the
+    if (d->printer) return gdi_printer_caps(d->printer, index);
+    // Every other context belongs to the display: memory contexts report the
     // display's capabilities, whatever bitmap they hold.
     Surface s;
     s.width = screen_width();
@@ -377,11 +383,17 @@ BOOL GetCurrentPositionEx(HDC dc, POINT* pos) {
 
 int SetMapMode(HDC dc, int mode) {
     DC_OR(0);
-    if (mode != MM_TEXT && mode != MM_ANISOTROPIC) return 0;
+    if (mode != MM_TEXT && mode != MM_ANISOTROPIC && mode != MM_LOENGLISH && mode != MM_HIENGLISH)
+        return 0;
     std::swap(d->st.map_mode, mode);
     if (d->st.map_mode == MM_TEXT) {
         d->st.vp_ext = SIZE{1, 1};
         d->st.win_ext = SIZE{1, 1};
+    } else if (d->st.map_mode != MM_ANISOTROPIC) {
+        // Hundredths or thousandths of an inch, y growing upward.
+        LONG units = d->st.map_mode == MM_LOENGLISH ? 100 : 1000;
+        d->st.win_ext = SIZE{units, units};
+        d->st.vp_ext = SIZE{GetDeviceCaps(dc, LOGPIXELSX), -GetDeviceCaps(dc, LOGPIXELSY)};
     }
     return mode;
 }

@@ -3,6 +3,7 @@
 // exclusive-or drawing inverts each pixel exactly once.
 #include "platform/gdi_draw.h"
 #include "platform/gdi_internal.h"
+#include "platform/gdi_printer_hooks.h"
 #include "platform/gdi_objects.h"
 #include <algorithm>
 #include <cmath>
@@ -165,6 +166,10 @@ void stroke(HDC__* d, PenPixels& px, const PenInfo& pi) {
 
 bool draw_polyline(HDC__* d, const POINT* pts, int count) {
     if (!pts || count < 2) return false;
+    if (d->printer) {
+        gdi_printer_polyline(d, pts, count);
+        return true;
+    }
     PenInfo pi = pen_info(d);
     if (pi.null) return true;
     PenPixels px;
@@ -309,6 +314,10 @@ BOOL PolylineTo(HDC dc, const POINT* points, DWORD count) {
 BOOL Polygon(HDC dc, const POINT* points, int count) {
     HDC__* d = gdi_dc(dc);
     if (!d || !points || count < 2) return FALSE;
+    if (d->printer) {
+        gdi_printer_polygon(d, points, count);
+        return TRUE;
+    }
     std::vector<POINT> sp(static_cast<size_t>(count));
     for (int i = 0; i < count; i++) sp[size_t(i)] = gdi_lp_to_sp(d, points[i].x, points[i].y);
     // Interior: pixel centres inside the polygon, right and bottom edges out.
@@ -373,6 +382,10 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     HDC__* d = gdi_dc(dc);
     if (!d) return FALSE;
+    if (d->printer) {
+        gdi_printer_rectangle(d, RECT{left, top, right, bottom}, false);
+        return TRUE;
+    }
     RECT r = gdi_lrect_to_srect(d, RECT{left, top, right, bottom});
     PenInfo pi = pen_info(d);
     uint8_t table = rop2_as_rop3(d->st.rop2);
@@ -424,6 +437,10 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
     HDC__* d = gdi_dc(dc);
     if (!d) return FALSE;
+    if (d->printer) {
+        gdi_printer_rectangle(d, RECT{left, top, right, bottom}, true);
+        return TRUE;
+    }
     RECT r = gdi_lrect_to_srect(d, RECT{left, top, right, bottom});
     PenInfo pi = pen_info(d);
     uint8_t table = rop2_as_rop3(d->st.rop2);
@@ -493,6 +510,10 @@ BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xs, int ys, int x
 int FillRect(HDC dc, const RECT* r, HBRUSH brush) {
     HDC__* d = gdi_dc(dc);
     if (!d || !r || !gdi_brush(brush)) return 0;
+    if (d->printer) {
+        gdi_printer_fill_rect(d, *r, brush);
+        return 1;
+    }
     std::vector<Span> s = rect_spans(gdi_lrect_to_srect(d, *r), limit_of(d));
     fill_spans_with_brush(d, s, brush, 0xF0);
     return 1;

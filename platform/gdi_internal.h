@@ -98,7 +98,10 @@ struct Surface {
 };
 
 // --- Device contexts ------------------------------------------------------
-enum class DcKind { Screen, Window, Memory };
+// Printer contexts draw into their page (platform/gdi_printer_hooks.h)
+// instead of a surface; their surface is the 1x1 default bitmap.
+enum class DcKind { Screen, Window, Memory, Printer };
+struct PrinterDc;
 
 struct DcState {
     int rop2 = R2_COPYPEN;
@@ -129,6 +132,7 @@ struct HDC__ {
     RectList visible;    // window contexts: screen coordinates
     DcState st;
     std::vector<DcState> saved;
+    PrinterDc* printer = nullptr;  // printer contexts: the job and its page
     // Effective clip in surface coordinates, rebuilt when anything changes.
     bool clip_valid = false;
     uint32_t clip_screen_serial = 0;

@@ -2,6 +2,7 @@
 #include "platform/gdi_text.h"
 #include "platform/fonts.h"
 #include "platform/gdi_internal.h"
+#include "platform/gdi_printer_hooks.h"
 #include "platform/gdi_objects.h"
 #include <algorithm>
 #include <cstring>
@@ -62,6 +63,10 @@ int run_width(FontFace* face, const Run& r) {
 // everything painted (ETO_CLIPPED); `opaque` paints the cell background.
 void draw_run(HDC__* d, FontFace* face, const Run& r, int x, int top, const RECT* cut, bool opaque,
               const LOGFONTA& lf, int underline_char = -1) {
+    if (d->printer) {
+        gdi_printer_text(d, face, lf, r.text, r.length, r.dx, x, top, cut, opaque);
+        return;
+    }
     const FontMetrics& m = font_metrics(face);
     Surface s = gdi_surface(d);
     int width = run_width(face, r);

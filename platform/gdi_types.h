@@ -103,6 +103,8 @@
 
 // Mapping modes.
 #define MM_TEXT 1
+#define MM_LOENGLISH 4
+#define MM_HIENGLISH 5
 #define MM_ANISOTROPIC 8
 
 // Polygon fill modes.

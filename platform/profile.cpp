@@ -267,6 +267,13 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     return FALSE;
   }
   if (!section) return TRUE;  // a request to flush: nothing is cached
+  // Every name and value is one line of the file: a line break would let a
+  // value start a key or section of its own, and '=' in a key would split it.
+  auto one_line = [](LPCSTR t) { return !t || !std::strpbrk(t, "\r\n"); };
+  if (!one_line(section) || !one_line(key) || !one_line(value) || (key && std::strchr(key, '='))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   std::string path = profile_path(file);
   Profile p;
   if (!load(path, &p)) {

@@ -17,8 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 #include "platform/display_backend.h"
+#include "platform/text_cp1252.h"
+#include "platform/x11/x11_clipboard.h"
 #include "platform/x11/x11_keys.h"
 
 namespace {
@@ -57,30 +60,6 @@ unsigned long scale_channel(unsigned value8, unsigned long mask) {
   int bits = mask_bits(mask), shift = mask_shift(mask);
   unsigned long v = bits >= 8 ? (unsigned long)value8 << (bits - 8) : value8 >> (8 - bits);
   return (v << shift) & mask;
-}
-
-// The title's Windows-1252 text as UTF-8 for _NET_WM_NAME.
-std::string cp1252_to_utf8(const char* text) {
-  static constexpr uint16_t kHigh[32] = {
-      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-  std::string out;
-  for (const unsigned char* p = (const unsigned char*)text; *p; ++p) {
-    unsigned c = *p >= 0x80 && *p < 0xA0 ? kHigh[*p - 0x80] : *p;
-    if (c < 0x80) {
-      out += (char)c;
-    } else if (c < 0x800) {
-      out += (char)(0xC0 | (c >> 6));
-      out += (char)(0x80 | (c & 0x3F));
-    } else {
-      out += (char)(0xE0 | (c >> 12));
-      out += (char)(0x80 | ((c >> 6) & 0x3F));
-      out += (char)(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 class X11Backend final : public DisplayBackend {
@@ -155,6 +134,7 @@ class X11Backend final : public DisplayBackend {
       return false;
     }
     palette_.clear();
+    clipboard_ = std::make_unique<X11Clipboard>(display_);
     XMapWindow(display_, window_);
     XSync(display_, False);
     return true;
@@ -162,6 +142,7 @@ class X11Backend final : public DisplayBackend {
 
   void close() override {
     if (!display_) return;
+    clipboard_.reset();
     free_image();
     for (auto& [key, cursor] : cursors_) XFreeCursor(display_, cursor);
     cursors_.clear();
@@ -191,6 +172,7 @@ class X11Backend final : public DisplayBackend {
     while (XPending(display_)) {
       XEvent ev;
       XNextEvent(display_, &ev);
+      if (clipboard_ && clipboard_->handle(ev)) continue;
       handle(ev, sink);
     }
   }
@@ -270,6 +252,11 @@ class X11Backend final : public DisplayBackend {
 
   bool uses_shared_memory() const override { return shm_attached_; }
 
+  bool has_system_clipboard() const override { return clipboard_ != nullptr; }
+  bool clipboard_own(const std::string* utf8) override { return clipboard_ && clipboard_->own(utf8); }
+  bool clipboard_owned() override { return clipboard_ && clipboard_->owned(); }
+  bool clipboard_read(std::string& utf8) override { return clipboard_ && clipboard_->read(utf8); }
+
  private:
   static bool want_shm() {
     const char* v = getenv("VYR_X11_SHM");
@@ -277,7 +264,7 @@ class X11Backend final : public DisplayBackend {
   }
 
   void apply_title() {
-    std::string utf8 = cp1252_to_utf8(title_.c_str());
+    std::string utf8 = cp1252_to_utf8(title_);
     // The legacy property takes Latin-1: characters beyond it show as '?'.
     std::string latin1;
     for (unsigned char ch : title_) latin1 += ch >= 0x80 && ch < 0xA0 ? '?' : (char)ch;
@@ -616,6 +603,7 @@ class X11Backend final : public DisplayBackend {
   int depth_ = 0;
   Colormap colormap_ = 0;
   Window window_ = 0;
+  std::unique_ptr<X11Clipboard> clipboard_;
   GC gc_ = nullptr;
   Atom wm_protocols_ = 0, wm_delete_ = 0;
   unsigned numlock_mask_ = Mod2Mask;

@@ -255,6 +255,34 @@ TEST(GdiBlit, SetAndGetDIBitsRoundTrip) {
     }
 }
 
+TEST(GdiBlit, GetDIBitsRefusesLayoutsWhoseSizesDoNotFit) {
+    HBITMAP b = CreateBitmap(8, 4, 1, 4, nullptr);
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD colours[256];
+    } info{};
+    std::vector<uint8_t> out(64, 0xAB);
+    struct Case {
+        LONG width, height;
+        WORD bpp;
+    } cases[] = {{0x7FFFFFFF, 4, 8}, {0x40000000, 4, 4}, {40000, 4, 1}, {8, INT32_MIN, 8}, {8, -40000, 8}, {8, 4, 32}};
+    for (const Case& c : cases) {
+        info.h = BITMAPINFOHEADER{};
+        info.h.biSize = sizeof(BITMAPINFOHEADER);
+        info.h.biWidth = c.width;
+        info.h.biHeight = c.height;
+        info.h.biPlanes = 1;
+        info.h.biBitCount = c.bpp;
+        EXPECT_EQ(GetDIBits(nullptr, b, 0, 1, out.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS), 0)
+            << c.width << "x" << c.height << "x" << c.bpp;
+    }
+    EXPECT_EQ(out, std::vector<uint8_t>(64, 0xAB)) << "nothing is written";
+    // The size query: a depth that has no DIB form is refused too.
+    info.h.biBitCount = 32;
+    EXPECT_EQ(GetDIBits(nullptr, b, 0, 4, nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS), 0);
+    DeleteObject(b);
+}
+
 TEST(GdiBlit, ScreenBlitsRecordDamage) {
     screen_clear(0);
     screen_take_damage();

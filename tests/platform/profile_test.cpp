@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "platform/kernel_misc.h"
 #include "tests/platform/temp_dir.h"
 
 namespace {
@@ -112,6 +113,23 @@ TEST_F(Profile, WritesKeepOtherLines) {
   EXPECT_TRUE(WritePrivateProfileStringA("A", nullptr, nullptr, ini.c_str()));  // removes A
   EXPECT_EQ(read(ini), "; keep me\n[B]\n\n[C]\nk=v\n");
   EXPECT_EQ(get("C", "k"), "v");
+}
+
+TEST_F(Profile, RefusesLineBreaksSoThatNoWriteMakesAnotherKeyOrSection) {
+  write(ini, "[A]\nx=1\n");
+  struct Case {
+    const char *section, *key, *value;
+  } cases[] = {
+      {"A", "x", "2\n[Admin]\nsecret=1"}, {"A", "x", "2\rinjected=1"}, {"A", "x", "2\r\ny=3"},
+      {"A", "new\nkey", "v"},             {"A\n[B]", "k", "v"},         {"A", "k=v", "w"},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, ini.c_str())) << c.key << "=" << c.value;
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  }
+  EXPECT_EQ(read(ini), "[A]\nx=1\n") << "the file is untouched";
+  EXPECT_EQ(get("Admin", "secret"), "<def>");
 }
 
 TEST_F(Profile, KeepsLineEndingsOfTheFile) {
