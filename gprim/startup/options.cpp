@@ -184,18 +184,9 @@ std::string opt_file_text(const char* name) {
   if (!name || !*name) return text;
   FILE* f = res_open(name);
   if (!f) return text;
-  long size = res_size(f);
+  // An archive entry's stream ends with the entry, as a disk file does.
   char buf[4096];
-  // An archive entry ends at its size, a disk file at its end.
-  long left = size > 0 ? size : -1;
-  while (left != 0) {
-    size_t want = sizeof buf;
-    if (left > 0 && (long)want > left) want = (size_t)left;
-    size_t got = std::fread(buf, 1, want, f);
-    if (got == 0) break;
-    text.append(buf, got);
-    if (left > 0) left -= (long)got;
-  }
+  while (size_t got = std::fread(buf, 1, sizeof buf, f)) text.append(buf, got);
   res_close(f);
   return text;
 }
