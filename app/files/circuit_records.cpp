@@ -88,8 +88,18 @@ std::string body_of(const std::string& line) {
   return line.substr(0, n);
 }
 
-// A record and everything up to the "$" that closes it (F and B raise the
-// level, "$" lowers it). line is the record's own line, letter included.
+// Whether a record opens a block that a "$" closes: every F, and a B of
+// the inline library (B "$"); B "" and B "name" refer to library files.
+bool opens_block(int letter, const std::string& rest) {
+  if (letter == 'F') return true;
+  if (letter != 'B') return false;
+  const char* p = rest.c_str();
+  char name[4];
+  return read_token_text(&p, name, sizeof name) == 1 && name[0] == '$';
+}
+
+// A record and everything up to the "$" that closes it (F and B "$" raise
+// the level, "$" lowers it). line is the record's own line, letter included.
 // false at the end of the stream before that "$", or over the limits.
 bool read_block(FILE* stream, const std::string& line, std::string* out) {
   const std::string shown = line.empty() ? std::string("B \"$\"") : body_of(line);
@@ -115,7 +125,7 @@ bool read_block(FILE* stream, const std::string& line, std::string* out) {
       detail("the block of the record %.40s is longer than %d bytes", shown.c_str(), RECORD_BLOCK_MAX);
       return false;
     }
-    if (c == 'F' || c == 'B') {
+    if (opens_block(c, rest)) {
       if (++depth > RECORD_NESTING_MAX) {
         detail("definitions nested deeper than %d levels", RECORD_NESTING_MAX);
         return false;
@@ -562,8 +572,9 @@ int prescan_models(FILE* stream, int ask, int library, const char* library_name)
       depth--;
       skip_line(stream);
     } else if (c == 'B' || c == 'F') {
-      depth++;
-      skip_line(stream);
+      std::string rest;
+      read_rest(stream, &rest);
+      if (opens_block(c, rest)) depth++;
     } else if (c == 'P' && depth == 0) {
       if (!read_p_record(stream, ask, library, library_name)) {
         ok = 0;
@@ -931,14 +942,12 @@ int32_t restriction_flags_from_file(int32_t flags) {
   return flags;
 }
 
-int32_t restriction_flags_for_file(int32_t flags) { return (flags & 0xC0) == 0xC0 ? flags | 0x4 : flags; }
-
 int format_restrictions_record(int32_t flags, const char* password, char* out, int size) {
   char pw[RESTRICTION_PASSWORD_MAX + 1];
   std::snprintf(pw, sizeof pw, "%s", password ? password : "");
   char scrambled[RESTRICTION_PASSWORD_MAX + 1];
   scramble_password(pw, scrambled, 1);
-  int n = std::snprintf(out, size_t(size), "S %d \"%s\"\r\n", int(restriction_flags_for_file(flags)), scrambled);
+  int n = std::snprintf(out, size_t(size), "S %d \"%s\"\r\n", int(flags), scrambled);
   return n > 0 && n < size;
 }
 

@@ -410,7 +410,6 @@ TEST_F(CircuitRecords, OptionsRecordExtremeToleranceRoundTrips) {
 TEST_F(CircuitRecords, RestrictionFlagsAndPassword) {
   EXPECT_EQ(restriction_flags_from_file(0x4), 0xC0);
   EXPECT_EQ(restriction_flags_from_file(0x44), 0x40);
-  EXPECT_EQ(restriction_flags_for_file(0xC0), 0xC4);
   for (const char* pw : {"", "a", "secret12", "A~#!z 9"}) {
     char enc[16], dec[16];
     scramble_password(pw, enc, 1);
@@ -420,6 +419,9 @@ TEST_F(CircuitRecords, RestrictionFlagsAndPassword) {
     EXPECT_STREQ(dec, pw);
   }
   char line[64];
+  // The flag word is written as it is.
+  ASSERT_EQ(format_restrictions_record(0xC0, "", line, sizeof line), 1);
+  EXPECT_STREQ(line, "S 192 \"\"\r\n");
   ASSERT_EQ(format_restrictions_record(0x10, "pass", line, sizeof line), 1);
   int32_t flags;
   char pw[RESTRICTION_PASSWORD_MAX + 1];
@@ -449,6 +451,48 @@ TEST_F(CircuitRecords, PrescanTakesOnlyTheCurrentLevel) {
   EXPECT_FALSE(has("inlib"));
   EXPECT_FALSE(has("indef"));
   EXPECT_FALSE(has("after"));
+}
+
+// B "" and B "name" name library files and open no block: the P records
+// after them are the circuit's own, read before the parts that use them,
+// and the saved file reads again with the same values.
+TEST_F(CircuitRecords, ModelsAfterALibraryFileReferenceKeepTheirValues) {
+  ASSERT_TRUE(write_file_bytes(dir + "/vyra.la", "$\r\n"));
+  Component* d = put(ws, KIND_DIODE, 10, 10);
+  ModelRec* m = find_model(KIND_DIODE, "mylib:D7");
+  ASSERT_NE(m, nullptr);
+  m->values[0] = 1e-9;
+  m->info->prefix[0] = 0;
+  set_component_model(d, m);
+  std::string text = write_text(ws);
+  // The inline library block becomes a reference to the default library.
+  size_t b = text.find("B \"$\"\r\n"), end = text.find("$\r\n", b + 6);
+  ASSERT_NE(b, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  text.replace(b, end + 3 - b, "B \"\"\r\n");
+  set_component_model(d, nullptr);
+  reset_model_libraries();
+
+  // The model the read diode uses.
+  auto is_value = [&](Area* window, double want) {
+    auto* c = window->children ? static_cast<Component*>(window->children) : nullptr;
+    return c && c->model && c->model->name[0] && get_param_value(c->model, 0) == want;
+  };
+  ASSERT_EQ(read_text(ws2, text), 1) << (g_messages.empty() ? "" : g_messages[0].text);
+  EXPECT_TRUE(is_value(ws2, 1e-9)) << text;
+  FileSpec spec;
+  ASSERT_TRUE(fs_parse_spec(&spec, (dir + "/again.ca4").c_str()));
+  set_circuit_workspace(ws2);
+  ASSERT_EQ(write_circuit_file(&spec, circuit_body_writer, ws2), 1);
+  Rect r = {0, 0, W, H};
+  Area* ws3 = a_create(&Area_class, root, &r);
+  reset_model_libraries();
+  set_circuit_workspace(ws3);
+  EXPECT_EQ(read_circuit_file(&spec, circuit_body_reader, ws3), 1) << (g_messages.empty() ? "" : g_messages[0].text);
+  set_circuit_workspace(ws);
+  EXPECT_TRUE(is_value(ws3, 1e-9));
+  EXPECT_TRUE(g_messages.empty());
+  forget_kept_records(ws3);
 }
 
 TEST_F(CircuitRecords, LibraryFileModelsAreReadFromTheProgramDirectory) {
