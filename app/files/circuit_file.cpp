@@ -142,12 +142,9 @@ FILE* decode_circuit_file(FILE* in, FileSpec* temp) {
     return nullptr;
   }
   bool letters = c == '/';
+  // A missing version reads as "", which is older than every version.
   char version[5] = "";
-  if (std::fscanf(in, "%4s", version) != 1 || !version[0]) {
-    std::fclose(in);
-    read_failed("not a circuit file: no version");
-    return nullptr;
-  }
+  if (std::fscanf(in, "%4s", version) != 1) version[0] = 0;
   if (std::strcmp(version, CIRCUIT_FILE_VERSION) > 0) {
     std::fclose(in);
     app_message(MSGT_PROGRAM, MSG_NEWER_VERSION, MSGS_ERROR, version);

@@ -158,7 +158,6 @@ TEST_F(CircuitFile, MalformedFilesFailWithTheirMessage) {
   } cases[] = {
       {"empty file", "", 34},
       {"missing separator", "VYR Circuit File\r\nABCDEFGH", 34},
-      {"no version", "VYR Circuit File\r\n/", 34},
       {"newer version", "VYR Circuit File\r\n/9.99AAAA\r\n", 235},
       {"not a version", "VYR Circuit File\r\n/x", 235},
       {"truncated body", good.substr(0, good.size() - 10), 34},
@@ -177,6 +176,15 @@ TEST_F(CircuitFile, MalformedFilesFailWithTheirMessage) {
     EXPECT_EQ(g_shown[0].number, c.message);
     EXPECT_EQ(temp_files(), 0);
   }
+  // No version at all reads as "", older than every version: the (empty)
+  // body is read.
+  g_shown.clear();
+  put("bare.ca4", "VYR Circuit File\r\n/");
+  ReadBodies r = open("bare.ca4");
+  EXPECT_EQ(r.result, 1);
+  ASSERT_EQ(r.bodies.size(), 1u);
+  EXPECT_EQ(r.bodies[0].second, "");
+  EXPECT_TRUE(g_shown.empty());
 }
 
 TEST_F(CircuitFile, OlderBlockFormIsRead) {
