@@ -167,6 +167,32 @@ TEST_F(Models, EncodedLibraryRoundTrip) {
   EXPECT_EQ(read("models/mine.M04"), first);
 }
 
+// A component's own values join its library's list too: the library is
+// read first, so its models are not read in after (or over) the new one.
+TEST_F(Models, AnUnnamedModelLoadsItsLibraryFirst) {
+  start_with(kDiodeLib);
+  ModelFile* lib = model_library(default_model_library(4));
+  ASSERT_NE(lib, nullptr);
+  ASSERT_FALSE(lib->loaded);
+  ModelRec* own = create_model(4, nullptr, -1, "");
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(lib->loaded);
+  ModelRec* d1 = nullptr;
+  EXPECT_TRUE(find_library_model(4, lib->index, "D1", &d1));
+  EXPECT_EQ(own->next, nullptr);  // last in the list, after the file's models
+  free_model(own);
+  // A library that cannot be read gives no model.
+  put("models/gone.M04", "not a library\r\n");
+  ModelFile* gone = library_named("gone", 4);
+  if (!gone) {
+    register_model_libraries();
+    gone = library_named("gone", 4);
+  }
+  ASSERT_NE(gone, nullptr);
+  ASSERT_EQ(std::remove(path("models/gone.M04").c_str()), 0);
+  EXPECT_EQ(create_model(4, nullptr, gone->index, ""), nullptr);
+}
+
 TEST_F(Models, TheTestEncoderMatchesTheWriter) {
   start_with(kDiodeLib);
   ModelFile* lib = model_library(default_model_library(4));
