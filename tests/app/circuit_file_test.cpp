@@ -58,6 +58,19 @@ class CircuitFile : public AppFiles {
   }
 };
 
+// A fixed body and the file it makes: a change of the scrambler's key, its
+// word order or the letter form shows here even when writing and reading
+// change together.
+TEST_F(CircuitFile, KnownBodyGivesKnownBytes) {
+  const std::string body = "E 3 0 0 A\r\nB \"$\"\r\n$\r\n$\r\n";
+  ASSERT_EQ(save("k.ca4", body), 1);
+  EXPECT_EQ(read("k.ca4"), std::string("VYR Circuit File\r\n/4.10") +
+                                "BFHEFGCKDNFGCKGOBJAEEBEJCLGJGEDDAKFJFCFDAAEBEDDA\r\n");
+  ReadBodies r = open("k.ca4");
+  ASSERT_EQ(r.bodies.size(), 1u);
+  EXPECT_EQ(r.bodies[0].second, body);
+}
+
 TEST_F(CircuitFile, ContainerSizesAndLines) {
   for (int len : {0, 31, 32, 33, 64}) {
     SCOPED_TRACE(len);
