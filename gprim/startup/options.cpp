@@ -150,9 +150,11 @@ void opt_apply_text(const char* text, Option* app_table) {
 void opt_apply_args(int argc, char** argv, Option* app_table) {
   for (int i = 1; i < argc && argv && argv[i]; ++i) {
     char* arg = argv[i];
-    if (arg[0] != '-' && arg[0] != '/') break;
+    // Only '-' introduces a switch: an argument that starts with '/' is an
+    // absolute path.
+    if (arg[0] != '-') break;
     const char* p = arg;
-    while (*p == '-' || *p == '/') ++p;
+    while (*p == '-') ++p;
     if (*p) opt_apply(p, app_table);
     arg[0] = '\0';
   }
