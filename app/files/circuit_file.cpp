@@ -230,7 +230,7 @@ int read_circuit_file(FileSpec* spec, CircuitBodyReader reader, void* ctx) {
   if (fs_has_ext(spec, CIRCUIT_FILE_EXT)) {
     FILE* text = decode_circuit_file(f, &temp);
     if (!text) return 0;
-    int ok = reader(text, CIRCUIT_FORM_CA4, ctx);
+    int ok = reader(text, spec, CIRCUIT_FORM_CA4, ctx);
     discard_temp(text, &temp);
     return ok;
   }
@@ -240,7 +240,7 @@ int read_circuit_file(FileSpec* spec, CircuitBodyReader reader, void* ctx) {
     if (char* dot = std::strrchr(base, '.')) *dot = 0;
     FILE* text = convert_old_circuit(f, &temp, base);
     if (!text) return 0;
-    int ok = reader(text, CIRCUIT_FORM_PLAIN, ctx);
+    int ok = reader(text, spec, CIRCUIT_FORM_PLAIN, ctx);
     std::fclose(text);
     wipe_and_remove(&temp);
     return ok;
@@ -258,13 +258,13 @@ int read_circuit_file(FileSpec* spec, CircuitBodyReader reader, void* ctx) {
       std::fclose(f);
       return 0;
     }
-    int ok = reader(text, CIRCUIT_FORM_PLAIN, ctx);
+    int ok = reader(text, &def, CIRCUIT_FORM_PLAIN, ctx);
     discard_temp(text, &temp);
-    if (ok) ok = reader(f, CIRCUIT_FORM_OLD_CA, ctx);
+    if (ok) ok = reader(f, spec, CIRCUIT_FORM_OLD_CA, ctx);
     std::fclose(f);
     return ok;
   }
-  int ok = reader(f, CIRCUIT_FORM_PLAIN, ctx);
+  int ok = reader(f, spec, CIRCUIT_FORM_PLAIN, ctx);
   std::fclose(f);
   return ok;
 }

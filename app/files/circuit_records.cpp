@@ -753,8 +753,8 @@ int ReadCircuitBody(Area* window, FILE* stream, const FileSpec* spec, int form) 
   return ok;
 }
 
-int circuit_body_reader(FILE* stream, int form, void* window) {
-  return ReadCircuitBody(static_cast<Area*>(window), stream, nullptr, form);
+int circuit_body_reader(FILE* stream, const FileSpec* spec, int form, void* window) {
+  return ReadCircuitBody(static_cast<Area*>(window), stream, spec, form);
 }
 
 int circuit_body_writer(FILE* stream, void* window) {

@@ -67,7 +67,7 @@ const char* read_error_detail();
 
 // The CircuitBodyReader and CircuitBodyWriter of the container
 // (app/circuit_file.h); ctx is the window.
-int circuit_body_reader(FILE* stream, int form, void* window);
+int circuit_body_reader(FILE* stream, const FileSpec* spec, int form, void* window);
 int circuit_body_writer(FILE* stream, void* window);
 
 // ---- Writing -----------------------------------------------------------------

@@ -27,7 +27,7 @@ struct ReadBodies {
   int result = 1;
 };
 
-int collect(FILE* in, int form, void* ctx) {
+int collect(FILE* in, const FileSpec*, int form, void* ctx) {
   auto* r = static_cast<ReadBodies*>(ctx);
   std::string all;
   char buf[1024];

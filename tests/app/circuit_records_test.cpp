@@ -508,6 +508,25 @@ TEST_F(CircuitRecords, LibraryFileModelsAreReadFromTheProgramDirectory) {
   EXPECT_TRUE(shown(34, "nothere.la"));
 }
 
+// A library named by a circuit is looked for beside the circuit first,
+// wherever the circuit is (here neither the current nor the program's
+// directory).
+TEST_F(CircuitRecords, LibraryFileBesideTheCircuitIsFound) {
+  const std::string away = dir + "/away";
+  ASSERT_EQ(mkdir(away.c_str(), 0700), 0);
+  ASSERT_TRUE(write_file_bytes(away + "/beside.la", "P \"B1\" 4 3e-14 0 0 0.75 0 0.5 0 1\r\n$\r\n"));
+  ASSERT_TRUE(write_file_bytes(away + "/c.cir", "B \"beside\"\r\n$\r\n"));
+  FileSpec spec;
+  ASSERT_TRUE(fs_parse_spec(&spec, (away + "/c.cir").c_str()));
+  set_circuit_workspace(ws2);
+  EXPECT_EQ(read_circuit_file(&spec, circuit_body_reader, ws2), 1) << (g_messages.empty() ? "" : g_messages[0].text);
+  set_circuit_workspace(ws);
+  bool found = false;
+  for (ModelFile* lib = model_libraries(); lib; lib = static_cast<ModelFile*>(lib->next))
+    if (std::strcmp(lib->name, "beside") == 0 && lib->kind == KIND_DIODE) found = true;
+  EXPECT_TRUE(found);
+}
+
 // ---- Bad texts ----------------------------------------------------------------------
 
 struct BadText {
