@@ -6,6 +6,7 @@
 // texts with the message each gives.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "app/files/older_files.h"
 #include "app/circuit/terminal.h"
 #include "app/wires/wire.h"
+#include "gprim/core/memory.h"
 #include "gprim/files/filespec.h"
 #include "tests/app/parts_fixture.h"
 #include "tests/platform/temp_dir.h"
@@ -284,6 +286,27 @@ TEST_F(CircuitRecords, RecordsOfMissingOwnersComeBackUnchanged) {
   EXPECT_EQ(show_models, 0);
   EXPECT_EQ(restriction_flags, 0xC0);
   EXPECT_EQ(write_text(ws2), kKept);
+}
+
+// Kept records live as long as their circuit: circuits loaded one after
+// another, each into its own window that is then freed, leave nothing
+// behind (a long description kept per load grew the process).
+TEST_F(CircuitRecords, KeptRecordsGoWithTheirCircuit) {
+  const std::string text = "L 0 \"" + std::string(20000, 'd') + "\"\r\nI 3 0 40 40\r\n$\r\n";
+  Rect r = {0, 0, W, H};
+  auto load_and_free = [&] {
+    Area* w = a_create(&Area_class, root, &r);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(read_text(w, text), 1);
+    ASSERT_EQ(kept_group_count(w, RG_DESCRIPTION), 1);
+    o_free(w);
+  };
+  load_and_free();
+  const int arenas = mem_arena_count();
+  const size_t heap = mallinfo2().uordblks;
+  for (int i = 0; i < 1000; i++) load_and_free();
+  EXPECT_EQ(mem_arena_count(), arenas);
+  EXPECT_LT(mallinfo2().uordblks, heap + (1u << 20));  // 1000 kept copies would be 20 MB
 }
 
 TEST_F(CircuitRecords, KeptWiresFollowTheirPartsWhenPlacesChange) {
