@@ -303,9 +303,18 @@ TEST_F(CircuitRecords, KeptRecordsGoWithTheirCircuit) {
   };
   load_and_free();
   const int arenas = mem_arena_count();
-  const size_t heap = mallinfo2().uordblks;
   for (int i = 0; i < 1000; i++) load_and_free();
   EXPECT_EQ(mem_arena_count(), arenas);
+  // The kept text itself is on the C++ heap. A small block kept per load
+  // gives each window an address of its own, as in a program that does
+  // other work between loads.
+  const size_t heap = mallinfo2().uordblks;
+  std::vector<void*> spacers;
+  for (int i = 0; i < 1000; i++) {
+    spacers.push_back(mem_alloc(8, "spacer"));
+    load_and_free();
+  }
+  for (void* p : spacers) mem_free(p);
   EXPECT_LT(mallinfo2().uordblks, heap + (1u << 20));  // 1000 kept copies would be 20 MB
 }
 
