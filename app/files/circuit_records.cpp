@@ -2,12 +2,14 @@
 // and the records that belong to no single element.
 #include "app/files/circuit_records.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/files/analysis_ranges.h"
 #include "app/files/app_message.h"
 #include "app/circuit/component.h"
 #include "app/files/component_record.h"
@@ -264,6 +266,62 @@ bool check_group_record(int letter, const std::string& rest) {
   return true;
 }
 
+// The instruments' settings that pace a run, in their ranges: the function
+// generator's frequency (VF, and the older T), the oscilloscope's time base
+// (VS) and the plotter's sweep (VB). Records that hold too few numbers are
+// their owners' to judge.
+bool check_instrument_ranges(int letter, int second, const std::string& rest) {
+  const char* text = rest.c_str();
+  char why[160] = "";
+  double hz = 0;
+  if (letter == 'T' || (letter == 'V' && second == 'F')) {
+    static constexpr double kUnit[] = {1, 1e3, 1e6};
+    int unit, wave, old;
+    float f, duty;
+    float amp, offset;
+    int volts;
+    if (letter == 'T') {
+      if (std::sscanf(text, "%d %f", &unit, &f) != 2) return true;
+    } else if (std::sscanf(text, "%d %f %f %d %f %f %d %d", &wave, &f, &duty, &old, &amp, &offset, &unit, &volts) != 8) {
+      return true;
+    }
+    if (unit < 0 || unit > 2) {
+      detail("the function generator's frequency unit %d is not one of 0..2", unit);
+      return false;
+    }
+    // Stored as tenths of the unit, truncated.
+    hz = std::trunc(double(f) * 10.0) * 0.1 * kUnit[unit];
+    if (!in_analysis_range(RANGE_GENERATOR_FREQUENCY, hz, why, sizeof why)) {
+      detail("%s", why);
+      return false;
+    }
+  } else if (letter == 'V' && second == 'S') {
+    int x, base;
+    if (std::sscanf(text, "%d %d", &x, &base) != 2) return true;
+    if (base < 0 || base > 30) {
+      detail("the oscilloscope's time base %d is not one of 0..30", base);
+      return false;
+    }
+  } else if (letter == 'V' && second == 'B') {
+    static constexpr double kUnit[] = {1e-3, 1, 1e3, 1e6, 1e9};
+    int v[15];
+    int n = std::sscanf(text, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4],
+                        &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14]);
+    if (n < 15) return true;  // the older form: the frequencies come from a table
+    for (int i = 11; i <= 13; i += 2) {
+      if (v[i + 1] < 0 || v[i + 1] > 4) {
+        detail("the plotter's frequency unit %d is not one of 0..4", v[i + 1]);
+        return false;
+      }
+      if (!in_analysis_range(RANGE_SWEEP_FREQUENCY, v[i] * 0.1 * kUnit[v[i + 1]], why, sizeof why)) {
+        detail("%s", why);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // What the settings records do while their owner does not exist: the
 // display options and the restriction flags that components show by.
 void apply_kept_settings(int letter, const std::string& rest) {
@@ -300,7 +358,7 @@ int read_group_record(Area* window, FILE* stream, int letter, int form) {
     detail("record '%c' is longer than %d characters", letter, RECORD_LINE_MAX);
     return 0;
   }
-  if (!check_group_record(letter, rest)) return 0;
+  if (!check_group_record(letter, rest) || !check_instrument_ranges(letter, second, rest)) return 0;
   if (is_circuit(window)) apply_kept_settings(letter, rest);
   int clear_first;
   std::string key = group_key(letter, second, rest, &clear_first);
@@ -656,6 +714,19 @@ int read_element_record(Area* window, FILE* stream, int letter, Element** out, i
   return 1;
 }
 
+// A source's frequency paces the run (its period is the span, a share of it
+// the step): one outside its range is refused, never simulated.
+bool source_values_in_range(Element* e) {
+  if (!e || !is_component(e)) return true;
+  auto* c = static_cast<Component*>(e);
+  int kind = get_component_kind(c);
+  if ((kind != KIND_AC_VOLTAGE_SOURCE && kind != KIND_AC_CURRENT_SOURCE) || !c->model) return true;
+  char why[160];
+  if (in_analysis_range(RANGE_SOURCE_FREQUENCY, get_param_value(c->model, 1), why, sizeof why)) return true;
+  detail("%s", why);
+  return false;
+}
+
 int read_records(Area* window, FILE* stream, const FileSpec* spec, int form) {
   a_damage_all(window);
   set_read_error_detail(nullptr);
@@ -709,6 +780,11 @@ int read_records(Area* window, FILE* stream, const FileSpec* spec, int form) {
         Element* e = nullptr;
         ok = read_element_record(window, stream, c, &e, 1, form);
         if (!ok) break;
+        if (!source_values_in_range(e)) {
+          o_free(e);
+          ok = 0;
+          break;
+        }
         if (c == 'F') break;  // a definition is no element of this window
         ctx.elements.push_back(e);
         ctx.last_kept = e && is_kept_element(e) ? static_cast<KeptElement*>(e) : nullptr;
@@ -888,13 +964,14 @@ void options_from_record(const OptionsRecord* r, CircuitOptions* o) {
   for (int i = 0; i < o->tolerance_choice && i < 400; i++) t /= 10.0;
   for (int i = 0; i > o->tolerance_choice && i > -400; i--) t *= 10.0;
   o->tolerance = t;
-  o->time_points = r->time_points;
+  // Values outside their ranges take the defaults.
+  o->time_points = int32_t(value_or_default(RANGE_TIME_POINTS, r->time_points));
   o->grid_step = r->grid_step;
   o->grid_visible = r->grid_shown;
   o->show_labels = r->show_labels;
   o->show_models = r->show_models;
   o->show_values = r->show_values;
-  o->result_memory = r->result_memory;
+  o->result_memory = long(value_or_default(RANGE_RESULT_MEMORY, double(r->result_memory)));
 }
 
 int format_options_record(const CircuitOptions* o, char* out, int size) {

@@ -610,6 +610,63 @@ TEST_F(CircuitRecords, BadTextsFailWithTheirMessage) {
   }
 }
 
+// Values that pace a run are refused outside their ranges, so that a file
+// can never make a run that steps backwards or never ends.
+TEST_F(CircuitRecords, ValuesOutsideTheirRangesAreRefused) {
+  auto ac_source = [](const char* frequency) {
+    return std::string("P \"ac:src\" 0 1 ") + frequency + " 0\r\nC 0 0 10 10  V=1 U=0 M=\"ac:src\" S=0 L=\"\"\r\n$\r\n";
+  };
+  const BadText cases[] = {
+      {"negative source frequency", ac_source("-1000"), 34, "AC source frequency -1000 Hz"},
+      {"huge source frequency", ac_source("1e12"), 34, "AC source frequency 1e+12 Hz"},
+      {"endless source frequency", ac_source("1e300"), 34, "AC source frequency"},
+      {"generator frequency", "VF 0 1e12 50 -1 1 0 0 0\r\n$\r\n", 34, "function generator frequency"},
+      {"generator unit", "VF 0 1 50 -1 1 0 7 0\r\n$\r\n", 34, "unit 7"},
+      {"older generator record", "T 2 5000\r\n$\r\n", 34, "function generator frequency"},
+      {"time base", "VS 0 99 0 0 0 0 14 0 2 14 0 2 0\r\n$\r\n", 34, "time base 99"},
+      {"sweep frequency", "VB -1 -1 0 0 0 0 0 0 1 1 0 10 0 99900 4\r\n$\r\n", 34, "sweep frequency"},
+      {"sweep unit", "VB -1 -1 0 0 0 0 0 0 1 1 0 10 0 10 5\r\n$\r\n", 34, "unit 5"},
+  };
+  for (const BadText& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_messages.clear();
+    reset_model_libraries();
+    Rect r = {0, 0, W, H};
+    Area* w = a_create(&Area_class, root, &r);
+    EXPECT_EQ(read_text(w, c.text), 0);
+    ASSERT_FALSE(g_messages.empty());
+    EXPECT_EQ(g_messages.back().number, c.message);
+    EXPECT_NE(g_messages.back().text.find(c.detail), std::string::npos) << g_messages.back().text;
+    o_free(w);
+  }
+  // In range, and the generator's own frequency (0), the same records read.
+  for (const std::string& text :
+       {ac_source("50"), ac_source("0"), std::string("VF 0 999 50 -1 1 0 2 0\r\nVS 0 30 0 0 0 0 14 0 2 14 0 2 0\r\n"
+                                                     "VB -1 -1 0 0 0 0 0 0 1 1 0 10 0 9990 4\r\n$\r\n")}) {
+    SCOPED_TRACE(text);
+    g_messages.clear();
+    reset_model_libraries();
+    Rect r = {0, 0, W, H};
+    Area* w = a_create(&Area_class, root, &r);
+    EXPECT_EQ(read_text(w, text), 1) << (g_messages.empty() ? "" : g_messages.back().text);
+    o_free(w);
+  }
+  // Time points per screen and the result memory outside theirs take the
+  // defaults.
+  OptionsRecord rec;
+  CircuitOptions o;
+  for (const char* points : {"100000000", "49", "-5", "10001"}) {
+    ASSERT_EQ(parse_options_record((std::string(" 16 0 2 ") + points + " 0 0 1 1 1 -1").c_str(), &rec), 1);
+    options_from_record(&rec, &o);
+    EXPECT_EQ(o.time_points, 100) << points;
+    EXPECT_EQ(o.result_memory, DEFAULT_RESULT_MEMORY);
+  }
+  ASSERT_EQ(parse_options_record(" 16 0 2 10000 0 0 1 1 1 5000", &rec), 1);
+  options_from_record(&rec, &o);
+  EXPECT_EQ(o.time_points, 10000);
+  EXPECT_EQ(o.result_memory, 5000);
+}
+
 TEST_F(CircuitRecords, ReadsOutsideTheCircuitShowNothing) {
   EXPECT_EQ(read_records(ws2, text_stream("Y\r\n"), nullptr, CIRCUIT_FORM_SUBCIRCUIT), 0);
   EXPECT_TRUE(g_messages.empty());
