@@ -158,6 +158,21 @@ class CircuitRecords : public PartsTest {
     while (c && i--) c = static_cast<Area*>(c->next);
     return c;
   }
+  // Reading the text into a window of its own fails with the message and
+  // a detail line holding detail.
+  void expect_refused(const std::string& text, int message, const char* detail) {
+    g_messages.clear();
+    Rect r = {0, 0, W, H};
+    Area* w = a_create(&Area_class, root, &r);
+    EXPECT_EQ(read_text(w, text), 0);
+    EXPECT_FALSE(g_messages.empty());
+    if (!g_messages.empty()) {
+      EXPECT_EQ(g_messages.back().number, message);
+      EXPECT_NE(g_messages.back().text.find(detail), std::string::npos) << g_messages.back().text;
+    }
+    forget_kept_records(w);
+    o_free(w);
+  }
   bool shown(int number, const std::string& part = "") {
     for (const Shown& m : g_messages)
       if (m.number == number && m.text.find(part) != std::string::npos) return true;
@@ -598,15 +613,7 @@ TEST_F(CircuitRecords, BadTextsFailWithTheirMessage) {
   };
   for (const BadText& c : cases) {
     SCOPED_TRACE(c.name);
-    g_messages.clear();
-    Rect r = {0, 0, W, H};
-    Area* w = a_create(&Area_class, root, &r);
-    EXPECT_EQ(read_text(w, c.text), 0);
-    ASSERT_FALSE(g_messages.empty());
-    EXPECT_EQ(g_messages.back().number, c.message);
-    EXPECT_NE(g_messages.back().text.find(c.detail), std::string::npos) << g_messages.back().text;
-    forget_kept_records(w);
-    o_free(w);
+    expect_refused(c.text, c.message, c.detail);
   }
 }
 
@@ -629,15 +636,8 @@ TEST_F(CircuitRecords, ValuesOutsideTheirRangesAreRefused) {
   };
   for (const BadText& c : cases) {
     SCOPED_TRACE(c.name);
-    g_messages.clear();
     reset_model_libraries();
-    Rect r = {0, 0, W, H};
-    Area* w = a_create(&Area_class, root, &r);
-    EXPECT_EQ(read_text(w, c.text), 0);
-    ASSERT_FALSE(g_messages.empty());
-    EXPECT_EQ(g_messages.back().number, c.message);
-    EXPECT_NE(g_messages.back().text.find(c.detail), std::string::npos) << g_messages.back().text;
-    o_free(w);
+    expect_refused(c.text, c.message, c.detail);
   }
   // In range, and the generator's own frequency (0), the same records read.
   for (const std::string& text :
