@@ -2,6 +2,7 @@
 // a temporary file, and opening by extension.
 #include "app/files/circuit_file.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "app/files/app_message.h"
@@ -46,32 +47,30 @@ int read_blocks(FILE* in, int32_t seed, TempSink* sink) {
   }
 }
 
-// Encodes the plain text [header, header + length) of the file into its
-// letter lines, from the end backwards: every line lands at or after the
-// place its text was read from, so no text is overwritten before it is read.
-bool encode_in_place(FILE* f, long length, int32_t seed) {
-  long window = CIRCUIT_FILE_HEADER_SIZE + length - LETTER_CHUNK;
-  long line_pos = (long)seed - LETTER_LINE;
-  uint8_t plain[LETTER_CHUNK];
-  char line[LETTER_LINE];
-  for (;;) {
-    int n = LETTER_CHUNK;
-    if (window < CIRCUIT_FILE_HEADER_SIZE) {
-      long cut = CIRCUIT_FILE_HEADER_SIZE - window;
-      n -= (int)cut;
-      line_pos += 2 * cut;
-      window = CIRCUIT_FILE_HEADER_SIZE;
-    }
-    if (n <= 0) return true;
-    if (std::fseek(f, window, SEEK_SET) != 0 || std::fread(plain, 1, (size_t)n, f) != (size_t)n) return false;
-    int len = encode_letter_line(plain, n, seed, line);
-    if (std::fseek(f, line_pos, SEEK_SET) != 0 || std::fwrite(line, 1, (size_t)len, f) != (size_t)len ||
-        std::fflush(f) != 0)
-      return false;
-    if (n < LETTER_CHUNK) return true;
-    window -= LETTER_CHUNK;
-    line_pos -= LETTER_LINE;
+// The body as the writer gives it, in memory: the plain text never
+// reaches the disk, so a save cut short leaves no readable circuit behind.
+struct PlainBody {
+  char* data = nullptr;
+  size_t size = 0;
+  ~PlainBody() {
+    if (data) std::memset(data, 0, size);
+    std::free(data);
   }
+};
+
+// Writes the body's letter lines: the short line (length mod 32) first,
+// then full lines.
+bool write_letter_lines(FILE* f, const PlainBody& body, int32_t seed) {
+  char line[LETTER_LINE];
+  size_t at = 0;
+  size_t first = body.size % LETTER_CHUNK;
+  while (at < body.size) {
+    size_t n = at == 0 && first ? first : LETTER_CHUNK;
+    int len = encode_letter_line(reinterpret_cast<const uint8_t*>(body.data + at), (int)n, seed, line);
+    if (std::fwrite(line, 1, (size_t)len, f) != (size_t)len) return false;
+    at += n;
+  }
+  return true;
 }
 
 void discard_temp(FILE* f, FileSpec* temp) {
@@ -100,26 +99,32 @@ int write_circuit_file(FileSpec* spec, CircuitBodyWriter writer, void* ctx) {
       return 0;
     }
   }
+  PlainBody body;
+  FILE* mem = open_memstream(&body.data, &body.size);
+  if (!mem) {
+    app_message(MSGT_PROGRAM, MSG_CANNOT_WRITE, MSGS_ERROR, spec->dir.path);
+    return 0;
+  }
+  bool error = !writer(mem, ctx);
+  if (std::fclose(mem) != 0) error = true;
+  if (error) {
+    app_message(MSGT_PROGRAM, MSG_CANNOT_WRITE, MSGS_ERROR, spec->dir.path);
+    return 0;
+  }
+  int32_t seed = letter_file_size(CIRCUIT_FILE_HEADER_SIZE, (long)body.size);
+  if (seed < 0) {
+    app_message(MSGT_PROGRAM, MSG_CANNOT_WRITE, MSGS_ERROR, spec->dir.path);
+    return 0;
+  }
   FileSpec temp;
   FILE* f = open_file_via_temp(spec, "w+b", nullptr, 1, &temp);
   if (!f) return 0;
-  bool error = false;
   static_assert(sizeof CIRCUIT_FILE_TITLE - 1 + 2 + 1 + sizeof CIRCUIT_FILE_VERSION - 1 == CIRCUIT_FILE_HEADER_SIZE);
   if (std::fputs(CIRCUIT_FILE_TITLE, f) < 0 || std::fputs("\r\n/", f) < 0 || std::fputs(CIRCUIT_FILE_VERSION, f) < 0)
     error = true;
-  if (!error && !writer(f, ctx)) error = true;
-  if (std::fflush(f) != 0) error = true;
-  long end = -1;
-  if (!error && (std::fseek(f, 0, SEEK_END) != 0 || (end = std::ftell(f)) < CIRCUIT_FILE_HEADER_SIZE)) error = true;
-  int32_t size = error ? -1 : letter_file_size(CIRCUIT_FILE_HEADER_SIZE, end - CIRCUIT_FILE_HEADER_SIZE);
-  if (size < 0) error = true;
-  for (long i = end; !error && i < size; ++i)
-    if (std::fputc(0, f) == EOF) error = true;
-  if (!error && !std::ferror(f) && std::fflush(f) == 0)
-    error = !encode_in_place(f, end - CIRCUIT_FILE_HEADER_SIZE, size);
-  else
-    error = true;
-  if (error || std::ferror(f)) {
+  if (!error && !write_letter_lines(f, body, seed)) error = true;
+  if (!error && (std::fflush(f) != 0 || std::ferror(f))) error = true;
+  if (error) {
     app_message(MSGT_PROGRAM, MSG_CANNOT_WRITE, MSGS_ERROR, spec->dir.path);
     discard_temp(f, &temp);
     return 0;
@@ -139,12 +144,9 @@ FILE* decode_circuit_file(FILE* in, FileSpec* temp) {
     return nullptr;
   }
   bool letters = c == '/';
+  // A missing version reads as "", which is older than every version.
   char version[5] = "";
-  if (std::fscanf(in, "%4s", version) != 1 || !version[0]) {
-    std::fclose(in);
-    read_failed("not a circuit file: no version");
-    return nullptr;
-  }
+  if (std::fscanf(in, "%4s", version) != 1) version[0] = 0;
   if (std::strcmp(version, CIRCUIT_FILE_VERSION) > 0) {
     std::fclose(in);
     app_message(MSGT_PROGRAM, MSG_NEWER_VERSION, MSGS_ERROR, version);
@@ -230,7 +232,7 @@ int read_circuit_file(FileSpec* spec, CircuitBodyReader reader, void* ctx) {
   if (fs_has_ext(spec, CIRCUIT_FILE_EXT)) {
     FILE* text = decode_circuit_file(f, &temp);
     if (!text) return 0;
-    int ok = reader(text, CIRCUIT_FORM_CA4, ctx);
+    int ok = reader(text, spec, CIRCUIT_FORM_CA4, ctx);
     discard_temp(text, &temp);
     return ok;
   }
@@ -240,7 +242,7 @@ int read_circuit_file(FileSpec* spec, CircuitBodyReader reader, void* ctx) {
     if (char* dot = std::strrchr(base, '.')) *dot = 0;
     FILE* text = convert_old_circuit(f, &temp, base);
     if (!text) return 0;
-    int ok = reader(text, CIRCUIT_FORM_PLAIN, ctx);
+    int ok = reader(text, spec, CIRCUIT_FORM_PLAIN, ctx);
     std::fclose(text);
     wipe_and_remove(&temp);
     return ok;
@@ -258,13 +260,13 @@ int read_circuit_file(FileSpec* spec, CircuitBodyReader reader, void* ctx) {
       std::fclose(f);
       return 0;
     }
-    int ok = reader(text, CIRCUIT_FORM_PLAIN, ctx);
+    int ok = reader(text, &def, CIRCUIT_FORM_PLAIN, ctx);
     discard_temp(text, &temp);
-    if (ok) ok = reader(f, CIRCUIT_FORM_OLD_CA, ctx);
+    if (ok) ok = reader(f, spec, CIRCUIT_FORM_OLD_CA, ctx);
     std::fclose(f);
     return ok;
   }
-  int ok = reader(f, CIRCUIT_FORM_PLAIN, ctx);
+  int ok = reader(f, spec, CIRCUIT_FORM_PLAIN, ctx);
   std::fclose(f);
   return ok;
 }

@@ -30,9 +30,10 @@ enum CircuitRecordForm {
 // Writes the plain record text of the circuit at the stream's position;
 // 1 when everything was written.
 typedef int (*CircuitBodyWriter)(FILE* out, void* ctx);
-// Reads plain record text in the given form from the stream's start; 1 when
-// the body was read.
-typedef int (*CircuitBodyReader)(FILE* in, int form, void* ctx);
+// Reads plain record text in the given form from the stream's start; spec
+// is the circuit file's (its directory is where a library it names is
+// looked for first). 1 when the body was read.
+typedef int (*CircuitBodyReader)(FILE* in, const FileSpec* spec, int form, void* ctx);
 
 // Saves a circuit: a name with another extension is given ".ca4" (message
 // 681 when it had an extension), the header and the body are written

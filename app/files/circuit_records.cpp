@@ -2,12 +2,14 @@
 // and the records that belong to no single element.
 #include "app/files/circuit_records.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/files/analysis_ranges.h"
 #include "app/files/app_message.h"
 #include "app/circuit/component.h"
 #include "app/files/component_record.h"
@@ -87,8 +89,18 @@ std::string body_of(const std::string& line) {
   return line.substr(0, n);
 }
 
-// A record and everything up to the "$" that closes it (F and B raise the
-// level, "$" lowers it). line is the record's own line, letter included.
+// Whether a record opens a block that a "$" closes: every F, and a B of
+// the inline library (B "$"); B "" and B "name" refer to library files.
+bool opens_block(int letter, const std::string& rest) {
+  if (letter == 'F') return true;
+  if (letter != 'B') return false;
+  const char* p = rest.c_str();
+  char name[4];
+  return read_token_text(&p, name, sizeof name) == 1 && name[0] == '$';
+}
+
+// A record and everything up to the "$" that closes it (F and B "$" raise
+// the level, "$" lowers it). line is the record's own line, letter included.
 // false at the end of the stream before that "$", or over the limits.
 bool read_block(FILE* stream, const std::string& line, std::string* out) {
   const std::string shown = line.empty() ? std::string("B \"$\"") : body_of(line);
@@ -114,7 +126,7 @@ bool read_block(FILE* stream, const std::string& line, std::string* out) {
       detail("the block of the record %.40s is longer than %d bytes", shown.c_str(), RECORD_BLOCK_MAX);
       return false;
     }
-    if (c == 'F' || c == 'B') {
+    if (opens_block(c, rest)) {
       if (++depth > RECORD_NESTING_MAX) {
         detail("definitions nested deeper than %d levels", RECORD_NESTING_MAX);
         return false;
@@ -253,6 +265,62 @@ bool check_group_record(int letter, const std::string& rest) {
   return true;
 }
 
+// The instruments' settings that pace a run, in their ranges: the function
+// generator's frequency (VF, and the older T), the oscilloscope's time base
+// (VS) and the plotter's sweep (VB). Records that hold too few numbers are
+// their owners' to judge.
+bool check_instrument_ranges(int letter, int second, const std::string& rest) {
+  const char* text = rest.c_str();
+  char why[160] = "";
+  double hz = 0;
+  if (letter == 'T' || (letter == 'V' && second == 'F')) {
+    static constexpr double kUnit[] = {1, 1e3, 1e6};
+    int unit, wave, old;
+    float f, duty;
+    float amp, offset;
+    int volts;
+    if (letter == 'T') {
+      if (std::sscanf(text, "%d %f", &unit, &f) != 2) return true;
+    } else if (std::sscanf(text, "%d %f %f %d %f %f %d %d", &wave, &f, &duty, &old, &amp, &offset, &unit, &volts) != 8) {
+      return true;
+    }
+    if (unit < 0 || unit > 2) {
+      detail("the function generator's frequency unit %d is not one of 0..2", unit);
+      return false;
+    }
+    // Stored as tenths of the unit, truncated.
+    hz = std::trunc(double(f) * 10.0) * 0.1 * kUnit[unit];
+    if (!in_analysis_range(RANGE_GENERATOR_FREQUENCY, hz, why, sizeof why)) {
+      detail("%s", why);
+      return false;
+    }
+  } else if (letter == 'V' && second == 'S') {
+    int x, base;
+    if (std::sscanf(text, "%d %d", &x, &base) != 2) return true;
+    if (base < 0 || base > 30) {
+      detail("the oscilloscope's time base %d is not one of 0..30", base);
+      return false;
+    }
+  } else if (letter == 'V' && second == 'B') {
+    static constexpr double kUnit[] = {1e-3, 1, 1e3, 1e6, 1e9};
+    int v[15];
+    int n = std::sscanf(text, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4],
+                        &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14]);
+    if (n < 15) return true;  // the older form: the frequencies come from a table
+    for (int i = 11; i <= 13; i += 2) {
+      if (v[i + 1] < 0 || v[i + 1] > 4) {
+        detail("the plotter's frequency unit %d is not one of 0..4", v[i + 1]);
+        return false;
+      }
+      if (!in_analysis_range(RANGE_SWEEP_FREQUENCY, v[i] * 0.1 * kUnit[v[i + 1]], why, sizeof why)) {
+        detail("%s", why);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // What the settings records do while their owner does not exist: the
 // display options and the restriction flags that components show by.
 void apply_kept_settings(int letter, const std::string& rest) {
@@ -289,7 +357,7 @@ int read_group_record(Area* window, FILE* stream, int letter, int form) {
     detail("record '%c' is longer than %d characters", letter, RECORD_LINE_MAX);
     return 0;
   }
-  if (!check_group_record(letter, rest)) return 0;
+  if (!check_group_record(letter, rest) || !check_instrument_ranges(letter, second, rest)) return 0;
   if (is_circuit(window)) apply_kept_settings(letter, rest);
   int clear_first;
   std::string key = group_key(letter, second, rest, &clear_first);
@@ -561,8 +629,9 @@ int prescan_models(FILE* stream, int ask, int library, const char* library_name)
       depth--;
       skip_line(stream);
     } else if (c == 'B' || c == 'F') {
-      depth++;
-      skip_line(stream);
+      std::string rest;
+      read_rest(stream, &rest);
+      if (opens_block(c, rest)) depth++;
     } else if (c == 'P' && depth == 0) {
       if (!read_p_record(stream, ask, library, library_name)) {
         ok = 0;
@@ -644,6 +713,19 @@ int read_element_record(Area* window, FILE* stream, int letter, Element** out, i
   return 1;
 }
 
+// A source's frequency paces the run (its period is the span, a share of it
+// the step): one outside its range is refused, never simulated.
+bool source_values_in_range(Element* e) {
+  if (!e || !is_component(e)) return true;
+  auto* c = static_cast<Component*>(e);
+  int kind = get_component_kind(c);
+  if ((kind != KIND_AC_VOLTAGE_SOURCE && kind != KIND_AC_CURRENT_SOURCE) || !c->model) return true;
+  char why[160];
+  if (in_analysis_range(RANGE_SOURCE_FREQUENCY, get_param_value(c->model, 1), why, sizeof why)) return true;
+  detail("%s", why);
+  return false;
+}
+
 int read_records(Area* window, FILE* stream, const FileSpec* spec, int form) {
   a_damage_all(window);
   set_read_error_detail(nullptr);
@@ -697,6 +779,11 @@ int read_records(Area* window, FILE* stream, const FileSpec* spec, int form) {
         Element* e = nullptr;
         ok = read_element_record(window, stream, c, &e, 1, form);
         if (!ok) break;
+        if (!source_values_in_range(e)) {
+          o_free(e);
+          ok = 0;
+          break;
+        }
         if (c == 'F') break;  // a definition is no element of this window
         ctx.elements.push_back(e);
         ctx.last_kept = e && is_kept_element(e) ? static_cast<KeptElement*>(e) : nullptr;
@@ -741,8 +828,8 @@ int ReadCircuitBody(Area* window, FILE* stream, const FileSpec* spec, int form) 
   return ok;
 }
 
-int circuit_body_reader(FILE* stream, int form, void* window) {
-  return ReadCircuitBody(static_cast<Area*>(window), stream, nullptr, form);
+int circuit_body_reader(FILE* stream, const FileSpec* spec, int form, void* window) {
+  return ReadCircuitBody(static_cast<Area*>(window), stream, spec, form);
 }
 
 int circuit_body_writer(FILE* stream, void* window) {
@@ -876,13 +963,14 @@ void options_from_record(const OptionsRecord* r, CircuitOptions* o) {
   for (int i = 0; i < o->tolerance_choice && i < 400; i++) t /= 10.0;
   for (int i = 0; i > o->tolerance_choice && i > -400; i--) t *= 10.0;
   o->tolerance = t;
-  o->time_points = r->time_points;
+  // Values outside their ranges take the defaults.
+  o->time_points = int32_t(value_or_default(RANGE_TIME_POINTS, r->time_points));
   o->grid_step = r->grid_step;
   o->grid_visible = r->grid_shown;
   o->show_labels = r->show_labels;
   o->show_models = r->show_models;
   o->show_values = r->show_values;
-  o->result_memory = r->result_memory;
+  o->result_memory = long(value_or_default(RANGE_RESULT_MEMORY, double(r->result_memory)));
 }
 
 int format_options_record(const CircuitOptions* o, char* out, int size) {
@@ -930,14 +1018,12 @@ int32_t restriction_flags_from_file(int32_t flags) {
   return flags;
 }
 
-int32_t restriction_flags_for_file(int32_t flags) { return (flags & 0xC0) == 0xC0 ? flags | 0x4 : flags; }
-
 int format_restrictions_record(int32_t flags, const char* password, char* out, int size) {
   char pw[RESTRICTION_PASSWORD_MAX + 1];
   std::snprintf(pw, sizeof pw, "%s", password ? password : "");
   char scrambled[RESTRICTION_PASSWORD_MAX + 1];
   scramble_password(pw, scrambled, 1);
-  int n = std::snprintf(out, size_t(size), "S %d \"%s\"\r\n", int(restriction_flags_for_file(flags)), scrambled);
+  int n = std::snprintf(out, size_t(size), "S %d \"%s\"\r\n", int(flags), scrambled);
   return n > 0 && n < size;
 }
 

@@ -67,7 +67,7 @@ const char* read_error_detail();
 
 // The CircuitBodyReader and CircuitBodyWriter of the container
 // (app/circuit_file.h); ctx is the window.
-int circuit_body_reader(FILE* stream, int form, void* window);
+int circuit_body_reader(FILE* stream, const FileSpec* spec, int form, void* window);
 int circuit_body_writer(FILE* stream, void* window);
 
 // ---- Writing -----------------------------------------------------------------
@@ -195,8 +195,7 @@ void default_circuit_options(CircuitOptions* out);
 constexpr int RESTRICTION_PASSWORD_MAX = 8;
 int parse_restrictions_record(const char* text, int32_t* flags, char* password, int size);
 int32_t restriction_flags_from_file(int32_t flags);
-// Writing adds 0x4 when both 0x40 and 0x80 are set (older readers know only 0x4).
-int32_t restriction_flags_for_file(int32_t flags);
+// Writing gives the flag word as it is.
 int format_restrictions_record(int32_t flags, const char* password, char* out, int size);
 // Moves every character of '#'..'~' cyclically within that range by an
 // amount that depends on its position (encode 1), or back (encode 0); other

@@ -2,6 +2,7 @@
 #include "app/files/kept_records.h"
 
 #include <cstring>
+#include <iterator>
 #include <list>
 #include <map>
 #include <new>
@@ -54,20 +55,25 @@ struct KeptWindow {
   KeptWindow& operator=(const KeptWindow&) = delete;
 };
 
-// One entry per window; an entry whose window was destroyed is dropped when
-// its address is looked up again.
+// One entry per window. The kept text of a window that was destroyed goes
+// at the next look-up of any window, so circuits read one after another
+// leave at most the last one's behind (a link to each window would cost
+// an allocator block per circuit).
 std::map<Area*, KeptWindow>& windows() {
   static std::map<Area*, KeptWindow> m;
   return m;
 }
 
+void drop_destroyed_windows() {
+  auto& m = windows();
+  for (auto it = m.begin(); it != m.end();)
+    it = weak_get(&it->second.window) != it->first ? m.erase(it) : std::next(it);
+}
+
 KeptWindow* find_window(Area* window, bool make) {
+  drop_destroyed_windows();
   auto& m = windows();
   auto it = m.find(window);
-  if (it != m.end() && weak_get(&it->second.window) != window) {
-    m.erase(it);
-    it = m.end();
-  }
   if (it != m.end()) return &it->second;
   if (!make) return nullptr;
   KeptWindow& w = m[window];

@@ -1,6 +1,9 @@
 // The safe save through a "$$$" file.
 #include "app/files/safe_write.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -36,6 +39,15 @@ int move_file(const FileSpec* from, const FileSpec* to, int step) {
     return 0;
   }
   return fs_rename(from, to);
+}
+
+// The rename is on disk only once its directory is: a crash right after a
+// save must find either the old file or the new one under the name.
+void sync_directory(const FileSpec* spec) {
+  int fd = open(spec->dir.path[0] ? spec->dir.path : ".", O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;  // nothing to sync through; the file itself is synced
+  fsync(fd);
+  close(fd);
 }
 
 }  // namespace
@@ -86,6 +98,9 @@ FILE* open_file_via_temp(FileSpec* spec, const char* mode, DirSpec* dir_out, int
       return nullptr;
     }
     target = temp;
+    // A "$$$" left by a save that was cut short may hold a whole circuit:
+    // it is wiped before the new one takes its name.
+    if (fs_exists(temp)) wipe_and_remove(temp);
   }
   if (ask_overwrite && fs_exists(spec) &&
       app_message(MSGT_TOOLKIT, TK_MSG_OVERWRITE, MSGS_YES_NO, shown) != MSG_ANSWER_YES)
@@ -108,7 +123,10 @@ int close_file_via_temp(FileSpec* spec, FILE* stream, FileSpec* temp, int ok) {
   if (stream) {
     // A failed flush is a failed close: the bytes that did not reach the
     // disk are lost either way.
-    bool closed_ok = !fault(SAFE_WRITE_CLOSE) && std::fflush(stream) == 0 && !std::ferror(stream);
+    // The contents are synced before the rename: a crash then leaves the
+    // old file or the whole new one, never a named file that is cut short.
+    bool closed_ok = !fault(SAFE_WRITE_CLOSE) && std::fflush(stream) == 0 && !std::ferror(stream) &&
+                     fsync(fileno(stream)) == 0;
     if (!closed_ok || !ok) {
       std::clearerr(stream);
       wipe_file(stream);
@@ -138,6 +156,7 @@ int close_file_via_temp(FileSpec* spec, FILE* stream, FileSpec* temp, int ok) {
     }
     if (ok) {
       if (moved) fs_remove(&aside);
+      sync_directory(spec);
       return 1;
     }
   }

@@ -9,17 +9,19 @@
 
 // Opens spec with the C mode. With a temp spec the "$$$" file beside it is
 // opened instead (temp receives its name); a file that exists but may not
-// be written is refused first (toolkit message 78). With ask_overwrite an
+// be written is refused first (toolkit message 78), and a "$$$" file left
+// by an earlier save that was cut short is wiped and deleted. With ask_overwrite an
 // existing file is written over only when the user says Yes to toolkit
 // message 40. A failed open shows the last file error's text (else toolkit
 // message 12). When dir_out is given it receives the file spec's directory.
 // NULL on failure.
 FILE* open_file_via_temp(FileSpec* spec, const char* mode, DirSpec* dir_out, int ask_overwrite, FileSpec* temp);
 
-// Closes the stream. With a temp spec and ok, the "$$$" file replaces the
-// old file: the old one is first moved aside, the new one renamed to the
+// Closes the stream. With a temp spec and ok, the "$$$" file is synced to
+// the disk and replaces the old file: the old one is first moved aside, the new one renamed to the
 // file's name (on failure the old one is moved back), then the old one is
-// deleted; 1 when the file now holds the new contents. A failed close,
+// deleted and the directory synced; 1 when the file now holds the new
+// contents. A failed close,
 // ok = 0 or a failed rename: the last error is shown, the "$$$" file is
 // wiped and deleted, the old file stays as it was, 0. Without a temp spec
 // the stream is simply closed (1; 0 when the close fails).

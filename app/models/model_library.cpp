@@ -2,9 +2,13 @@
 // encoded library files and the merge of a circuit's models.
 #include "app/models/model_library.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/files/app_message.h"
 #include "app/files/safe_write.h"
@@ -420,6 +424,39 @@ int valid_library_name(const char* name) {
   return 1;
 }
 
+namespace {
+
+constexpr char kUserFolderName[] = "wvyr32";  // the program's folder under the user's data folder
+
+// A folder that exists but may not be written: an installed program's.
+// Cleared write bits count for the superuser too.
+bool read_only_folder(const char* path) {
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return (st.st_mode & 0222) == 0 || access(path, W_OK) != 0;
+}
+
+// $XDG_DATA_HOME/wvyr32, else ~/.local/share/wvyr32, made when missing.
+bool user_data_folder(DirSpec* out) {
+  std::string path;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+    path = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    path = std::string(home) + "/.local/share";
+  } else {
+    return false;
+  }
+  path += '/';
+  path += kUserFolderName;
+  for (size_t at = 1; at != std::string::npos; at = path.find('/', at + 1)) {
+    std::string part = path.substr(0, path.find('/', at + 1));
+    if (!fs_is_dir(part.c_str()) && mkdir(part.c_str(), 0700) != 0) return false;
+  }
+  return fs_is_dir(path.c_str()) && ds_make(out, path.c_str());
+}
+
+}  // namespace
+
 int model_directory(int location, DirSpec* out) {
   out->path[0] = 0;
   if (location == 0 && fs_config_dirs && fs_config_dirs[0] && !std::strchr(fs_config_dirs, ';') &&
@@ -431,7 +468,13 @@ int model_directory(int location, DirSpec* out) {
     }
   }
   if (!fs_program_dir.path[0]) return 0;
-  return fs_sub_dir(&fs_program_dir, "models", out);
+  if (!fs_sub_dir(&fs_program_dir, "models", out)) return 0;
+  // Without a Config directory the user's libraries live in the program's
+  // folder, unless that is not writable (an installed program): then in
+  // the user's data folder.
+  DirSpec user;
+  if (location == 0 && read_only_folder(out->path) && user_data_folder(&user)) *out = user;
+  return 1;
 }
 
 int model_library_spec(const ModelFile* library, int location, FileSpec* out) {

@@ -46,7 +46,9 @@ ModelFile* model_libraries();
 ModelFile* model_library(int index);  // NULL when none has that index
 int default_model_library(int kind);  // -1 when the kind has none
 int valid_library_name(const char* name);
-// The directory of a location: 0 the user's, 1 the program's "models".
+// The directory of a location: 1 the program's "models"; 0 the user's: the
+// Config directory, else the program's "models" when it may be written,
+// else $XDG_DATA_HOME (or ~/.local/share) /wvyr32.
 int model_directory(int location, DirSpec* out);
 // The file of a library in the directory of its location (or location 0).
 int model_library_spec(const ModelFile* library, int location, FileSpec* out);

@@ -92,7 +92,9 @@ ModelRec* create_model(int kind, const ModelRec* templ, int library, const char*
   if (library < 0) library = default_model_library(kind);
   ModelFile* lib = library >= 0 ? model_library(library) : nullptr;
   if (library >= 0 && !lib && name[0]) internal_error("", "model", __LINE__);
-  if (lib && name[0] && !load_model_library(lib)) {
+  // Every model of a library, named or not, joins a loaded list: one
+  // appended before the load would be read in among the file's models.
+  if (lib && !load_model_library(lib)) {
     set_model_error_detail("model library %s cannot be read", lib->name);
     return nullptr;
   }

@@ -41,9 +41,8 @@ int model_value_room(int kind);
 
 // A new model of the kind with values and prefixes copied from template
 // (all zero without one). A name "library:model" names its library; a
-// library index of -1 means the kind's default library. A named model is
-// put at the end of its library's list, which is loaded first; an unnamed
-// one joins its library's list without loading it. NULL (nothing left
+// library index of -1 means the kind's default library. The model is put
+// at the end of its library's list, which is loaded first. NULL (nothing left
 // behind) when the kind has no parameters, the name is too long, memory runs
 // out or the library cannot be loaded; model_error_detail() says why.
 ModelRec* create_model(int kind, const ModelRec* templ, int library, const char* name);

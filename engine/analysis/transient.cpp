@@ -106,7 +106,7 @@ double next_breakpoint_all(double t)
 
 double default_span(double f, int run_flags)
 {
-    if (f != 0.0) return 1.0 / f;
+    if (f > 0.0 && std::isfinite(f)) return 1.0 / f;  // a negative frequency would step time backwards
     SimHost& host = sim_host();
     double span;
     const double wf = host.wordgen_frequency();

@@ -19,10 +19,30 @@ ResArchive* g_archives = nullptr;
 long g_last_size = 0;  // size of the most recently opened entry
 ResStatus g_status = RES_OK;
 
+// An open entry: a stream of its own that reads the archive's shared stream
+// within the entry's bounds, so no reader runs into the next entry or the
+// directory, whatever it reads with.
+struct EntryStream {  // tag "res_entry"
+  EntryStream* next;
+  FILE* stream;       // the bounded stream handed to the reader
+  ResArchive* archive;
+  FILE* shared;       // the archive's stream, held in use while the entry is open
+  long start;         // file offset of the entry
+  long size;
+  long pos;           // within the entry
+};
+EntryStream* g_entries = nullptr;
+
 uint32_t get16(const uint8_t* p) { return (uint32_t)p[0] | ((uint32_t)p[1] << 8); }
 uint32_t get32(const uint8_t* p) { return get16(p) | (get16(p + 2) << 16); }
 
 void free_archive(ResArchive* a) {
+  // Entries still open read nothing more once their archive is gone.
+  for (EntryStream* e = g_entries; e; e = e->next)
+    if (e->archive == a) {
+      e->archive = nullptr;
+      e->size = e->pos;
+    }
   while (ResPosition* p = a->stack) {
     a->stack = p->next;
     mem_free(p);
@@ -128,11 +148,52 @@ void load_pending() {
   }
 }
 
-// The archive whose stream this is while one of its entries is open.
-ResArchive* archive_of(FILE* stream) {
-  for (ResArchive* a = g_archives; a; a = a->next)
-    if (a->stack && a->stream == stream && a->file->stream == stream) return a;
+EntryStream** entry_link(FILE* stream) {
+  for (EntryStream** p = &g_entries; *p; p = &(*p)->next)
+    if ((*p)->stream == stream) return p;
   return nullptr;
+}
+
+ssize_t entry_read(void* cookie, char* buf, size_t n) {
+  auto* e = static_cast<EntryStream*>(cookie);
+  long left = e->size - e->pos;
+  if (left <= 0 || n == 0 || !e->archive) return 0;
+  if ((unsigned long)left < n) n = (size_t)left;
+  // Other entries of the archive may have moved the shared stream.
+  if (fseek(e->shared, e->start + e->pos, SEEK_SET) != 0) return -1;
+  size_t got = fread(buf, 1, n, e->shared);
+  if (got == 0 && ferror(e->shared)) return -1;
+  e->pos += (long)got;
+  return (ssize_t)got;
+}
+
+int entry_seek(void* cookie, off64_t* offset, int whence) {
+  auto* e = static_cast<EntryStream*>(cookie);
+  long long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? e->pos : e->size;
+  if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+  long long to = base + *offset;
+  if (to < 0) return -1;
+  // Beyond the end reads nothing, as on a disk file.
+  e->pos = to > e->size ? e->size : (long)to;
+  *offset = to;
+  return 0;
+}
+
+int entry_close(void*) { return 0; }  // the record is freed by res_close
+
+// A bounded stream over [start, start + size) of the shared stream.
+FILE* open_bounded(ResArchive* a, FILE* shared, long start, long size) {
+  auto* e = static_cast<EntryStream*>(mem_alloc(sizeof(EntryStream), "res_entry"));
+  if (!e) return nullptr;
+  cookie_io_functions_t io = {entry_read, nullptr, entry_seek, entry_close};
+  FILE* s = fopencookie(e, "rb", io);
+  if (!s) {
+    mem_free(e);
+    return nullptr;
+  }
+  *e = EntryStream{g_entries, s, a, shared, start, size, 0};
+  g_entries = e;
+  return s;
 }
 
 }  // namespace
@@ -220,11 +281,18 @@ FILE* res_open_entry(const char* name) {
     ofile_release(a->file);
     return nullptr;
   }
+  FILE* bounded = open_bounded(a, s, offset, size);
+  if (!bounded) {
+    fseek(s, pos->offset, SEEK_SET);
+    mem_free(pos);
+    ofile_release(a->file);
+    return nullptr;
+  }
   pos->next = a->stack;
   a->stack = pos;
   a->stream = s;
   g_last_size = size;
-  return s;
+  return bounded;
 }
 
 FILE* res_open(const char* name) {
@@ -244,21 +312,28 @@ FILE* res_open_spec(const FileSpec* spec) {
 
 void res_close(FILE* stream) {
   if (!stream) return;
-  ResArchive* a = archive_of(stream);
-  if (!a) {
+  EntryStream** link = entry_link(stream);
+  if (!link) {
     fclose(stream);
     return;
   }
-  ResPosition* pos = a->stack;
-  a->stack = pos->next;
-  fseek(stream, pos->offset, SEEK_SET);
-  mem_free(pos);
-  ofile_release(a->file);
+  EntryStream* e = *link;
+  *link = e->next;
+  fclose(e->stream);
+  if (ResArchive* a = e->archive) {
+    if (ResPosition* pos = a->stack) {
+      a->stack = pos->next;
+      fseek(e->shared, pos->offset, SEEK_SET);
+      mem_free(pos);
+    }
+    ofile_release(a->file);
+  }
+  mem_free(e);
 }
 
 long res_size(FILE* stream) {
   if (!stream) return 0;
-  if (archive_of(stream)) return g_last_size;
+  if (entry_link(stream)) return g_last_size;
   struct stat st;
   if (fstat(fileno(stream), &st) != 0) return 0;
   return (long)st.st_size;

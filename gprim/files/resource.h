@@ -36,7 +36,7 @@ struct ResPosition {  // tag "Resource position stack"
 
 struct ResArchive {  // tag "res_file"
   ResArchive* next;     // most recently loaded first
-  FILE* stream;         // the stream of the entry most recently opened
+  FILE* stream;         // the shared stream the entries read through
   Ofile* file;
   ResTrailer trailer;
   long data_start;      // file offset of the data part
@@ -71,6 +71,8 @@ int res_unload(const char* path);
 void res_unload_all();
 // path_out (260 bytes), offset_out and size_out may be NULL.
 ResArchive* res_find(const char* name, char* path_out, long* offset_out, long* size_out);
+// A stream of the entry alone: reads, seeks and its end are the entry's,
+// whatever reads it. Closed with res_close.
 FILE* res_open_entry(const char* name);
 FILE* res_open(const char* name);
 // The entry of the file spec's name, else the file spec's file (found without regard

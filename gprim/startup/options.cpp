@@ -150,9 +150,11 @@ void opt_apply_text(const char* text, Option* app_table) {
 void opt_apply_args(int argc, char** argv, Option* app_table) {
   for (int i = 1; i < argc && argv && argv[i]; ++i) {
     char* arg = argv[i];
-    if (arg[0] != '-' && arg[0] != '/') break;
+    // Only '-' introduces a switch: an argument that starts with '/' is an
+    // absolute path.
+    if (arg[0] != '-') break;
     const char* p = arg;
-    while (*p == '-' || *p == '/') ++p;
+    while (*p == '-') ++p;
     if (*p) opt_apply(p, app_table);
     arg[0] = '\0';
   }
@@ -184,18 +186,9 @@ std::string opt_file_text(const char* name) {
   if (!name || !*name) return text;
   FILE* f = res_open(name);
   if (!f) return text;
-  long size = res_size(f);
+  // An archive entry's stream ends with the entry, as a disk file does.
   char buf[4096];
-  // An archive entry ends at its size, a disk file at its end.
-  long left = size > 0 ? size : -1;
-  while (left != 0) {
-    size_t want = sizeof buf;
-    if (left > 0 && (long)want > left) want = (size_t)left;
-    size_t got = std::fread(buf, 1, want, f);
-    if (got == 0) break;
-    text.append(buf, got);
-    if (left > 0) left -= (long)got;
-  }
+  while (size_t got = std::fread(buf, 1, sizeof buf, f)) text.append(buf, got);
   res_close(f);
   return text;
 }

@@ -27,7 +27,7 @@ struct ReadBodies {
   int result = 1;
 };
 
-int collect(FILE* in, int form, void* ctx) {
+int collect(FILE* in, const FileSpec*, int form, void* ctx) {
   auto* r = static_cast<ReadBodies*>(ctx);
   std::string all;
   char buf[1024];
@@ -57,6 +57,19 @@ class CircuitFile : public AppFiles {
     return r;
   }
 };
+
+// A fixed body and the file it makes: a change of the scrambler's key, its
+// word order or the letter form shows here even when writing and reading
+// change together.
+TEST_F(CircuitFile, KnownBodyGivesKnownBytes) {
+  const std::string body = "E 3 0 0 A\r\nB \"$\"\r\n$\r\n$\r\n";
+  ASSERT_EQ(save("k.ca4", body), 1);
+  EXPECT_EQ(read("k.ca4"), std::string("VYR Circuit File\r\n/4.10") +
+                                "BFHEFGCKDNFGCKGOBJAEEBEJCLGJGEDDAKFJFCFDAAEBEDDA\r\n");
+  ReadBodies r = open("k.ca4");
+  ASSERT_EQ(r.bodies.size(), 1u);
+  EXPECT_EQ(r.bodies[0].second, body);
+}
 
 TEST_F(CircuitFile, ContainerSizesAndLines) {
   for (int len : {0, 31, 32, 33, 64}) {
@@ -158,7 +171,6 @@ TEST_F(CircuitFile, MalformedFilesFailWithTheirMessage) {
   } cases[] = {
       {"empty file", "", 34},
       {"missing separator", "VYR Circuit File\r\nABCDEFGH", 34},
-      {"no version", "VYR Circuit File\r\n/", 34},
       {"newer version", "VYR Circuit File\r\n/9.99AAAA\r\n", 235},
       {"not a version", "VYR Circuit File\r\n/x", 235},
       {"truncated body", good.substr(0, good.size() - 10), 34},
@@ -177,6 +189,15 @@ TEST_F(CircuitFile, MalformedFilesFailWithTheirMessage) {
     EXPECT_EQ(g_shown[0].number, c.message);
     EXPECT_EQ(temp_files(), 0);
   }
+  // No version at all reads as "", older than every version: the (empty)
+  // body is read.
+  g_shown.clear();
+  put("bare.ca4", "VYR Circuit File\r\n/");
+  ReadBodies r = open("bare.ca4");
+  EXPECT_EQ(r.result, 1);
+  ASSERT_EQ(r.bodies.size(), 1u);
+  EXPECT_EQ(r.bodies[0].second, "");
+  EXPECT_TRUE(g_shown.empty());
 }
 
 TEST_F(CircuitFile, OlderBlockFormIsRead) {

@@ -6,6 +6,7 @@
 // texts with the message each gives.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "app/files/older_files.h"
 #include "app/circuit/terminal.h"
 #include "app/wires/wire.h"
+#include "gprim/core/memory.h"
 #include "gprim/files/filespec.h"
 #include "tests/app/parts_fixture.h"
 #include "tests/platform/temp_dir.h"
@@ -156,6 +158,21 @@ class CircuitRecords : public PartsTest {
     while (c && i--) c = static_cast<Area*>(c->next);
     return c;
   }
+  // Reading the text into a window of its own fails with the message and
+  // a detail line holding detail.
+  void expect_refused(const std::string& text, int message, const char* detail) {
+    g_messages.clear();
+    Rect r = {0, 0, W, H};
+    Area* w = a_create(&Area_class, root, &r);
+    EXPECT_EQ(read_text(w, text), 0);
+    EXPECT_FALSE(g_messages.empty());
+    if (!g_messages.empty()) {
+      EXPECT_EQ(g_messages.back().number, message);
+      EXPECT_NE(g_messages.back().text.find(detail), std::string::npos) << g_messages.back().text;
+    }
+    forget_kept_records(w);
+    o_free(w);
+  }
   bool shown(int number, const std::string& part = "") {
     for (const Shown& m : g_messages)
       if (m.number == number && m.text.find(part) != std::string::npos) return true;
@@ -286,6 +303,36 @@ TEST_F(CircuitRecords, RecordsOfMissingOwnersComeBackUnchanged) {
   EXPECT_EQ(write_text(ws2), kKept);
 }
 
+// Kept records live as long as their circuit: circuits loaded one after
+// another, each into its own window that is then freed, leave nothing
+// behind (a long description kept per load grew the process).
+TEST_F(CircuitRecords, KeptRecordsGoWithTheirCircuit) {
+  const std::string text = "L 0 \"" + std::string(20000, 'd') + "\"\r\nI 3 0 40 40\r\n$\r\n";
+  Rect r = {0, 0, W, H};
+  auto load_and_free = [&] {
+    Area* w = a_create(&Area_class, root, &r);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(read_text(w, text), 1);
+    ASSERT_EQ(kept_group_count(w, RG_DESCRIPTION), 1);
+    o_free(w);
+  };
+  load_and_free();
+  const int arenas = mem_arena_count();
+  for (int i = 0; i < 1000; i++) load_and_free();
+  EXPECT_EQ(mem_arena_count(), arenas);
+  // The kept text itself is on the C++ heap. A small block kept per load
+  // gives each window an address of its own, as in a program that does
+  // other work between loads.
+  const size_t heap = mallinfo2().uordblks;
+  std::vector<void*> spacers;
+  for (int i = 0; i < 1000; i++) {
+    spacers.push_back(mem_alloc(8, "spacer"));
+    load_and_free();
+  }
+  for (void* p : spacers) mem_free(p);
+  EXPECT_LT(mallinfo2().uordblks, heap + (1u << 20));  // 1000 kept copies would be 20 MB
+}
+
 TEST_F(CircuitRecords, KeptWiresFollowTheirPartsWhenPlacesChange) {
   ASSERT_EQ(read_text(ws2, kKept), 1);
   // Deleting the first resistor moves every later element one place up.
@@ -410,7 +457,6 @@ TEST_F(CircuitRecords, OptionsRecordExtremeToleranceRoundTrips) {
 TEST_F(CircuitRecords, RestrictionFlagsAndPassword) {
   EXPECT_EQ(restriction_flags_from_file(0x4), 0xC0);
   EXPECT_EQ(restriction_flags_from_file(0x44), 0x40);
-  EXPECT_EQ(restriction_flags_for_file(0xC0), 0xC4);
   for (const char* pw : {"", "a", "secret12", "A~#!z 9"}) {
     char enc[16], dec[16];
     scramble_password(pw, enc, 1);
@@ -420,6 +466,9 @@ TEST_F(CircuitRecords, RestrictionFlagsAndPassword) {
     EXPECT_STREQ(dec, pw);
   }
   char line[64];
+  // The flag word is written as it is.
+  ASSERT_EQ(format_restrictions_record(0xC0, "", line, sizeof line), 1);
+  EXPECT_STREQ(line, "S 192 \"\"\r\n");
   ASSERT_EQ(format_restrictions_record(0x10, "pass", line, sizeof line), 1);
   int32_t flags;
   char pw[RESTRICTION_PASSWORD_MAX + 1];
@@ -451,6 +500,48 @@ TEST_F(CircuitRecords, PrescanTakesOnlyTheCurrentLevel) {
   EXPECT_FALSE(has("after"));
 }
 
+// B "" and B "name" name library files and open no block: the P records
+// after them are the circuit's own, read before the parts that use them,
+// and the saved file reads again with the same values.
+TEST_F(CircuitRecords, ModelsAfterALibraryFileReferenceKeepTheirValues) {
+  ASSERT_TRUE(write_file_bytes(dir + "/vyra.la", "$\r\n"));
+  Component* d = put(ws, KIND_DIODE, 10, 10);
+  ModelRec* m = find_model(KIND_DIODE, "mylib:D7");
+  ASSERT_NE(m, nullptr);
+  m->values[0] = 1e-9;
+  m->info->prefix[0] = 0;
+  set_component_model(d, m);
+  std::string text = write_text(ws);
+  // The inline library block becomes a reference to the default library.
+  size_t b = text.find("B \"$\"\r\n"), end = text.find("$\r\n", b + 6);
+  ASSERT_NE(b, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  text.replace(b, end + 3 - b, "B \"\"\r\n");
+  set_component_model(d, nullptr);
+  reset_model_libraries();
+
+  // The model the read diode uses.
+  auto is_value = [&](Area* window, double want) {
+    auto* c = window->children ? static_cast<Component*>(window->children) : nullptr;
+    return c && c->model && c->model->name[0] && get_param_value(c->model, 0) == want;
+  };
+  ASSERT_EQ(read_text(ws2, text), 1) << (g_messages.empty() ? "" : g_messages[0].text);
+  EXPECT_TRUE(is_value(ws2, 1e-9)) << text;
+  FileSpec spec;
+  ASSERT_TRUE(fs_parse_spec(&spec, (dir + "/again.ca4").c_str()));
+  set_circuit_workspace(ws2);
+  ASSERT_EQ(write_circuit_file(&spec, circuit_body_writer, ws2), 1);
+  Rect r = {0, 0, W, H};
+  Area* ws3 = a_create(&Area_class, root, &r);
+  reset_model_libraries();
+  set_circuit_workspace(ws3);
+  EXPECT_EQ(read_circuit_file(&spec, circuit_body_reader, ws3), 1) << (g_messages.empty() ? "" : g_messages[0].text);
+  set_circuit_workspace(ws);
+  EXPECT_TRUE(is_value(ws3, 1e-9));
+  EXPECT_TRUE(g_messages.empty());
+  forget_kept_records(ws3);
+}
+
 TEST_F(CircuitRecords, LibraryFileModelsAreReadFromTheProgramDirectory) {
   FILE* f = std::fopen((dir + "/parts.la").c_str(), "wb");
   std::fputs("P \"D9\" 4 1e-14 0 0 0.75 0 0.5 0 1\r\n$\r\n", f);
@@ -462,6 +553,25 @@ TEST_F(CircuitRecords, LibraryFileModelsAreReadFromTheProgramDirectory) {
   EXPECT_TRUE(found);
   EXPECT_EQ(read_text(ws2, "B \"nothere\"\r\n$\r\n"), 0);
   EXPECT_TRUE(shown(34, "nothere.la"));
+}
+
+// A library named by a circuit is looked for beside the circuit first,
+// wherever the circuit is (here neither the current nor the program's
+// directory).
+TEST_F(CircuitRecords, LibraryFileBesideTheCircuitIsFound) {
+  const std::string away = dir + "/away";
+  ASSERT_EQ(mkdir(away.c_str(), 0700), 0);
+  ASSERT_TRUE(write_file_bytes(away + "/beside.la", "P \"B1\" 4 3e-14 0 0 0.75 0 0.5 0 1\r\n$\r\n"));
+  ASSERT_TRUE(write_file_bytes(away + "/c.cir", "B \"beside\"\r\n$\r\n"));
+  FileSpec spec;
+  ASSERT_TRUE(fs_parse_spec(&spec, (away + "/c.cir").c_str()));
+  set_circuit_workspace(ws2);
+  EXPECT_EQ(read_circuit_file(&spec, circuit_body_reader, ws2), 1) << (g_messages.empty() ? "" : g_messages[0].text);
+  set_circuit_workspace(ws);
+  bool found = false;
+  for (ModelFile* lib = model_libraries(); lib; lib = static_cast<ModelFile*>(lib->next))
+    if (std::strcmp(lib->name, "beside") == 0 && lib->kind == KIND_DIODE) found = true;
+  EXPECT_TRUE(found);
 }
 
 // ---- Bad texts ----------------------------------------------------------------------
@@ -503,16 +613,58 @@ TEST_F(CircuitRecords, BadTextsFailWithTheirMessage) {
   };
   for (const BadText& c : cases) {
     SCOPED_TRACE(c.name);
+    expect_refused(c.text, c.message, c.detail);
+  }
+}
+
+// Values that pace a run are refused outside their ranges, so that a file
+// can never make a run that steps backwards or never ends.
+TEST_F(CircuitRecords, ValuesOutsideTheirRangesAreRefused) {
+  auto ac_source = [](const char* frequency) {
+    return std::string("P \"ac:src\" 0 1 ") + frequency + " 0\r\nC 0 0 10 10  V=1 U=0 M=\"ac:src\" S=0 L=\"\"\r\n$\r\n";
+  };
+  const BadText cases[] = {
+      {"negative source frequency", ac_source("-1000"), 34, "AC source frequency -1000 Hz"},
+      {"huge source frequency", ac_source("1e12"), 34, "AC source frequency 1e+12 Hz"},
+      {"endless source frequency", ac_source("1e300"), 34, "AC source frequency"},
+      {"generator frequency", "VF 0 1e12 50 -1 1 0 0 0\r\n$\r\n", 34, "function generator frequency"},
+      {"generator unit", "VF 0 1 50 -1 1 0 7 0\r\n$\r\n", 34, "unit 7"},
+      {"older generator record", "T 2 5000\r\n$\r\n", 34, "function generator frequency"},
+      {"time base", "VS 0 99 0 0 0 0 14 0 2 14 0 2 0\r\n$\r\n", 34, "time base 99"},
+      {"sweep frequency", "VB -1 -1 0 0 0 0 0 0 1 1 0 10 0 99900 4\r\n$\r\n", 34, "sweep frequency"},
+      {"sweep unit", "VB -1 -1 0 0 0 0 0 0 1 1 0 10 0 10 5\r\n$\r\n", 34, "unit 5"},
+  };
+  for (const BadText& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_model_libraries();
+    expect_refused(c.text, c.message, c.detail);
+  }
+  // In range, and the generator's own frequency (0), the same records read.
+  for (const std::string& text :
+       {ac_source("50"), ac_source("0"), std::string("VF 0 999 50 -1 1 0 2 0\r\nVS 0 30 0 0 0 0 14 0 2 14 0 2 0\r\n"
+                                                     "VB -1 -1 0 0 0 0 0 0 1 1 0 10 0 9990 4\r\n$\r\n")}) {
+    SCOPED_TRACE(text);
     g_messages.clear();
+    reset_model_libraries();
     Rect r = {0, 0, W, H};
     Area* w = a_create(&Area_class, root, &r);
-    EXPECT_EQ(read_text(w, c.text), 0);
-    ASSERT_FALSE(g_messages.empty());
-    EXPECT_EQ(g_messages.back().number, c.message);
-    EXPECT_NE(g_messages.back().text.find(c.detail), std::string::npos) << g_messages.back().text;
-    forget_kept_records(w);
+    EXPECT_EQ(read_text(w, text), 1) << (g_messages.empty() ? "" : g_messages.back().text);
     o_free(w);
   }
+  // Time points per screen and the result memory outside theirs take the
+  // defaults.
+  OptionsRecord rec;
+  CircuitOptions o;
+  for (const char* points : {"100000000", "49", "-5", "10001"}) {
+    ASSERT_EQ(parse_options_record((std::string(" 16 0 2 ") + points + " 0 0 1 1 1 -1").c_str(), &rec), 1);
+    options_from_record(&rec, &o);
+    EXPECT_EQ(o.time_points, 100) << points;
+    EXPECT_EQ(o.result_memory, DEFAULT_RESULT_MEMORY);
+  }
+  ASSERT_EQ(parse_options_record(" 16 0 2 10000 0 0 1 1 1 5000", &rec), 1);
+  options_from_record(&rec, &o);
+  EXPECT_EQ(o.time_points, 10000);
+  EXPECT_EQ(o.result_memory, 5000);
 }
 
 TEST_F(CircuitRecords, ReadsOutsideTheCircuitShowNothing) {

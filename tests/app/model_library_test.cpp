@@ -167,6 +167,32 @@ TEST_F(Models, EncodedLibraryRoundTrip) {
   EXPECT_EQ(read("models/mine.M04"), first);
 }
 
+// A component's own values join its library's list too: the library is
+// read first, so its models are not read in after (or over) the new one.
+TEST_F(Models, AnUnnamedModelLoadsItsLibraryFirst) {
+  start_with(kDiodeLib);
+  ModelFile* lib = model_library(default_model_library(4));
+  ASSERT_NE(lib, nullptr);
+  ASSERT_FALSE(lib->loaded);
+  ModelRec* own = create_model(4, nullptr, -1, "");
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(lib->loaded);
+  ModelRec* d1 = nullptr;
+  EXPECT_TRUE(find_library_model(4, lib->index, "D1", &d1));
+  EXPECT_EQ(own->next, nullptr);  // last in the list, after the file's models
+  free_model(own);
+  // A library that cannot be read gives no model.
+  put("models/gone.M04", "not a library\r\n");
+  ModelFile* gone = library_named("gone", 4);
+  if (!gone) {
+    register_model_libraries();
+    gone = library_named("gone", 4);
+  }
+  ASSERT_NE(gone, nullptr);
+  ASSERT_EQ(std::remove(path("models/gone.M04").c_str()), 0);
+  EXPECT_EQ(create_model(4, nullptr, gone->index, ""), nullptr);
+}
+
 TEST_F(Models, TheTestEncoderMatchesTheWriter) {
   start_with(kDiodeLib);
   ModelFile* lib = model_library(default_model_library(4));
@@ -538,6 +564,38 @@ TEST_F(Models, PlainLibraryIsWrittenBackEncodedIntoTheUserDirectory) {
   register_model_libraries();
   EXPECT_EQ(model_library(default_model_library(4))->location, 0);
   EXPECT_EQ(find_model(4, "D1")->values[1], 6);
+}
+
+// An installed program's model folder is not written: the libraries the
+// program saves go to the user's data folder and are found there first.
+TEST_F(Models, AReadOnlyProgramFolderSendsLibrariesToTheUsersDataFolder) {
+  const std::string xdg = path("xdg");
+  ASSERT_EQ(setenv("XDG_DATA_HOME", xdg.c_str(), 1), 0);
+  put("models/default.M04", kDiodeLib);
+  ASSERT_EQ(chmod(path("models").c_str(), 0555), 0);
+  register_model_libraries();
+  ModelFile* mine = create_model_library("mine", 4);
+  ASSERT_NE(mine, nullptr);
+  ASSERT_NE(create_model(4, nullptr, mine->index, "fast"), nullptr);
+  EXPECT_EQ(save_model_library(mine), 1);
+  ModelRec* d1 = find_model(4, "D1");
+  ASSERT_NE(d1, nullptr);
+  d1->values[1] = 6;
+  EXPECT_EQ(save_model_library(model_library(d1->library)), 1);
+  chmod(path("models").c_str(), 0755);
+  EXPECT_TRUE(exists("xdg/wvyr32/mine.M04"));
+  EXPECT_TRUE(exists("xdg/wvyr32/default.M04"));
+  EXPECT_FALSE(exists("models/mine.M04"));
+  EXPECT_EQ(read("models/default.M04"), kDiodeLib);  // the delivered file is untouched
+
+  chmod(path("models").c_str(), 0555);
+  reset_model_libraries();
+  register_model_libraries();
+  ModelRec* fast = nullptr;
+  EXPECT_TRUE(find_library_model(4, library_named("mine", 4)->index, "fast", &fast));
+  EXPECT_EQ(find_model(4, "D1")->values[1], 6);  // the user's copy comes first
+  chmod(path("models").c_str(), 0755);
+  unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(Models, DeclinedLibrariesAreDiscarded) {

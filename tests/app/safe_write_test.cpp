@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
@@ -93,6 +94,38 @@ TEST_F(SafeWrite, AFullDiskLeavesTheOldCircuit) {
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(shown(500));
   EXPECT_EQ(read("c.ca4"), before);
+  EXPECT_FALSE(exists("c.$$$"));
+}
+
+// A "$$$" left by a save that was cut short is wiped before it goes: a
+// second name of the same file shows its bytes were zeroed.
+TEST_F(SafeWrite, ALeftoverTemporaryFileIsWipedAtTheNextSave) {
+  const std::string leftover = "C 1 0 10 10 a whole plain circuit\r\n";
+  put("c.$$$", leftover);
+  ASSERT_EQ(link(path("c.$$$").c_str(), path("peek").c_str()), 0);
+  ASSERT_EQ(write("c.txt", "new"), 1);
+  EXPECT_EQ(read("c.txt"), "new");
+  EXPECT_FALSE(exists("c.$$$"));
+  EXPECT_EQ(read("peek"), std::string(leftover.size(), '\0'));
+}
+
+// While the circuit's records are being written nothing readable is on the
+// disk: a save killed at any point leaves no plain circuit text.
+TEST_F(SafeWrite, NoPlainTextReachesTheDiskDuringASave) {
+  struct Probe {
+    std::string body, on_disk, temp_path;
+  } probe{"C 1 0 10 10 plain circuit text\r\n$\r\n", "", path("c.$$$")};
+  auto writer = [](FILE* out, void* ctx) {
+    auto* p = static_cast<Probe*>(ctx);
+    bool ok = std::fwrite(p->body.data(), 1, p->body.size(), out) == p->body.size();
+    std::fflush(out);
+    p->on_disk = read_file_text(p->temp_path);  // what a kill now would leave
+    return ok ? 1 : 0;
+  };
+  FileSpec s = spec("c.ca4");
+  ASSERT_EQ(write_circuit_file(&s, writer, &probe), 1);
+  EXPECT_EQ(probe.on_disk.find("plain circuit"), std::string::npos);
+  EXPECT_EQ(read("c.ca4").find("plain circuit"), std::string::npos);
   EXPECT_FALSE(exists("c.$$$"));
 }
 

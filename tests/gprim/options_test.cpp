@@ -136,7 +136,7 @@ TEST_F(Options, WordsOfATextSource) {
 TEST_F(Options, CommandLineStopsAtTheFirstNonSwitch) {
   fs::create_directories(dir_ / "conf");
   std::string config = "-Config=" + (dir_ / "conf").string();
-  std::vector<std::string> args = {"prog", config, "/Level=2", "circuit.ca4", "-Fast"};
+  std::vector<std::string> args = {"prog", config, "--Level=2", "circuit.ca4", "-Fast"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   opt_apply_args((int)argv.size(), argv.data(), app_table);
@@ -146,6 +146,14 @@ TEST_F(Options, CommandLineStopsAtTheFirstNonSwitch) {
   EXPECT_STREQ(argv[2], "");
   EXPECT_STREQ(argv[3], "circuit.ca4");
   EXPECT_STREQ(argv[4], "-Fast");
+  // An argument starting with '/' is an absolute path, not a switch.
+  level = 0;
+  std::vector<std::string> paths = {"prog", "/Level=3", "-Level=4"};
+  argv.clear();
+  for (std::string& a : paths) argv.push_back(a.data());
+  opt_apply_args((int)argv.size(), argv.data(), app_table);
+  EXPECT_EQ(level, 0);
+  EXPECT_STREQ(argv[1], "/Level=3");
   ASSERT_NE(fs_config_dirs, nullptr);
   EXPECT_EQ(std::string(fs_config_dirs), (dir_ / "conf").string());
   EXPECT_EQ(std::string(g_config_dir.path), (dir_ / "conf").string());

@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "gprim/draw/dither.h"
+#include "gprim/startup/options.h"
 #include "tests/platform/temp_dir.h"
 
 namespace {
@@ -165,6 +167,54 @@ TEST_F(Resources, EntriesSurviveThePoolClosingTheArchive) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(read_n(f, 5), "entry");
   res_close(f);
+}
+
+// Every way of reading an entry stops at its end: nothing of the next entry,
+// the directory or the trailer is ever handed out.
+TEST_F(Resources, AnEntryIsReadWithinItsSize) {
+  put("b.res", archive({{"X.OPT", ""}, {"Y.OPT", "-Level=9 Name=secret"}, {"AB.TXT", "ab\ncd"}}, 2));
+  ASSERT_TRUE(res_load("b.res"));
+  EXPECT_EQ(opt_file_text("x.opt"), "");  // an empty options file is empty
+  EXPECT_EQ(opt_file_text("y.opt"), "-Level=9 Name=secret");
+
+  FILE* f = res_open("ab.txt");
+  ASSERT_NE(f, nullptr);
+  char line[64];
+  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+  EXPECT_STREQ(line, "ab\n");
+  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+  EXPECT_STREQ(line, "cd");
+  EXPECT_EQ(fgets(line, sizeof line, f), nullptr);
+  EXPECT_EQ(getc(f), EOF);
+  ASSERT_EQ(fseek(f, 0, SEEK_END), 0);
+  EXPECT_EQ(ftell(f), 5);
+  ASSERT_EQ(fseek(f, 3, SEEK_SET), 0);
+  EXPECT_EQ(read_n(f, 100), "cd");
+  ASSERT_EQ(fseek(f, 1000, SEEK_SET), 0);  // past the end reads nothing
+  EXPECT_EQ(read_n(f, 100), "");
+  EXPECT_EQ(res_size(f), 5);
+  res_close(f);
+
+  ASSERT_NE(f = res_open("x.opt"), nullptr);
+  EXPECT_EQ(getc(f), EOF);
+  EXPECT_EQ(fgets(line, sizeof line, f), nullptr);
+  res_close(f);
+}
+
+// The dither table is read line by line: from an archive it ends with its
+// entry instead of running into the directory.
+TEST_F(Resources, DitherTableLoadsFromAnArchive) {
+  std::string table;
+  for (int i = 0; i < 256; i++) {
+    char buf[16];
+    snprintf(buf, sizeof buf, "%02x %02x\n", i & 0x0F, (i >> 4) & 0x0F);
+    table += buf;
+  }
+  put("d.res", archive({{"DITHER", table}, {"NEXT.TXT", "not a dither line"}}, 2));
+  ASSERT_TRUE(res_load("d.res"));
+  ASSERT_EQ(dither_load(), 1);
+  EXPECT_EQ(dither_count(), 256);
+  dither_free();
 }
 
 TEST_F(Resources, BadArchivesAreRefused) {
