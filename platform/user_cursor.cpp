@@ -2,6 +2,7 @@
 // cursor shown now and its display count.
 #include "platform/user_cursor.h"
 #include "platform/user_input.h"
+#include "platform/user_resource.h"
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -90,7 +91,8 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
   std::string key = resource_key(name);
   for (Resource& r : s.resources)
     if (strcasecmp(r.name.c_str(), key.c_str()) == 0) return r.cursor;
-  return nullptr;
+  // Not registered yet: the program's resource file may hold it.
+  return user_load_cursor_resource(instance, name);
 }
 
 void user_register_cursor_resource(HINSTANCE instance, LPCSTR name, int hot_x, int hot_y,
