@@ -259,7 +259,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
   }
   if (!IsWindow(made)) return nullptr;
   w->created = true;
-  user_recalc_client(w);
+  if (!user_recalc_client(w)) return nullptr;
   if (user_send(w, WM_CREATE, 0, (LPARAM)&cs) == -1) {
     if (IsWindow(made)) destroy(w);
     return nullptr;

@@ -291,12 +291,16 @@ class RecordingSink final : public DisplayEventSink {
   void key(UINT vk, UINT scan, bool extended, bool down) override {
     events.push_back({down ? "keydown" : "keyup", (int)vk, (int)scan, extended});
   }
-  void lock_state(bool caps, bool) override { caps_ = caps; }
+  void lock_state(bool caps, bool num) override {
+    caps_ = caps;
+    num_ = num;
+  }
   void focus(bool gained) override { events.push_back({gained ? "focusin" : "focusout"}); }
   void close_requested() override { events.push_back({"close"}); }
   void resized(int width, int height) override { events.push_back({"resized", width, height}); }
   void exposed(const RECT&) override {}
   bool caps_ = false;
+  bool num_ = false;
 };
 
 class X11InputTest : public ::testing::Test {
@@ -456,6 +460,15 @@ TEST_F(X11InputTest, CapsLockStateComesWithKeys) {
   send(key_event(KeyRelease, XK_c, 0, 1001), KeyReleaseMask);
   receive();
   EXPECT_FALSE(sink_.caps_);
+}
+
+TEST_F(X11InputTest, NumLockStateComesWithKeys) {
+  send(key_event(KeyPress, XK_c, Mod2Mask), KeyPressMask);
+  receive();
+  EXPECT_TRUE(sink_.num_);
+  send(key_event(KeyRelease, XK_c, 0, 1001), KeyReleaseMask);
+  receive();
+  EXPECT_FALSE(sink_.num_);
 }
 
 TEST_F(X11InputTest, CloseAndResizeAndFocusArrive) {
