@@ -258,6 +258,7 @@ bool show_popup(Loop& L, HMENU menu, POINT at, const RECT* beside, UINT align) {
 // Opens the pop-up of the selected item of `level`. The owner hears
 // WM_INITMENUPOPUP first and may rebuild the pop-up: it is read afterwards.
 bool open_sub(Loop& L, size_t level, bool select_first) {
+  if (level >= L.levels.size()) return false;  // a handler closed it meanwhile
   close_levels_from(L, level + 1);
   Level& l = L.levels[level];
   MenuRec* m = menu_rec(l.menu);
@@ -309,6 +310,7 @@ void select(Loop& L, size_t level, int index, bool by_mouse) {
 }
 
 void choose(Loop& L, size_t level, int index, POINT pt) {
+  if (level >= L.levels.size()) return;
   MenuRec* m = menu_rec(L.levels[level].menu);
   if (!m || index < 0 || index >= (int)m->items.size()) return;
   const MenuEntry& e = m->items[(size_t)index];
@@ -324,6 +326,7 @@ void choose(Loop& L, size_t level, int index, POINT pt) {
 void mouse_move(Loop& L, POINT pt) {
   size_t lv;
   int idx;
+  if (L.levels.empty()) return;
   if (!hit(L, pt, &lv, &idx)) {
     // Off the menus: the deepest pop-up loses its highlight.
     Level& d = L.levels.back();
@@ -404,6 +407,7 @@ void move_in_bar(Loop& L, int step) {
 }
 
 void key_down(Loop& L, UINT vk) {
+  if (L.levels.empty()) return;
   size_t deepest = L.levels.size() - 1;
   Level& d = L.levels[deepest];
   MenuRec* m = menu_rec(d.menu);
@@ -450,6 +454,7 @@ void key_down(Loop& L, UINT vk) {
 }
 
 void mnemonic(Loop& L, char c) {
+  if (L.levels.empty()) return;
   size_t deepest = L.levels.size() - 1;
   Level& d = L.levels[deepest];
   MenuRec* m = menu_rec(d.menu);
