@@ -191,27 +191,21 @@ BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR item, LPCSTR te
   return TRUE;
 }
 
-BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) {
-  HMENU owner = nullptr;
-  int p = position_of(menu, position, flags, &owner);
-  if (p < 0) return FALSE;
-  MenuRec* m = menu_rec(owner);
-  m->items.erase(m->items.begin() + p);
-  if (m->bar) bar_changed(owner);
-  return TRUE;
-}
-
-BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) {
+// Takes an item out of its menu; its pop-up is destroyed when asked.
+BOOL take_item(HMENU menu, UINT position, UINT flags, bool destroy_popup) {
   HMENU owner = nullptr;
   int p = position_of(menu, position, flags, &owner);
   if (p < 0) return FALSE;
   MenuRec* m = menu_rec(owner);
   MenuEntry e = m->items[(size_t)p];
   m->items.erase(m->items.begin() + p);
-  if (e.flags & MF_POPUP) destroy_tree((HMENU)e.id, 0);
+  if (destroy_popup && (e.flags & MF_POPUP)) destroy_tree((HMENU)e.id, 0);
   if (menu_rec(owner) && menu_rec(owner)->bar) bar_changed(owner);
   return TRUE;
 }
+
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) { return take_item(menu, position, flags, false); }
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) { return take_item(menu, position, flags, true); }
 
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags) {
   HMENU owner = nullptr;

@@ -453,22 +453,17 @@ TEST_F(X11InputTest, AutoRepeatGivesRepeatedDownsOnly) {
   EXPECT_EQ(got[2].what, "keyup");
 }
 
-TEST_F(X11InputTest, CapsLockStateComesWithKeys) {
-  send(key_event(KeyPress, XK_c, LockMask), KeyPressMask);
-  receive();
-  EXPECT_TRUE(sink_.caps_);
-  send(key_event(KeyRelease, XK_c, 0, 1001), KeyReleaseMask);
-  receive();
-  EXPECT_FALSE(sink_.caps_);
-}
-
-TEST_F(X11InputTest, NumLockStateComesWithKeys) {
-  send(key_event(KeyPress, XK_c, Mod2Mask), KeyPressMask);
-  receive();
-  EXPECT_TRUE(sink_.num_);
-  send(key_event(KeyRelease, XK_c, 0, 1001), KeyReleaseMask);
-  receive();
-  EXPECT_FALSE(sink_.num_);
+TEST_F(X11InputTest, LockStatesComeWithKeys) {
+  struct Case { unsigned mask; bool RecordingSink::*state; };
+  const Case cases[] = {{LockMask, &RecordingSink::caps_}, {Mod2Mask, &RecordingSink::num_}};
+  for (const Case& c : cases) {
+    send(key_event(KeyPress, XK_c, c.mask), KeyPressMask);
+    receive();
+    EXPECT_TRUE(sink_.*c.state) << c.mask;
+    send(key_event(KeyRelease, XK_c, 0, 1001), KeyReleaseMask);
+    receive();
+    EXPECT_FALSE(sink_.*c.state) << c.mask;
+  }
 }
 
 TEST_F(X11InputTest, CloseAndResizeAndFocusArrive) {
