@@ -193,6 +193,38 @@ TEST_F(MenuLoopTest, KeyboardOpensTheBarWalksACascadeAndChooses) {
   EXPECT_EQ(LOWORD(init[1].lp), 1u);
 }
 
+TEST_F(MenuLoopTest, TheMouseOpensACascadeByMovingOntoItsRow) {
+  POINT p = centre(item_rect(bar, 1));
+  harness_script_push([this] {
+    POINT m = centre(item_rect(edit, 1));
+    harness_mouse_move(m.x, m.y);  // onto More: the cascade opens
+  });
+  harness_script_push([&] { EXPECT_EQ(open_popups(), 2); });
+  script_click(more, 0);
+  harness_click(p.x, p.y);
+  pump();
+  EXPECT_EQ(commands(), std::vector<WPARAM>{ID_ALPHA});
+}
+
+TEST_F(MenuLoopTest, MenusDestroyedByTheOwnerWhileShownCloseTheirPopups) {
+  test_handlers()[main] = [this](HWND, UINT msg, WPARAM wp, LPARAM, LRESULT*) {
+    if (msg == WM_MENUSELECT && LOWORD(wp) == ID_BETA) DeleteMenu(edit, 1, MF_BYPOSITION);  // More goes
+    return false;
+  };
+  for (UINT vk : {VK_RIGHT, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN}) script_key(vk);  // onto Beta
+  harness_script_push([&] {
+    EXPECT_FALSE(IsMenu(more));
+    EXPECT_EQ(open_popups(), 1);  // Edit stays open
+  });
+  script_key(VK_RETURN);
+  script_key(VK_ESCAPE);
+  script_key(VK_ESCAPE);
+  harness_key(VK_MENU);
+  pump();
+  EXPECT_EQ(open_popups(), 0);
+  more = nullptr;
+}
+
 TEST_F(MenuLoopTest, F10AndEscapeCloseWithoutACommand) {
   script_key(VK_DOWN);
   script_key(VK_ESCAPE);  // closes File, the bar stays selected
