@@ -277,10 +277,17 @@ HMENU GetMenu(HWND hwnd) { return user_window_menu(hwnd); }
 BOOL DrawMenuBar(HWND hwnd) {
   Wnd* w = user_wnd(hwnd);
   if (!w || user_is_child(w)) return FALSE;
-  // The band's height may change with its items.
-  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-  if ((w = user_wnd(hwnd)) && user_is_visible(w)) user_nc_paint(w);
+  // Only a band whose height changed moves the client area (and repaints
+  // it); otherwise the frame alone is drawn again.
+  RECT r = w->rect;
+  user_nc_calc(w, &r);
+  OffsetRect(&r, -w->rect.left, -w->rect.top);
+  if (!EqualRect(&r, &w->client)) {
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    if (!(w = user_wnd(hwnd))) return TRUE;
+  }
+  if (user_is_visible(w)) user_nc_paint(w);
   return TRUE;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/user_window.h"
 #include "platform/user_wm.h"
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -30,19 +31,23 @@ Label split(const std::string& s) {
   return {s.substr(0, tab), s.substr(tab + 1)};
 }
 
-// A screen DC with the menu font, for measuring.
+// Text sizes in the menu font. Bars are laid out at every hit test and frame
+// paint, so the sizes are kept (the font never changes).
 struct MeasureDC {
-  HDC dc;
-  HGDIOBJ old;
-  MeasureDC() : dc(GetDC(nullptr)), old(SelectObject(dc, GetStockObject(SYSTEM_FONT))) {}
-  ~MeasureDC() {
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-  }
   SIZE text(const std::string& s) const {
+    static std::unordered_map<std::string, SIZE> cache;
+    auto it = cache.find(s);
+    if (it != cache.end()) return it->second;
+    if (cache.size() > 4096) cache.clear();
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     RECT r{0, 0, 0, 0};
     DrawTextA(dc, s.c_str(), (int)s.size(), &r, DT_CALCRECT | DT_SINGLELINE);
-    return {r.right - r.left, r.bottom - r.top};
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    SIZE sz{r.right - r.left, r.bottom - r.top};
+    cache.emplace(s, sz);
+    return sz;
   }
 };
 

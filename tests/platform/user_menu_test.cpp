@@ -225,6 +225,25 @@ TEST_F(MenuLoopTest, MenusDestroyedByTheOwnerWhileShownCloseTheirPopups) {
   more = nullptr;
 }
 
+TEST_F(MenuLoopTest, DrawMenuBarMovesTheClientOnlyWhenTheBandChangesHeight) {
+  RECT before = harness_client_rect(main);
+  EXPECT_EQ(before.top - harness_window_rect(main).top,
+            GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU));
+  ModifyMenuA(bar, 0, MF_BYPOSITION | MF_POPUP, (UINT_PTR)file, "&Files");
+  DrawMenuBar(main);
+  RECT upd;
+  EXPECT_FALSE(GetUpdateRect(main, &upd, FALSE));  // same height: the client is left alone
+  for (int i = 0; i < 30; i++) AppendMenuA(bar, MF_STRING, 700 + i, "&Wide item");
+  DrawMenuBar(main);
+  RECT after = harness_client_rect(main);
+  EXPECT_GE(after.top - before.top, GetSystemMetrics(SM_CYMENU));  // the band wrapped
+  // A click on a wrapped item (second line) runs it.
+  POINT p = centre(item_rect(bar, 31));
+  harness_click(p.x, p.y);
+  pump();
+  EXPECT_EQ(commands(), std::vector<WPARAM>{729});
+}
+
 TEST_F(MenuLoopTest, F10AndEscapeCloseWithoutACommand) {
   script_key(VK_DOWN);
   script_key(VK_ESCAPE);  // closes File, the bar stays selected
