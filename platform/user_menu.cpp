@@ -160,13 +160,13 @@ BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR item, LPCSTR te
   MenuEntry e;
   if (!m || !make_entry(menu, flags, item, text, &e)) return FALSE;
   HMENU owner = menu;
-  size_t at = m->items.size();  // an unknown position appends
+  size_t at;
   if (flags & MF_BYPOSITION) {
-    at = std::min<size_t>(position, m->items.size());
+    at = std::min<size_t>(position, m->items.size());  // a position past the end appends
   } else {
     int p = position_of(menu, position, flags, &owner);
-    if (p >= 0) at = (size_t)p;
-    else owner = menu;
+    if (p < 0) return FALSE;  // no item with that command
+    at = (size_t)p;
   }
   MenuRec* target = menu_rec(owner);
   target->items.insert(target->items.begin() + (ptrdiff_t)at, std::move(e));

@@ -30,6 +30,8 @@ BOOL IsMenu(HMENU menu);
 // `item` is the command id, or the pop-up handle with MF_POPUP. A label may
 // hold "&" before its mnemonic and "\t" before its key text.
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR item, LPCSTR text);
+// Before the item at `position` (MF_BYPOSITION: past the end appends) or
+// before the item with that command (none: FALSE).
 BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR item, LPCSTR text);
 BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR item, LPCSTR text);
 // Takes an item out; a pop-up in it is kept (RemoveMenu) or destroyed (DeleteMenu).

@@ -19,6 +19,7 @@ TEST(MenuItems, AppendInsertModifyRemoveAndState) {
   ASSERT_TRUE(AppendMenuA(pop, MF_SEPARATOR, 0, nullptr));
   ASSERT_TRUE(AppendMenuA(pop, MF_STRING | MF_GRAYED, 12, "&Three"));
   ASSERT_TRUE(InsertMenuA(pop, 1, MF_BYPOSITION | MF_CHECKED, 11, "&Two"));
+  EXPECT_FALSE(InsertMenuA(pop, 99, MF_BYCOMMAND, 13, "no such command"));
   ASSERT_TRUE(AppendMenuA(bar, MF_POPUP, (UINT_PTR)pop, "&File"));
   EXPECT_FALSE(AppendMenuA(bar, MF_POPUP, (UINT_PTR)bar, "self"));  // a menu never holds itself
   EXPECT_FALSE(AppendMenuA((HMENU)1, MF_STRING, 1, "x"));
