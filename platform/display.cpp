@@ -151,8 +151,9 @@ class InputSink final : public DisplayEventSink {
   void key(UINT vk, UINT scan, bool extended, bool down) override {
     user_input_key(vk, down, scan, extended);
   }
-  void lock_state(bool caps, bool) override {
+  void lock_state(bool caps, bool num) override {
     if (user_input_caps_lock() != caps) user_input_set_caps_lock(caps);
+    if (user_input_num_lock() != num) user_input_set_num_lock(num);
   }
   void focus(bool gained) override {
     // Keys released while another X window had the keyboard never reach

@@ -2,6 +2,9 @@
 // cursor shown now and its display count.
 #include "platform/user_cursor.h"
 #include "platform/user_input.h"
+#include "platform/screen.h"
+#include "platform/user_window.h"
+#include "platform/user_resource.h"
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -90,7 +93,8 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
   std::string key = resource_key(name);
   for (Resource& r : s.resources)
     if (strcasecmp(r.name.c_str(), key.c_str()) == 0) return r.cursor;
-  return nullptr;
+  // Not registered yet: the program's resource file may hold it.
+  return user_load_cursor_resource(instance, name);
 }
 
 void user_register_cursor_resource(HINSTANCE instance, LPCSTR name, int hot_x, int hot_y,
@@ -162,7 +166,26 @@ BOOL GetCursorPos(POINT* out) {
 }
 
 BOOL ClipCursor(const RECT* rect) {
-  cs().clip = rect ? *rect : RECT{0, 0, 0, 0};
+  RECT c{0, 0, 0, 0};
+  if (rect) {
+    RECT screen{0, 0, screen_width(), screen_height()};
+    IntersectRect(&c, rect, &screen);
+  }
+  cs().clip = c;
+  POINT p = user_input_pointer();
+  if (!IsRectEmpty(&c) && !PtInRect(&c, p)) user_input_mouse_move(p.x, p.y);
+  return TRUE;
+}
+
+bool user_cursor_clip(RECT* out) {
+  if (IsRectEmpty(&cs().clip)) return false;
+  *out = cs().clip;
+  return true;
+}
+
+BOOL GetClipCursor(RECT* out) {
+  if (!out) return FALSE;
+  if (!user_cursor_clip(out)) *out = RECT{0, 0, screen_width(), screen_height()};
   return TRUE;
 }
 

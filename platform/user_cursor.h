@@ -19,7 +19,12 @@ HCURSOR GetCursor();
 int ShowCursor(BOOL show);
 BOOL SetCursorPos(int x, int y);
 BOOL GetCursorPos(POINT* out);
+// Keeps the pointer inside rect (cut to the screen; NULL or an empty rect
+// frees it). A pointer outside is moved in at once.
 BOOL ClipCursor(const RECT* rect);
+BOOL GetClipCursor(RECT* out);
+// The rect the pointer is held in; false when it is free.
+bool user_cursor_clip(RECT* out);
 
 // Program cursors by resource name: the program registers the masks of the
 // cursors it names ("MOVECUR" ...) before loading them with LoadCursorA.

@@ -364,6 +364,11 @@ void user_input_mouse_move(int x, int y) {
   InputState& s = st();
   x = std::clamp(x, 0, std::max(0, screen_width() - 1));
   y = std::clamp(y, 0, std::max(0, screen_height() - 1));
+  RECT clip;
+  if (user_cursor_clip(&clip)) {  // ClipCursor keeps the pointer inside
+    x = std::clamp<int>(x, clip.left, clip.right - 1);
+    y = std::clamp<int>(y, clip.top, clip.bottom - 1);
+  }
   s.pointer = {x, y};
   // Motion that is not yet taken is merged with the newest motion.
   if (!s.queue.empty() && s.queue.back().kind == RawInput::MOVE && !s.queue.back().converted &&
@@ -413,16 +418,19 @@ void user_input_key(UINT vk, bool down, UINT scan, bool extended) {
   snapshot(r);
 }
 
-void user_input_set_caps_lock(bool on) {
+// A toggle is a state of the keyboard, not an event: it counts at once.
+void set_toggle(UINT vk, bool on) {
   InputState& s = st();
-  if (on) s.async_keys[VK_CAPITAL] |= 0x01;
-  else s.async_keys[VK_CAPITAL] &= (BYTE)~0x01;
-  // The toggle is a state of the keyboard, not an event: it counts at once.
-  if (on) s.sync_keys[VK_CAPITAL] |= 0x01;
-  else s.sync_keys[VK_CAPITAL] &= (BYTE)~0x01;
+  for (BYTE* k : {s.async_keys, s.sync_keys}) {
+    if (on) k[vk] |= 0x01;
+    else k[vk] &= (BYTE)~0x01;
+  }
 }
 
+void user_input_set_caps_lock(bool on) { set_toggle(VK_CAPITAL, on); }
 bool user_input_caps_lock() { return st().async_keys[VK_CAPITAL] & 0x01; }
+void user_input_set_num_lock(bool on) { set_toggle(VK_NUMLOCK, on); }
+bool user_input_num_lock() { return st().async_keys[VK_NUMLOCK] & 0x01; }
 
 void user_input_reset_keys() {
   InputState& s = st();

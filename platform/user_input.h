@@ -26,6 +26,9 @@ void user_input_key(UINT vk, bool down, UINT scan = 0, bool extended = false);
 // Sets the Caps Lock toggle without a key press (the display's own state).
 void user_input_set_caps_lock(bool on);
 bool user_input_caps_lock();
+// Likewise the Num Lock toggle.
+void user_input_set_num_lock(bool on);
+bool user_input_num_lock();
 // Releases every key and button that is down, without messages (for example
 // when the display loses the keyboard).
 void user_input_reset_keys();

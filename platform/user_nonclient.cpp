@@ -112,9 +112,12 @@ UserScrollBar* bar_of(Wnd* w, int bar) {
   return nullptr;
 }
 
+// Scroll arithmetic is done in 64 bits: a range may span every int.
+long long bar_span(const UserScrollBar& b) { return (long long)b.max - b.min + 1; }
+
 int bar_limit(const UserScrollBar& b) {
-  int m = b.max - (b.page ? (int)b.page - 1 : 0);
-  return std::max(b.min, m);
+  long long m = (long long)b.max - (b.page ? (long long)b.page - 1 : 0);
+  return (int)std::max<long long>(b.min, m);
 }
 
 bool bar_active(const UserScrollBar& b) { return b.max > b.min && bar_limit(b) > b.min; }
@@ -123,11 +126,11 @@ bool bar_active(const UserScrollBar& b) { return b.max > b.min && bar_limit(b) >
 void thumb_of(const UserScrollBar& b, int length, int arrow, int* start, int* size) {
   int track = std::max(0, length - 2 * arrow);
   int ts = GetSystemMetrics(SM_CYVTHUMB);
-  if (b.page) ts = std::max(8, (int)((long long)track * b.page / std::max(1, b.max - b.min + 1)));
+  if (b.page) ts = (int)std::max<long long>(8, (long long)track * b.page / std::max<long long>(1, bar_span(b)));
   ts = std::min(ts, track);
-  int span = bar_limit(b) - b.min;
-  int pos = (b.tracking ? b.track_pos : b.pos) - b.min;
-  int off = span > 0 ? (int)((long long)(track - ts) * pos / span) : 0;
+  long long span = (long long)bar_limit(b) - b.min;
+  long long pos = (long long)(b.tracking ? b.track_pos : b.pos) - b.min;
+  int off = span > 0 ? (int)((long double)(track - ts) * pos / span) : 0;
   *start = arrow + off;
   *size = ts;
 }
@@ -515,8 +518,8 @@ void scroll_loop(Wnd* w, int bar, POINT screen) {
       POINT wq = to_window(x, p);
       int along = (vertical ? wq.y - r.top : wq.x - r.left) - grab - arrow;
       int track = std::max(1, len - 2 * arrow - tsz);
-      int span = bar_limit(b) - b.min;
-      int pos = b.min + (int)((long long)std::clamp(along, 0, track) * span / track);
+      long long span = (long long)bar_limit(b) - b.min;
+      int pos = (int)(b.min + (long long)((long double)std::clamp(along, 0, track) * span / track));
       b.track_pos = pos;
       if (pos != last) {
         last = pos;
@@ -740,7 +743,7 @@ LRESULT user_syscommand(Wnd* w, WPARAM cmd, LPARAM lp) {
 BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw) {
   Wnd* w = user_wnd(hwnd);
   UserScrollBar* b = bar_of(w, bar);
-  if (!b || max - min > 0x7FFF * 2 + 1) return FALSE;
+  if (!b || (long long)max - min > 0x7FFF * 2 + 1) return FALSE;
   b->min = min;
   b->max = std::max(min, max);
   b->pos = std::clamp(b->pos, b->min, bar_limit(*b));
@@ -786,7 +789,8 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* si, BOOL redraw) {
     b->min = si->nMin;
     b->max = std::max(si->nMin, si->nMax);
   }
-  if (si->fMask & SIF_PAGE) b->page = std::min<UINT>(si->nPage, (UINT)(b->max - b->min + 1));
+  if (si->fMask & SIF_PAGE) b->page = si->nPage;
+  b->page = (UINT)std::min<long long>(b->page, bar_span(*b));  // a new range may be shorter
   if (si->fMask & SIF_POS) b->pos = si->nPos;
   b->pos = std::clamp(b->pos, b->min, bar_limit(*b));
   if (redraw) {

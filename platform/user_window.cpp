@@ -9,6 +9,7 @@
 #include "platform/screen.h"
 #include "platform/user_caret.h"
 #include "platform/user_class.h"
+#include "platform/user_menu.h"
 #include "platform/user_message.h"
 #include "platform/user_wm.h"
 #include "platform/user_wnd.h"
@@ -162,6 +163,7 @@ bool destroy(Wnd* w);
 HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param) {
+  user_menu_install();  // menu bars and system boxes work from the first window on
   UserClass* cls = user_find_class(class_name);
   if (!cls) return nullptr;
   Wnd* desk = user_desktop();
@@ -257,7 +259,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
   }
   if (!IsWindow(made)) return nullptr;
   w->created = true;
-  user_recalc_client(w);
+  if (!user_recalc_client(w)) return nullptr;
   if (user_send(w, WM_CREATE, 0, (LPARAM)&cs) == -1) {
     if (IsWindow(made)) destroy(w);
     return nullptr;

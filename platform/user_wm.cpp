@@ -245,10 +245,13 @@ Wnd* user_find_paint_window(HWND filter) {
   return nullptr;
 }
 
-void user_recalc_client(Wnd* w) {
+bool user_recalc_client(Wnd* w) {
+  HWND h = w->hwnd;
   RECT r = w->rect;
   RECT p[3] = {r, r, r};
   user_send(w, WM_NCCALCSIZE, FALSE, (LPARAM)&p[0]);
+  // The handler may have destroyed the window.
+  if (!(w = user_wnd(h))) return false;
   RECT c = p[0];
   OffsetRect(&c, -r.left, -r.top);
   int ww = r.right - r.left, wh = r.bottom - r.top;
@@ -257,6 +260,7 @@ void user_recalc_client(Wnd* w) {
   c.top = std::clamp<LONG>(c.top, 0, wh);
   c.bottom = std::clamp<LONG>(c.bottom, c.top, wh);
   w->client = c;
+  return true;
 }
 
 // ---- invalidation API ------------------------------------------------------------
@@ -686,7 +690,10 @@ bool user_set_window_pos(Wnd* w, HWND after, int x, int y, int cx, int cy, UINT 
   if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
   if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
   bool sized = (old_rect.right - old_rect.left) != wp.cx || (old_rect.bottom - old_rect.top) != wp.cy;
-  if (sized || (flags & SWP_FRAMECHANGED)) user_recalc_client(w);
+  if ((sized || (flags & SWP_FRAMECHANGED)) && !user_recalc_client(w)) {
+    DeleteObject(old_cov);
+    return false;
+  }
   if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE)) && !w->fill_screen) w->normal_rect = w->rect;
   bool moved = old_rect.left != w->rect.left || old_rect.top != w->rect.top ||
                old_client.left != w->client.left || old_client.top != w->client.top;

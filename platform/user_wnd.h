@@ -113,7 +113,8 @@ void user_invalidate_all(Wnd* w, bool children);  // whole window and frame
 Wnd* user_find_paint_window(HWND filter);
 void user_clear_update(Wnd* w);
 LRESULT user_dispatch_paint(Wnd* w);  // WM_PAINT, dropping an update nobody took
-void user_recalc_client(Wnd* w);  // WM_NCCALCSIZE for the current window rect
+// WM_NCCALCSIZE for the current window rect; false when the handler destroyed the window.
+bool user_recalc_client(Wnd* w);
 bool user_set_window_pos(Wnd* w, HWND after, int x, int y, int cx, int cy, UINT flags);
 
 // ---- non-client area (user_nonclient.cpp) -------------------------------------------

@@ -291,12 +291,16 @@ class RecordingSink final : public DisplayEventSink {
   void key(UINT vk, UINT scan, bool extended, bool down) override {
     events.push_back({down ? "keydown" : "keyup", (int)vk, (int)scan, extended});
   }
-  void lock_state(bool caps, bool) override { caps_ = caps; }
+  void lock_state(bool caps, bool num) override {
+    caps_ = caps;
+    num_ = num;
+  }
   void focus(bool gained) override { events.push_back({gained ? "focusin" : "focusout"}); }
   void close_requested() override { events.push_back({"close"}); }
   void resized(int width, int height) override { events.push_back({"resized", width, height}); }
   void exposed(const RECT&) override {}
   bool caps_ = false;
+  bool num_ = false;
 };
 
 class X11InputTest : public ::testing::Test {
@@ -449,13 +453,17 @@ TEST_F(X11InputTest, AutoRepeatGivesRepeatedDownsOnly) {
   EXPECT_EQ(got[2].what, "keyup");
 }
 
-TEST_F(X11InputTest, CapsLockStateComesWithKeys) {
-  send(key_event(KeyPress, XK_c, LockMask), KeyPressMask);
-  receive();
-  EXPECT_TRUE(sink_.caps_);
-  send(key_event(KeyRelease, XK_c, 0, 1001), KeyReleaseMask);
-  receive();
-  EXPECT_FALSE(sink_.caps_);
+TEST_F(X11InputTest, LockStatesComeWithKeys) {
+  struct Case { unsigned mask; bool RecordingSink::*state; };
+  const Case cases[] = {{LockMask, &RecordingSink::caps_}, {Mod2Mask, &RecordingSink::num_}};
+  for (const Case& c : cases) {
+    send(key_event(KeyPress, XK_c, c.mask), KeyPressMask);
+    receive();
+    EXPECT_TRUE(sink_.*c.state) << c.mask;
+    send(key_event(KeyRelease, XK_c, 0, 1001), KeyReleaseMask);
+    receive();
+    EXPECT_FALSE(sink_.*c.state) << c.mask;
+  }
 }
 
 TEST_F(X11InputTest, CloseAndResizeAndFocusArrive) {
