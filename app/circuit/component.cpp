@@ -19,8 +19,8 @@
 #include "gprim/core/memory.h"
 #include "gprim/misc/strings.h"
 #include "gprim/draw/port.h"
+#include "app/circuit/app_services.h"
 
-int (*area_is_workspace)(Area* area) = nullptr;
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr const char* MOD = "comp";
 Component* as_component(Object* obj) { return static_cast<Component*>(obj); }
 
 bool in_workspace(Component* c) {
-  return c->parent && area_is_workspace && area_is_workspace(c->parent);
+  return c->parent && app_services.is_workspace && app_services.is_workspace(c->parent);
 }
 
 bool has_fault(const Component* c) { return c->fault && c->fault[0]; }

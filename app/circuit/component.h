@@ -69,6 +69,3 @@ void component_value_text(Component* component, char* out, int size);
 // Draws the texts in exclusive-or, so that a second call removes them.
 void toggle_component_texts(Component* component);
 
-// Whether an area is a circuit workspace (set by the workspace module; NULL:
-// no area is one, and texts are not drawn).
-extern int (*area_is_workspace)(Area* area);

@@ -26,9 +26,8 @@ extern int32_t C_Fg, C_Ws, C_InstFace;
 // The font of part texts (labels and values); NULL: texts have no size.
 extern Font* part_font;
 
-// The text of a program message by number; NULL when there is none (no
-// table loaded yet, or the number is unset).
-extern const char* (*program_message)(int number);
+// The text of a program message by number (app_services.program_message);
+// NULL when there is none (no table loaded yet, or the number is unset).
 const char* program_text(int number);
 
 // Fault colouring applies: C_CompFault set, C_CompSelect unset and the

@@ -5,10 +5,8 @@
 #include "app/circuit/component.h"
 #include "app/circuit/terminal.h"
 #include "gprim/draw/region.h"
+#include "app/circuit/app_services.h"
 
-void (*element_detach_wires)(Element* element) = nullptr;
-void (*element_wire_bounds)(Element* element, Rect* bounds) = nullptr;
-void (*element_draw_wires)(Element* element) = nullptr;
 
 namespace {
 
@@ -43,7 +41,7 @@ int is_element(Object* obj) { return obj && obj->cls && cl_is_a(obj->cls, &Eleme
 
 void element_destroy(Object* obj) {
   auto* e = static_cast<Element*>(obj);
-  if ((e->flags & E_PLACED) && element_detach_wires) element_detach_wires(e);
+  if ((e->flags & E_PLACED) && app_services.detach_wires) app_services.detach_wires(e);
   e->flags &= ~E_PLACED;
   area_destroy(obj);
 }
@@ -104,11 +102,11 @@ void update_element_bounds(Element* e) {
       }
     }
   }
-  if (element_wire_bounds) element_wire_bounds(e, &b);
+  if (app_services.wire_bounds) app_services.wire_bounds(e, &b);
   e->bounds = b;
 }
 
 void element_draw_tail(Element* e) {
   if (e->flags & E_SELECTED) e_class(e)->selected(e, 1);
-  if ((e->flags & E_PLACED) && element_draw_wires) element_draw_wires(e);
+  if ((e->flags & E_PLACED) && app_services.draw_wires) app_services.draw_wires(e);
 }

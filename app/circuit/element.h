@@ -61,10 +61,3 @@ void update_element_bounds(Element* element);
 // the wires that begin at it when placed.
 void element_draw_tail(Element* element);
 
-// Hooks of the wire module (NULL until it registers them):
-// erase and detach the wires of a placed element that is being destroyed;
-extern void (*element_detach_wires)(Element* element);
-// unite *bounds with the box of every wire whose end 0 is one of its terminals;
-extern void (*element_wire_bounds)(Element* element, Rect* bounds);
-// draw the wires that begin at the element.
-extern void (*element_draw_wires)(Element* element);

@@ -5,6 +5,7 @@
 #include "gprim/draw/bitmap.h"
 #include "gprim/core/memory.h"
 #include "gprim/files/resource.h"
+#include "app/circuit/app_services.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ int read_part_terminals(FILE* stream) {
       return 0;
     }
   }
-  if (!set_kind_names(program_message)) {
+  if (!set_kind_names(app_services.program_message)) {
     g_status = PA_NO_MEMORY;
     for (int j = 0; j < BUILTIN_KIND_COUNT; j++) free_part_icons(&part_kinds[j]);
     return 0;

@@ -7,10 +7,8 @@
 #include "gprim/core/internal_error.h"
 #include "platform/user_keyboard.h"
 #include "platform/user_types.h"
+#include "app/circuit/app_services.h"
 
-void (*terminal_release_wire)(Terminal* terminal) = nullptr;
-int (*terminal_clone_wire)(Terminal* from, Terminal* copy) = nullptr;
-int (*element_is_subcircuit_connector)(Element* element) = nullptr;
 
 namespace {
 
@@ -18,7 +16,7 @@ constexpr const char* MOD = "terminal";
 
 void terminal_destroy(Object* obj) {
   auto* t = static_cast<Terminal*>(obj);
-  if (t->wire && terminal_release_wire) terminal_release_wire(t);
+  if (t->wire && app_services.release_wire) app_services.release_wire(t);
   t->wire = nullptr;
   area_destroy(obj);
 }
@@ -34,7 +32,7 @@ Object* terminal_clone(Object* obj) {
   copy->global_number = t->global_number;
   copy->wire = nullptr;
   copy->node = nullptr;
-  if (t->wire && terminal_clone_wire && !terminal_clone_wire(t, copy)) {
+  if (t->wire && app_services.clone_wire && !app_services.clone_wire(t, copy)) {
     o_free(copy);
     return nullptr;
   }
@@ -116,7 +114,7 @@ Terminal* create_terminal(AreaClass* cls, Element* element, const TermEntry* ent
 }
 
 int make_terminals(Element* element, const TermEntry* table, int count) {
-  AreaClass* cls = element_is_subcircuit_connector && element_is_subcircuit_connector(element)
+  AreaClass* cls = app_services.is_subcircuit_connector && app_services.is_subcircuit_connector(element)
                        ? &ContactTerminal_class
                        : &Terminal_class;
   for (int i = 0; i < count; i++) {

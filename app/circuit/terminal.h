@@ -44,10 +44,3 @@ void terminal_point_in(Terminal* terminal, Area* frame, int* x, int* y);
 // The element's terminal with that id; NULL when none.
 Terminal* find_terminal(Element* element, int id);
 
-// Hooks of the wire module (NULL until it registers them): detach and free
-// the terminal's wire before the terminal goes; give a cloned terminal its
-// wire (0 when that fails, and the clone is destroyed).
-extern void (*terminal_release_wire)(Terminal* terminal);
-extern int (*terminal_clone_wire)(Terminal* from, Terminal* copy);
-// A subcircuit connector element (set by the subcircuit module).
-extern int (*element_is_subcircuit_connector)(Element* element);

@@ -22,9 +22,8 @@
 #include "gprim/area/area.h"
 #include "gprim/area/cursor.h"
 #include "messages/wvyr_msg.h"
+#include "app/circuit/app_services.h"
 
-Area* (*first_library_window)() = nullptr;
-int (*multimeter_mode)() = nullptr;
 
 namespace {
 
@@ -151,7 +150,7 @@ bool take_int(const char** p, long lo, long hi, long* out) {
 bool is_circuit(Area* window) { return window && window == g_workspace; }
 
 bool is_first_library(Area* window) {
-  return window && first_library_window && first_library_window() == window;
+  return window && app_services.first_library_window && app_services.first_library_window() == window;
 }
 
 // ---- The records of this module ----------------------------------------------
@@ -495,7 +494,7 @@ void circuit_models(int form) {
     if (form == CIRCUIT_FORM_OLD_CA && m && (kind == KIND_AMMETER || kind == KIND_VOLTMETER)) {
       if (kind == KIND_AMMETER && m->info->prefix[0] < 3) m->info->prefix[0] = 3;
       const ParamBlock* block = get_kind_params(kind);
-      if (block && block->count > 1) m->values[1] = multimeter_mode && multimeter_mode() == 2 ? 0 : 1;
+      if (block && block->count > 1) m->values[1] = app_services.multimeter_mode && app_services.multimeter_mode() == 2 ? 0 : 1;
     }
   }
 }

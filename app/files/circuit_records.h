@@ -121,8 +121,6 @@ void set_record_owner(int group, const RecordOwner* owner);
 // first library that instance is destroyed and only the definition stays.
 typedef Element* (*ElementRecordReader)(Area* window, FILE* stream, int letter, int form);
 void set_element_record_owner(int letter, ElementRecordReader reader);
-// The first library window (the circuit's subcircuit bin); NULL: none.
-extern Area* (*first_library_window)();
 
 // The library reference B. Without an owner the inline block is kept as
 // read and written back as the first library, and a library file's models
@@ -143,9 +141,6 @@ void set_library_record_owner(const LibraryRecordOwner* owner);
 // or a record fails (detail set).
 int load_library_models(const FileSpec* circuit, const char* name, int form);
 
-// The multimeter's mode for the oldest circuit form (2 is its AC mode);
-// NULL: no multimeter, its DC mode.
-extern int (*multimeter_mode)();
 
 // ---- Records of this module --------------------------------------------------
 // The R record's fields as stored.

@@ -10,8 +10,8 @@
 #include "app/wires/wire.h"
 #include "app/wires/wire_routing.h"
 #include "gprim/area/area.h"
+#include "app/circuit/app_services.h"
 
-int (*area_is_subcircuit_definition)(Area* area) = nullptr;
 
 namespace {
 
@@ -207,9 +207,9 @@ int read_wire_record_mapped(Area* ws, FILE* stream, int with_colour, const WireE
   int x1, y1;
   terminal_point(t1, &x1, &y1);
   bool fits = !wire->segments || (px == x1 && py == y1);
-  if (!fits && area_is_subcircuit_definition && ends[0]->parent && ends[1]->parent &&
-      area_is_subcircuit_definition(ends[0]->parent) &&
-      area_is_subcircuit_definition(ends[1]->parent)) {
+  if (!fits && app_services.is_subcircuit_definition && ends[0]->parent && ends[1]->parent &&
+      app_services.is_subcircuit_definition(ends[0]->parent) &&
+      app_services.is_subcircuit_definition(ends[1]->parent)) {
     clear_wire_segments(wire);
     fits = true;
   }

@@ -63,5 +63,3 @@ int read_wire_record_mapped(Area* workspace, FILE* stream, int with_colour,
 WireReadStatus wire_read_status();
 const char* wire_read_status_text(WireReadStatus status);
 
-// A subcircuit definition (set by the subcircuit module; NULL: none is).
-extern int (*area_is_subcircuit_definition)(Area* area);

@@ -11,8 +11,8 @@
 #include "app/wires/wire_routing.h"
 #include "gprim/area/area.h"
 #include "gprim/core/list.h"
+#include "app/circuit/app_services.h"
 
-void (*wiring_changed_hook)(Element* element, int meters) = nullptr;
 
 namespace {
 
@@ -164,12 +164,12 @@ int hook_clone_wire(Terminal* from, Terminal* copy) {
 
 }  // namespace
 
-void wire_install_hooks() {
-  element_detach_wires = hook_detach_wires;
-  element_wire_bounds = hook_wire_bounds;
-  element_draw_wires = hook_draw_wires;
-  terminal_release_wire = hook_release_wire;
-  terminal_clone_wire = hook_clone_wire;
+void wire_fill_services(AppServices* services) {
+  services->detach_wires = hook_detach_wires;
+  services->wire_bounds = hook_wire_bounds;
+  services->draw_wires = hook_draw_wires;
+  services->release_wire = hook_release_wire;
+  services->clone_wire = hook_clone_wire;
 }
 
 Element* terminal_element(const Terminal* t) { return static_cast<Element*>(t->parent); }
@@ -224,7 +224,6 @@ void wire_points(const WireRec* wire, std::vector<POINT>* pts) {
 }
 
 void attach_wire(WireRec* wire, Terminal* a, Terminal* b) {
-  wire_install_hooks();
   if (wire) {
     wire->ends[0] = a;
     wire->ends[1] = b;
@@ -357,7 +356,7 @@ void delete_element_wires(Element* e, int rejoin) {
     Element* e0 = terminal_element(far[0]);
     Element* e1 = terminal_element(far[1]);
     auto in_workspace = [](Element* x) {
-      return x && x->parent && area_is_workspace && area_is_workspace(x->parent);
+      return x && x->parent && app_services.is_workspace && app_services.is_workspace(x->parent);
     };
     if (e0 != e1 && e0 != e && e1 != e && in_workspace(e0) && in_workspace(e1))
       route_wire(far[0], far[1], colour);
@@ -366,7 +365,7 @@ void delete_element_wires(Element* e, int rejoin) {
 }
 
 void notify_wiring_changed(Element* e, int meters) {
-  if (e && wiring_changed_hook) wiring_changed_hook(e, meters);
+  if (e && app_services.wiring_changed) app_services.wiring_changed(e, meters);
 }
 
 void recolour_wire(WireRec* wire, int16_t colour) {

@@ -145,11 +145,10 @@ void delete_element_wires(Element* element, int rejoin);
 // Tells the element's wiring hook (instruments; ammeter and voltmeter
 // readings when meters is set) that its wiring changed.
 void notify_wiring_changed(Element* element, int meters);
-// Set by the instrument and meter modules; NULL until they exist.
-extern void (*wiring_changed_hook)(Element* element, int meters);
 // Erases the wire, gives it the colour, draws it again and tells both end
 // elements (the part of the colour dialog after the choice).
 void recolour_wire(WireRec* wire, int16_t colour);
 
-// Installs the hooks of the element and terminal modules (idempotent).
-void wire_install_hooks();
+// Fills the wire module's entries of the editor's services record.
+struct AppServices;
+void wire_fill_services(AppServices* services);

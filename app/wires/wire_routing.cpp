@@ -9,8 +9,8 @@
 #include "app/wires/wire_routing.h"
 #include "gprim/area/area.h"
 #include "gprim/area/cursor.h"
+#include "app/circuit/app_services.h"
 
-int (*element_is_subcircuit_instance)(Element* element) = nullptr;
 
 namespace {
 
@@ -20,7 +20,7 @@ Rect fine_rect(Element* e) {
     int s = is_connector(e) ? 4 : 2;
     return route_fine_rect(&e->rect, s, s);
   }
-  if (element_is_subcircuit_instance && element_is_subcircuit_instance(e))
+  if (app_services.is_subcircuit_instance && app_services.is_subcircuit_instance(e))
     return route_fine_rect(&e->rect, 3, 2);
   return route_fine_rect(&e->rect, 2, 2);
 }

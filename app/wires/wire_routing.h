@@ -98,7 +98,3 @@ RouteWireRun route_wire_run(int x, int y, int direction, int32_t length);
 // and the counter-clockwise side of d.
 int ray_hit(int px, int py, int d, const Rect* r, int* cw_extent, int* ccw_extent);
 
-// A subcircuit instance element (set by the subcircuit module; NULL: none
-// is): the router keeps 3 units less clear of its sides than of others.
-struct Element;
-extern int (*element_is_subcircuit_instance)(Element* element);

@@ -16,6 +16,7 @@
 #include "gprim/draw/font.h"
 #include "gprim/draw/region.h"
 #include "tests/app/parts_fixture.h"
+#include "app/circuit/app_services.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ class ComponentTest : public PartsTest {
   }
   void TearDown() override {
     part_font = nullptr;
-    area_is_workspace = nullptr;
+    app_services.is_workspace = nullptr;
     PartsTest::TearDown();
   }
   Component* make(int kind, int rotation = 0, int x = 60, int y = 40) {
@@ -480,10 +481,10 @@ TEST_F(ComponentTest, ElementsUseTheWireHooksForBoundsAndDestruction) {
   static Rect wire_box;
   detached = 0;
   wire_box = Rect{0, 0, 200, 3};
-  auto old_bounds = element_wire_bounds;
-  auto old_detach = element_detach_wires;
-  element_wire_bounds = [](Element*, Rect* b) { r_union(b, &wire_box, b); };
-  element_detach_wires = [](Element*) { detached++; };
+  auto old_bounds = app_services.wire_bounds;
+  auto old_detach = app_services.detach_wires;
+  app_services.wire_bounds = [](Element*, Rect* b) { r_union(b, &wire_box, b); };
+  app_services.detach_wires = [](Element*) { detached++; };
   Component* c = make(KIND_RESISTOR);
   update_element_bounds(c);
   EXPECT_EQ(c->bounds.x, 0);
@@ -504,8 +505,8 @@ TEST_F(ComponentTest, ElementsUseTheWireHooksForBoundsAndDestruction) {
   c = make(KIND_RESISTOR);
   o_free(c);
   EXPECT_EQ(detached, 1);
-  element_wire_bounds = old_bounds;
-  element_detach_wires = old_detach;
+  app_services.wire_bounds = old_bounds;
+  app_services.detach_wires = old_detach;
 }
 
 // ---- Pictures -------------------------------------------------------------------
@@ -519,7 +520,7 @@ class ComponentPictureTest : public ComponentTest {
 };
 
 TEST_F(ComponentPictureTest, GoldenPictureOfAFewParts) {
-  area_is_workspace = [](Area*) { return 1; };
+  app_services.is_workspace = [](Area*) { return 1; };
   Component* r = make(KIND_RESISTOR, 0, 10, 80);
   Component* c = make(KIND_CAPACITOR, 1, 60, 70);
   Component* q = make(KIND_BIPOLAR_TRANSISTOR, 0, 100, 60);

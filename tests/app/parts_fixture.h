@@ -26,6 +26,7 @@
 #include "platform/user_window.h"
 #include "platform/user_wm.h"
 #include "tests/platform/silent_window.h"
+#include "app/circuit/app_services.h"
 
 // The built part terminal file (made once per test program).
 inline std::string built_part_file() {
@@ -64,7 +65,7 @@ inline const char* test_message(int n) {
 inline bool load_test_parts() {
   static int loaded = -1;
   if (loaded < 0) {
-    program_message = test_message;
+    app_services.program_message = test_message;
     std::string path = built_part_file();
     FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     loaded = f && read_part_terminals(f);

@@ -14,6 +14,7 @@
 #include "app/circuit/terminal.h"
 #include "app/wires/wire.h"
 #include "tests/gprim/area_test_util.h"
+#include "app/circuit/app_services.h"
 
 constexpr int WS_COLOUR = 15;
 
@@ -47,12 +48,12 @@ class WireTest : public AreaTest {
     C_Ws = WS_COLOUR;
     ws = make("ws", root, Rect{0, 0, ROOT_W, ROOT_H}, WS_COLOUR);
     test_workspace = ws;
-    area_is_workspace = test_is_workspace;
-    wire_install_hooks();
+    app_services.is_workspace = test_is_workspace;
+    app_install_services();
     paint_all();
   }
   void TearDown() override {
-    area_is_workspace = nullptr;
+    app_services.is_workspace = nullptr;
     test_workspace = nullptr;
     C_Ws = saved_ws_colour;
     AreaTest::TearDown();

@@ -5,6 +5,7 @@
 #include "app/files/wire_record.h"
 #include "app/wires/wire_routing.h"
 #include "tests/app/wire_fixture.h"
+#include "app/circuit/app_services.h"
 
 namespace {
 
@@ -103,9 +104,9 @@ TEST_F(WireRecordTest, StraightWiresAndSubcircuitDefinitions) {
   EXPECT_EQ(term(a, 1)->wire->segments, nullptr);
   delete_wire(term(a, 1)->wire);
   // In a subcircuit definition a path that misses its end is kept straight.
-  area_is_subcircuit_definition = [](Area*) { return 1; };
+  app_services.is_subcircuit_definition = [](Area*) { return 1; };
   EXPECT_EQ(read_one(" 0 0 1 1 0  1 10 0 0\n"), 1);
-  area_is_subcircuit_definition = nullptr;
+  app_services.is_subcircuit_definition = nullptr;
   ASSERT_NE(term(a, 1)->wire, nullptr);
   EXPECT_EQ(term(a, 1)->wire->segments, nullptr);
 }

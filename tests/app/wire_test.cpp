@@ -4,6 +4,7 @@
 
 #include "app/wires/wire_routing.h"
 #include "tests/app/wire_fixture.h"
+#include "app/circuit/app_services.h"
 
 namespace {
 
@@ -290,11 +291,11 @@ TEST_F(WireTest, DeletingAPartWithThreeWiresRejoinsNothing) {
   std::vector<Element*> told;
   static std::vector<Element*>* sink;
   sink = &told;
-  wiring_changed_hook = [](Element* e, int meters) {
+  app_services.wiring_changed = [](Element* e, int meters) {
     if (meters) sink->push_back(e);
   };
   delete_element_wires(mid, 1);
-  wiring_changed_hook = nullptr;
+  app_services.wiring_changed = nullptr;
   EXPECT_EQ(term(a, 1)->wire, nullptr);
   EXPECT_EQ(term(b, 0)->wire, nullptr);
   EXPECT_EQ(term(c, 3)->wire, nullptr);
@@ -311,9 +312,9 @@ TEST_F(WireTest, RecolourRedrawsAndTellsBothEnds) {
   WireRec* w = term(a, 1)->wire;
   static int told;
   told = 0;
-  wiring_changed_hook = [](Element*, int) { told++; };
+  app_services.wiring_changed = [](Element*, int) { told++; };
   recolour_wire(w, 12);
-  wiring_changed_hook = nullptr;
+  app_services.wiring_changed = nullptr;
   EXPECT_EQ(told, 2);
   EXPECT_EQ(w->colour, 12);
   EXPECT_EQ(px(60, 25), 6);
