@@ -1,6 +1,8 @@
 // The installed simulation host and the headless host.
 #include "engine/analysis/sim_host.h"
 
+#include "engine/circuit/run_state.h"
+
 static SimHost* installed_host = nullptr;
 
 SimHost& sim_host()
@@ -10,6 +12,18 @@ SimHost& sim_host()
 }
 
 void set_sim_host(SimHost* host) { installed_host = host; }
+
+int poll_user_abort()
+{
+    if (!SimError && sim_host().poll_sim_events()) sim_set_error(SIM_STOPPED);
+    return SimError;
+}
+
+int poll_user_abort_until(double limit_cs)
+{
+    if (!SimError && sim_host().poll_sim_events_until(limit_cs)) sim_set_error(SIM_STOPPED);
+    return SimError;
+}
 
 double SimHost::scope_time_step(double span)
 {

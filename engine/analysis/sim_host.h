@@ -94,8 +94,6 @@ public:
     // The node at the far end of the wire on oscilloscope input 0 or 1 (-1:
     // ground), or -2 when that input carries no wire (the iteration dump).
     virtual int scope_channel_node(int channel) { (void)channel; return -2; }
-    // The function generator's frequency (0: none), for the ramp time.
-    virtual double fgen_frequency() { return 0.0; }
     // The word generator's frequency and the logic analyzer's screen time.
     virtual double wordgen_frequency() { return 0.0; }
     virtual double logic_screen_time() { return 0.0; }
@@ -121,6 +119,10 @@ SimHost& sim_host();
 // Installs a host (null restores the headless default). The caller keeps it
 // alive while installed.
 void set_sim_host(SimHost* host);
+
+// Error 4 when the event pump says the run must end; returns the error code.
+int poll_user_abort();
+int poll_user_abort_until(double limit_cs);
 
 // A host without display for tests and for runs before the user interface
 // exists: a virtual clock that the pump advances, answers set by the test,

@@ -3,7 +3,7 @@
 #include "engine/results/analysis_results.h"
 #include "engine/circuit/circuit.h"
 #include "engine/solver/matrix.h"
-#include "engine/analysis/run.h"
+#include "engine/analysis/sim_host.h"
 #include "engine/circuit/run_state.h"
 #include "engine/analysis/timing_log.h"
 

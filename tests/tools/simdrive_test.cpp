@@ -264,6 +264,27 @@ TEST_F(SimDriveTest, ACircuitThatSettlesEndsInSteadyStateBeforeTheEndTime)
   EXPECT_EQ((r.times.size() - 1) % 100, 0u);
 }
 
+TEST_F(SimDriveTest, AnACSourceWithoutAFrequencyTakesTheGenerators)
+{
+  // No generator is placed: its default frequency, 1 Hz, is the source's.
+  auto build = [](Area* ws) {
+    Component* v = part(ws, KIND_AC_VOLTAGE_SOURCE, "V1", {1.0, 0.0, 0.0}, 40, 100);
+    Component* r = part(ws, KIND_RESISTOR, "R1", {1e3}, 200, 100);
+    Component* g = part(ws, KIND_GROUND, nullptr, {}, 40, 300);
+    Component* g2 = part(ws, KIND_GROUND, nullptr, {}, 200, 300);
+    return example_wire(v, 0, r, 0) && example_wire(v, 1, g, 0) && example_wire(r, 1, g2, 0);
+  };
+  DriveOptions o;
+  o.attach = ATTACH_SCOPE;
+  o.analysis_type = 0;
+  o.probes = {"R1.0"};
+  DriveResult r = run_built(build, o);
+  ASSERT_TRUE(r.loaded) << r.load_error;
+  ASSERT_STREQ(r.analysis, "ac steady state");
+  ASSERT_EQ(r.phasors.size(), 1u);
+  EXPECT_DOUBLE_EQ(r.phasors[0].frequency, 1.0);
+}
+
 // ---- Report and bad input ----------------------------------------------------------
 
 TEST_F(SimDriveTest, ReportListsRunOperatingPointMetersStatesAndWaveform)
