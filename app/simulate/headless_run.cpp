@@ -327,7 +327,7 @@ DriveResult simdrive_run(Area* ws, const DriveOptions& o)
   host.sweep_from = o.sweep_from;
   host.sweep_to = o.sweep_to;
   host.sweep_points = o.sweep_points;
-  set_sim_host(&host);
+  use_headless_host(&host);
   free_results();
   reset_part_states(ws);
   SimError = 0;
@@ -407,7 +407,7 @@ DriveResult simdrive_run(Area* ws, const DriveOptions& o)
     if (has_live_state(kind)) res.states.push_back({c->label ? c->label : "", kind, c->state});
   }
   free_results();
-  set_sim_host(nullptr);
+  use_headless_host(nullptr);
   SimError = 0;
   return res;
 }

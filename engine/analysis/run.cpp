@@ -28,7 +28,7 @@ CircuitBuilder* installed_builder = nullptr;
 void discard_results()
 {
     results_free();
-    sim_host().logic_free_samples();
+    logic_sink().logic_free_samples();
 }
 
 }  // namespace
@@ -66,8 +66,8 @@ void choose_analysis(int flags, int cls)
         // Nothing to solve.
         results_use_phasors(1);
         results_zero_values();
-        host.meters_refresh();
-        host.scope_redraw();
+        refresh_meters();
+        scope_sink().scope_redraw();
         return;
     }
     const double delay = request_steady_state_delay(0.0);
@@ -89,8 +89,8 @@ void choose_analysis(int flags, int cls)
             timing_mark_setup();
             dc_operating_point(nullptr);
             results_use_phasors(1);
-            host.meters_refresh();
-            host.scope_redraw();
+            refresh_meters();
+            scope_sink().scope_redraw();
             if (!SimError) host.set_status(STATUS_TEXT, kMsgAnalysisDone);
         }
     }
@@ -103,7 +103,7 @@ void build_and_analyse(CircuitBuilder& builder, const CircuitBuilder::Setup& set
     int flags = setup.flags;
     try {
         const int cls = builder.classify(&flags);
-        if (!host.scope_open_drawing()) sim_set_error(SIM_NO_MEMORY);
+        if (!scope_sink().scope_open_drawing()) sim_set_error(SIM_NO_MEMORY);
         const SimSettings& s = host.settings;
         current_circuit = new circuit(results_node_count(), setup.has_ground, setup.digital_count,
                                       s.tolerance, setup.generator_frequency, s.time_points);
@@ -122,7 +122,7 @@ void build_and_analyse(CircuitBuilder& builder, const CircuitBuilder::Setup& set
     } catch (const GbStop&) {
         analysis_active = 0;
         delete_circuit();
-        host.scope_release_drawing();
+        scope_sink().scope_release_drawing();
         throw;
     } catch (...) {
         // Reported, and the run ends in order with what it has.
@@ -130,7 +130,7 @@ void build_and_analyse(CircuitBuilder& builder, const CircuitBuilder::Setup& set
         analysis_active = 0;
     }
     delete_circuit();
-    host.scope_release_drawing();
+    scope_sink().scope_release_drawing();
 }
 
 void set_circuit_builder(CircuitBuilder* builder) { installed_builder = builder; }
@@ -155,7 +155,7 @@ void run_simulation(CircuitBuilder& builder)
             builder.number_nodes(setup);
             if (!SimError && setup.node_count != 0) {
                 build_and_analyse(builder, setup);
-                host.meters_refresh();
+                refresh_meters();
             }
             if (SimState == SIMSTATE_ABORT) {
                 discard_results();

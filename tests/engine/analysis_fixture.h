@@ -56,7 +56,7 @@ public:
     void set_status_value(int msg) override { status_values.push_back(msg); }
     double scope_time_step(double span) override
     {
-        return time_step > 0 ? time_step : SimHost::scope_time_step(span);
+        return time_step > 0 ? time_step : ScopeSink::scope_time_step(span);
     }
     int bode_alloc_series() override { return bode_alloc_ok; }
     double bode_first_frequency() override
@@ -80,8 +80,8 @@ public:
 
 // Installs a host for one test and restores the default afterwards.
 struct HostScope {
-    explicit HostScope(SimHost* h) { set_sim_host(h); }
-    ~HostScope() { set_sim_host(nullptr); }
+    explicit HostScope(HeadlessSimHost* h) { use_headless_host(h); }
+    ~HostScope() { use_headless_host(nullptr); }
 };
 
 // Numbers `nodes` node rows (plus the ground node when has_ground) and builds
