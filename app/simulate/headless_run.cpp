@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,8 @@
 #include "app/simulate/simulate_init.h"
 
 namespace {
+
+volatile std::sig_atomic_t g_stop_requested = 0;
 
 // Messages the files modules showed while a circuit was read.
 std::vector<std::string> g_load_messages;
@@ -77,7 +80,7 @@ public:
   int poll_sim_events() override
   {
     ++polls;
-    return reached ? 1 : 0;
+    return reached || g_stop_requested ? 1 : 0;
   }
   void scope_open_store(int node_count) override
   {
@@ -235,6 +238,9 @@ bool has_live_state(int kind)
 
 
 }  // namespace
+
+void simdrive_request_stop() { g_stop_requested = 1; }
+void simdrive_clear_stop() { g_stop_requested = 0; }
 
 int simdrive_init(const std::string& data_dir, std::string* why)
 {

@@ -90,5 +90,10 @@ void simdrive_free(Area* workspace);
 // Runs the circuit of the workspace (as loaded, with the analysis options
 // it was read with unless the options override them).
 DriveResult simdrive_run(Area* workspace, const DriveOptions& options);
+// Asks the run in progress (or the next one) to end as at its end time;
+// safe to call from a signal handler. The request stays until cleared.
+void simdrive_request_stop();
+void simdrive_clear_stop();
+
 // Load, run and free in one.
 DriveResult simdrive_file(const std::string& path, const DriveOptions& options);
