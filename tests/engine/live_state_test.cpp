@@ -8,6 +8,7 @@
 #include "engine/devices/diode.h"
 #include "engine/devices/relay.h"
 #include "engine/devices/resistors.h"
+#include "app/simulate/simulate_init.h"
 #include "tests/engine/netlist_fixture.h"
 
 namespace {
@@ -25,7 +26,7 @@ class LiveStateTest : public NetlistTest {
   void SetUp() override
   {
     NetlistTest::SetUp();
-    live_state_init();
+    simulate_init();
     paints = &log;
     state_bitmap_painter = [](Component* c, int set) { paints->push_back({c, set, c->device}); };
   }

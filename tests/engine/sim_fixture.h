@@ -21,23 +21,27 @@ struct Entry {
     double re, im = 0.0;
 };
 
+// The part reference of a test's values, live-state word and device slot.
+inline PartRef test_part_ref(std::vector<double>& values, int16_t& live, CDevice*& device,
+                             Component* component)
+{
+    PartRef r;
+    r.component = component;
+    r.live_state = &live;
+    r.device = &device;
+    r.si = values.data();
+    r.raw = values.data();
+    r.count = static_cast<int>(values.size());
+    return r;
+}
+
 // A part record of the kind the builder hands to devices: the given SI values
 // (also used as stored values), the record itself standing for its component.
 struct TestPart {
     std::vector<double> values;
     int16_t live = 1;
     CDevice* device = nullptr;
-    PartRef ref()
-    {
-        PartRef r;
-        r.component = reinterpret_cast<Component*>(this);
-        r.live_state = &live;
-        r.device = &device;
-        r.si = values.data();
-        r.raw = values.data();
-        r.count = static_cast<int>(values.size());
-        return r;
-    }
+    PartRef ref() { return test_part_ref(values, live, device, reinterpret_cast<Component*>(this)); }
 };
 
 // A circuit of `nodes` node rows (no ground part, no digital rows), made
@@ -244,15 +248,5 @@ struct ModelValues {
     std::vector<double> values;
     int16_t live = 1;
     CDevice* device = nullptr;
-    PartRef ref(Component* component = nullptr)
-    {
-        PartRef r;
-        r.component = component;
-        r.live_state = &live;
-        r.device = &device;
-        r.si = values.data();
-        r.raw = values.data();
-        r.count = static_cast<int>(values.size());
-        return r;
-    }
+    PartRef ref(Component* component = nullptr) { return test_part_ref(values, live, device, component); }
 };
