@@ -1,6 +1,7 @@
 // The simulation run: the simulation state, the run loop that the power
-// switch starts, the building of the devices behind the builder interface,
-// the classification of the circuit and the choice of analysis.
+// switch starts, the numbering, classification and building of the circuit
+// behind the builder interface (the application supplies it), and the
+// choice of analysis.
 #pragma once
 
 // The simulation state (read and set by the run loop, the event pump, the
