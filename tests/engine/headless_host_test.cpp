@@ -1,5 +1,6 @@
 // The headless host keeps only what its caller asked for: a long run leaves
-// counts of its calls, not a record per time point.
+// counts of its calls, not a record per time point. And a run reaches every
+// meter readout registered besides it.
 #include <gtest/gtest.h>
 
 #include "engine/devices/resistors.h"
@@ -46,6 +47,23 @@ TEST(HeadlessHost, SamplesAreKeptWhenAskedFor)
     EXPECT_EQ(long(run.host.samples.size()), run.host.sample_count);
     ASSERT_FALSE(run.host.samples.empty());
     EXPECT_NEAR(run.host.samples.back().values[0], 1.0, 1e-12);
+}
+
+TEST(ResultSinks, ARunRefreshesEveryRegisteredMeterReadout)
+{
+    struct Readout : MeterSink {
+        int refreshed = 0;
+        void meters_refresh() override { ++refreshed; }
+    } a, b;
+    add_meter_sink(&a);
+    add_meter_sink(&b);
+    add_meter_sink(&a);  // once only
+    HeadlessRun run(false);
+    remove_meter_sink(&a);
+    remove_meter_sink(&b);
+    EXPECT_GT(a.refreshed, 0);
+    EXPECT_EQ(a.refreshed, b.refreshed);
+    EXPECT_EQ(a.refreshed, run.host.count_calls("meters_refresh"));
 }
 
 }  // namespace
