@@ -22,7 +22,7 @@
 namespace {
 
 // No display, no waiting: the clock stands still, so pacing never waits.
-class FastHost : public SimHost {
+class FastHost : public SimHost, public ScopeSink {
 public:
     FastHost()
     {
@@ -43,6 +43,7 @@ public:
         s.node_count = nodes + 1;
         s.has_ground = 1;
         s.flags = RUN_SCOPE;
+        s.generator_frequency = 0.0;  // no ramp: the same points as before
         current_results = new result(s.node_count, 0);
     }
     int classify(int*) override { return cls; }
@@ -85,6 +86,7 @@ void run(benchmark::State& state, BenchBuilder& b)
 {
     FastHost host;
     set_sim_host(&host);
+    set_scope_sink(&host);
     long points = 0, total = 0;
     auto build = b.build;
     b.build = [&](circuit* c) {
@@ -101,6 +103,7 @@ void run(benchmark::State& state, BenchBuilder& b)
         record = current_results ? current_results->record_size : 0;
     }
     free_results();
+    set_scope_sink(nullptr);
     set_sim_host(nullptr);
     b.build = build;
     state.counters["points_per_s"] = benchmark::Counter(double(total), benchmark::Counter::kIsRate);

@@ -25,6 +25,7 @@ int app_missing_services(const char** names, int max) {
       {"wiring_changed", app_services.wiring_changed != nullptr},
       {"multimeter_mode", app_services.multimeter_mode != nullptr},
       {"program_message", app_services.program_message != nullptr},
+      {"state_picture", app_services.state_picture != nullptr},
   };
   int missing = 0;
   for (const Entry& e : entries) {

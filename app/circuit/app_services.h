@@ -6,6 +6,7 @@
 #pragma once
 
 struct Area;
+struct Component;
 struct Element;
 struct Rect;
 struct Terminal;
@@ -41,6 +42,10 @@ struct AppServices {
   // The text of a program message by number; NULL (or a NULL answer) when
   // there is none.
   const char* (*program_message)(int number);
+  // Paints a part's state picture of the given set for its rotation in
+  // exclusive-or (the module that loads the state pictures); NULL: nothing
+  // is painted.
+  void (*state_picture)(Component* component, int set);
 };
 
 extern AppServices app_services;

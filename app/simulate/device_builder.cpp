@@ -6,6 +6,7 @@
 
 #include "app/circuit/component.h"
 #include "app/circuit/element.h"
+#include "app/circuit/part_kinds.h"
 #include "app/models/model_record.h"
 #include "app/circuit/terminal.h"
 #include "engine/results/analysis_results.h"
@@ -13,8 +14,8 @@
 #include "engine/devices/controlled_sources.h"
 #include "engine/devices/capacitor.h"
 #include "app/simulate/device_networks.h"
+#include "app/simulate/generator_settings.h"
 #include "engine/devices/inductor.h"
-#include "app/simulate/live_state.h"
 #include "app/simulate/node_numbering.h"
 #include "engine/devices/relay.h"
 #include "engine/devices/resistors.h"
@@ -306,6 +307,24 @@ void make_dev(int node_count)
   if (!SimError) c->build_cap_lists();
 }
 
+int classify_component(int kind, int kind_flags, int cls, int* run_flags)
+{
+  if (run_flags) {
+    if (kind == KIND_LED) *run_flags |= RUN_LED;
+    if (kind_flags & KF_METER) *run_flags |= RUN_METER;
+  }
+  int raise = CLASS_LINEAR;
+  if (kind_flags & KF_TIME_DOMAIN)
+    raise = CLASS_TIME_DOMAIN;
+  else if (kind_flags & KF_SWITCHING)
+    raise = CLASS_SWITCHING;
+  else if (kind_flags & KF_TIME_VARYING)
+    raise = CLASS_TIME_VARYING;
+  else if (!(kind_flags & KF_LINEAR))
+    raise = CLASS_NONLINEAR;
+  return raise > cls ? raise : cls;
+}
+
 int classify_circuit(Area* workspace, int* run_flags)
 {
   int cls = CLASS_LINEAR;
@@ -336,9 +355,9 @@ int classify_circuit(Area* workspace, int* run_flags)
 
 void WorkspaceCircuitBuilder::number_nodes(Setup& setup)
 {
-  live_state_init();
   sim_setup(m_workspace, &setup.flags, &setup.has_ground, &setup.node_count);
   setup.digital_count = digital_node_count();
+  setup.generator_frequency = generator_frequency();
 }
 
 int WorkspaceCircuitBuilder::classify(int* run_flags) { return classify_circuit(m_workspace, run_flags); }

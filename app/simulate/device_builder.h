@@ -16,6 +16,10 @@ void make_dev(int node_count);
 
 // The circuit class from its parts (may add RUN_METER and RUN_LED).
 int classify_circuit(Area* workspace, int* run_flags);
+// The raise of a circuit class by one ordinary component of a kind with
+// those kind-table flags (KF_...; instruments are classified by their
+// builder); may set RUN_METER and RUN_LED in run_flags.
+int classify_component(int kind, int kind_flags, int cls, int* run_flags);
 
 // The builder of a workspace's circuit (the main circuit is the workspace's
 // child list).

@@ -6,8 +6,9 @@
 #include "app/circuit/element.h"
 #include "engine/devices/device.h"
 #include "app/simulate/node_numbering.h"
+#include "engine/circuit/engine_services.h"
+#include "app/circuit/app_services.h"
 
-void (*state_bitmap_painter)(Component* component, int set) = nullptr;
 
 namespace {
 
@@ -73,8 +74,8 @@ void reset_in(Area* parent, int depth)
 
 void draw_state_bitmap(Component* component, int set)
 {
-  if (component && set >= 0 && set < STATE_BITMAP_SETS && state_bitmap_painter)
-    state_bitmap_painter(component, set);
+  if (component && set >= 0 && set < STATE_BITMAP_SETS && app_services.state_picture)
+    app_services.state_picture(component, set);
 }
 
 void draw_live_state(Component* c)
@@ -116,5 +117,5 @@ void live_state_init()
 {
   for (int k = 0; k < BUILTIN_KIND_COUNT; ++k)
     if (has_live_display(k)) part_kinds[k].live_hook = draw_live_state;
-  live_state_redraw = redraw_live_state;
+  engine_services.live_state_redraw = redraw_live_state;
 }

@@ -22,9 +22,9 @@ enum StateBitmapSet : int {
 
 // Paints the set's picture for the component's rotation in exclusive-or, so
 // that painting it again removes it. The painter is installed by the module
-// that loads the state pictures; without one nothing is painted.
+// that loads the state pictures (app_services.state_picture); without one
+// nothing is painted.
 void draw_state_bitmap(Component* component, int set);
-extern void (*state_bitmap_painter)(Component* component, int set);
 
 // The draw hook of a kind (called when the part is drawn): paints the
 // pictures the current live-state word asks for.

@@ -72,8 +72,8 @@ void ac_steady_state()
         if (!SimError) store_ac_solution(f);
     }
     if (!SimError) {
-        sim_host().meters_refresh();
-        sim_host().scope_redraw();
+        refresh_meters();
+        scope_sink().scope_redraw();
     }
     mat_free(c->working);
     c->working = nullptr;
@@ -90,31 +90,31 @@ void ac_frequency_sweep()
     const int was_phasors = results_use_phasors();
     timing_mark_setup();
     host.set_status(STATUS_TEXT, 0);
-    if (!SimError && !host.bode_alloc_series()) sim_set_error(SIM_NO_MEMORY);
+    if (!SimError && !bode_sink().bode_alloc_series()) sim_set_error(SIM_NO_MEMORY);
     double f = -1.0;  // below 0: the sweep never started
     if (!SimError) {
         ac_sweep_running = 1;
         results_use_phasors(1);
         c->working = mat_create(c->dimension(), 1);
-        f = host.bode_first_frequency();
+        f = bode_sink().bode_first_frequency();
     }
     while (!SimError && f > 0) {
         host.show_sim_frequency(f);
         if (poll_user_abort()) break;
         ac_solve(r, f, 1);
-        if (!SimError && !host.bode_add_point(results_node_count(), c->node_count, c->working->x))
+        if (!SimError && !bode_sink().bode_add_point(results_node_count(), c->node_count, c->working->x))
             sim_set_error(SIM_NO_MEMORY);
-        if (!SimError) f = host.bode_next_frequency();
+        if (!SimError) f = bode_sink().bode_next_frequency();
     }
     if (!SimError) host.set_status_value(MSG_SWEEP_DONE);
     if (results_exist()) {
         // The plot keeps only a sweep that ran to its end.
-        if (SimError || f < 0) host.bode_free_series();
+        if (SimError || f < 0) bode_sink().bode_free_series();
         results_use_phasors(was_phasors);
     }
     mat_free(c->working);
     c->working = nullptr;
     ac_sweep_running = 0;
-    host.bode_redraw();
+    bode_sink().bode_redraw();
     vec_free(r);
 }

@@ -26,7 +26,7 @@ CircuitBuilder* installed_builder = nullptr;
 void discard_results()
 {
     results_free();
-    sim_host().logic_free_samples();
+    logic_sink().logic_free_samples();
 }
 
 }  // namespace
@@ -53,36 +53,6 @@ int sim_error_message(int code)
     }
 }
 
-int poll_user_abort()
-{
-    if (!SimError && sim_host().poll_sim_events()) sim_set_error(SIM_STOPPED);
-    return SimError;
-}
-
-int poll_user_abort_until(double limit_cs)
-{
-    if (!SimError && sim_host().poll_sim_events_until(limit_cs)) sim_set_error(SIM_STOPPED);
-    return SimError;
-}
-
-int classify_component(int kind, int kind_flags, int cls, int* run_flags)
-{
-    if (run_flags) {
-        if (kind == CLASSIFY_KIND_LED) *run_flags |= RUN_LED;
-        if (kind_flags & CLASSIFY_KIND_METER) *run_flags |= RUN_METER;
-    }
-    int raise = CLASS_LINEAR;
-    if (kind_flags & CLASSIFY_KIND_TIME_DOMAIN)
-        raise = CLASS_TIME_DOMAIN;
-    else if (kind_flags & CLASSIFY_KIND_SWITCHING)
-        raise = CLASS_SWITCHING;
-    else if (kind_flags & CLASSIFY_KIND_TIME_VARYING)
-        raise = CLASS_TIME_VARYING;
-    else if (!(kind_flags & CLASSIFY_KIND_LINEAR))
-        raise = CLASS_NONLINEAR;
-    return raise > cls ? raise : cls;
-}
-
 void choose_analysis(int flags, int cls)
 {
     circuit* c = current_circuit;
@@ -94,8 +64,8 @@ void choose_analysis(int flags, int cls)
         // Nothing to solve.
         results_use_phasors(1);
         results_zero_values();
-        host.meters_refresh();
-        host.scope_redraw();
+        refresh_meters();
+        scope_sink().scope_redraw();
         return;
     }
     const double delay = request_steady_state_delay(0.0);
@@ -117,23 +87,24 @@ void choose_analysis(int flags, int cls)
             timing_mark_setup();
             dc_operating_point(nullptr);
             results_use_phasors(1);
-            host.meters_refresh();
-            host.scope_redraw();
+            refresh_meters();
+            scope_sink().scope_redraw();
             if (!SimError) host.set_status(STATUS_TEXT, MSG_ANALYSIS_DONE);
         }
     }
     analysis_active = 0;
 }
 
-void build_and_analyse(CircuitBuilder& builder, int flags, int has_ground, int digital_count)
+void build_and_analyse(CircuitBuilder& builder, const CircuitBuilder::Setup& setup)
 {
     SimHost& host = sim_host();
+    int flags = setup.flags;
     try {
         const int cls = builder.classify(&flags);
-        if (!host.scope_open_drawing()) sim_set_error(SIM_NO_MEMORY);
+        if (!scope_sink().scope_open_drawing()) sim_set_error(SIM_NO_MEMORY);
         const SimSettings& s = host.settings;
-        current_circuit = new circuit(results_node_count(), has_ground, digital_count, s.tolerance,
-                                      host.fgen_frequency(), s.time_points);
+        current_circuit = new circuit(results_node_count(), setup.has_ground, setup.digital_count,
+                                      s.tolerance, setup.generator_frequency, s.time_points);
         reset_steady_state_delay();
         if (cls == CLASS_TIME_DOMAIN) request_steady_state_delay(-1.0);
         if (current_circuit && (flags & RUN_SCOPE)) current_circuit->ground_required++;
@@ -149,7 +120,7 @@ void build_and_analyse(CircuitBuilder& builder, int flags, int has_ground, int d
     } catch (const GbStop&) {
         analysis_active = 0;
         delete_circuit();
-        host.scope_release_drawing();
+        scope_sink().scope_release_drawing();
         throw;
     } catch (...) {
         // Reported, and the run ends in order with what it has.
@@ -157,7 +128,7 @@ void build_and_analyse(CircuitBuilder& builder, int flags, int has_ground, int d
         analysis_active = 0;
     }
     delete_circuit();
-    host.scope_release_drawing();
+    scope_sink().scope_release_drawing();
 }
 
 void set_circuit_builder(CircuitBuilder* builder) { installed_builder = builder; }
@@ -181,8 +152,8 @@ void run_simulation(CircuitBuilder& builder)
             CircuitBuilder::Setup setup;
             builder.number_nodes(setup);
             if (!SimError && setup.node_count != 0) {
-                build_and_analyse(builder, setup.flags, setup.has_ground, setup.digital_count);
-                host.meters_refresh();
+                build_and_analyse(builder, setup);
+                refresh_meters();
             }
             if (SimState == SIMSTATE_ABORT) {
                 discard_results();

@@ -1,6 +1,7 @@
 // The simulation run: the simulation state, the run loop that the power
-// switch starts, the building of the devices behind the builder interface,
-// the classification of the circuit and the choice of analysis.
+// switch starts, the numbering, classification and building of the circuit
+// behind the builder interface (the application supplies it), and the
+// choice of analysis.
 #pragma once
 
 // The simulation state (read and set by the run loop, the event pump, the
@@ -41,21 +42,6 @@ enum RunFlags : int {
     RUN_LOGIC = 0x10,
 };
 
-// Part-kind flags that classification reads (the kind table of the editor).
-enum KindClassFlags : int {
-    CLASSIFY_KIND_LINEAR = 0x04,
-    CLASSIFY_KIND_TIME_VARYING = 0x08,
-    CLASSIFY_KIND_METER = 0x10,
-    CLASSIFY_KIND_SWITCHING = 0x20,
-    CLASSIFY_KIND_TIME_DOMAIN = 0x40,
-};
-constexpr int CLASSIFY_KIND_LED = 17;
-
-// The raise of a circuit class by one ordinary component of a kind with those
-// flags (instruments are classified by their builder); may set RUN_METER and
-// RUN_LED in run_flags.
-int classify_component(int kind, int kind_flags, int cls, int* run_flags);
-
 // Node numbering and device building of a run, which the editor's builder
 // supplies (tests supply their own).
 class CircuitBuilder {
@@ -66,10 +52,13 @@ public:
         int has_ground = 0;
         int node_count = 0;     // nodes, the ground node included when there is one
         int digital_count = 0;
+        // The function generator's frequency in Hz, which sets the source
+        // ramp time; the generator's default when none is placed.
+        double generator_frequency = 1.0;
     };
     // Numbers the nodes and creates the result store.
     virtual void number_nodes(Setup& setup) = 0;
-    // The circuit class; may add RUN_METER and RUN_LED to run_flags.
+    // The circuit class (CLASS_...); may add RUN_METER and RUN_LED to run_flags.
     virtual int classify(int* run_flags) = 0;
     // Builds every device into current_circuit, then fixes the dimension and
     // builds the capability lists (sets SimError on a degenerate connection).
@@ -87,12 +76,8 @@ void set_circuit_builder(CircuitBuilder* builder);
 // there is nothing to run: the state just returns to 0.
 void run_simulation();
 void run_simulation(CircuitBuilder& builder);
-void build_and_analyse(CircuitBuilder& builder, int flags, int has_ground, int digital_count);
+void build_and_analyse(CircuitBuilder& builder, const CircuitBuilder::Setup& setup);
 void choose_analysis(int flags, int cls);
-
-// Error 4 when the event pump says the run must end; returns the error code.
-int poll_user_abort();
-int poll_user_abort_until(double limit_cs);
 
 // The message shown for a run's error code, 0 for none.
 int sim_error_message(int code);

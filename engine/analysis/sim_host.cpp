@@ -1,20 +1,42 @@
-// The installed simulation host and the headless host.
+// The installed run control and the headless host.
 #include "engine/analysis/sim_host.h"
+
+#include "engine/circuit/run_state.h"
 
 static SimHost* installed_host = nullptr;
 
 SimHost& sim_host()
 {
-    static HeadlessSimHost fallback;
+    static SimHost fallback;
     return installed_host ? *installed_host : fallback;
 }
 
 void set_sim_host(SimHost* host) { installed_host = host; }
 
-double SimHost::scope_time_step(double span)
+void use_headless_host(HeadlessSimHost* host)
 {
-    int points = settings.time_points > 0 ? settings.time_points : 100;
-    return span / points;
+    static HeadlessSimHost* installed = nullptr;
+    if (installed) remove_meter_sink(installed);
+    installed = host;
+    set_sim_host(host);
+    set_scope_sink(host);
+    set_bode_sink(host);
+    set_logic_sink(host);
+    set_wordgen_sink(host);
+    set_converter_sink(host);
+    if (host) add_meter_sink(host);
+}
+
+int poll_user_abort()
+{
+    if (!SimError && sim_host().poll_sim_events()) sim_set_error(SIM_STOPPED);
+    return SimError;
+}
+
+int poll_user_abort_until(double limit_cs)
+{
+    if (!SimError && sim_host().poll_sim_events_until(limit_cs)) sim_set_error(SIM_STOPPED);
+    return SimError;
 }
 
 int HeadlessSimHost::poll_sim_events()
@@ -33,28 +55,28 @@ int HeadlessSimHost::poll_sim_events_until(double limit_cs)
 
 void HeadlessSimHost::set_status(int mode, int msg)
 {
-    calls.push_back("set_status " + std::to_string(mode) + " " + std::to_string(msg));
+    note_call("set_status " + std::to_string(mode) + " " + std::to_string(msg));
 }
 
-void HeadlessSimHost::show_sim_time(double) { calls.push_back("show_sim_time"); }
+void HeadlessSimHost::show_sim_time(double) { note_call("show_sim_time"); }
 
-void HeadlessSimHost::stop_simulation() { calls.push_back("stop_simulation"); }
+void HeadlessSimHost::stop_simulation() { note_call("stop_simulation"); }
 
 void HeadlessSimHost::pause_simulation(int on)
 {
-    calls.push_back("pause_simulation " + std::to_string(on));
+    note_call("pause_simulation " + std::to_string(on));
 }
 
 int HeadlessSimHost::msg_info(int msg)
 {
-    calls.push_back("msg_info " + std::to_string(msg));
+    note_call("msg_info " + std::to_string(msg));
     info_messages.push_back(msg);
     return 1;
 }
 
 int HeadlessSimHost::msg_yes_no(int msg)
 {
-    calls.push_back("msg_yes_no " + std::to_string(msg));
+    note_call("msg_yes_no " + std::to_string(msg));
     if (yes_no_answers.empty()) return 1;
     int answer = yes_no_answers.front();
     yes_no_answers.erase(yes_no_answers.begin());
@@ -63,7 +85,7 @@ int HeadlessSimHost::msg_yes_no(int msg)
 
 int HeadlessSimHost::msg_buttons(int title_msg, int text_msg, const int*, int, int default_button)
 {
-    calls.push_back("msg_buttons " + std::to_string(title_msg) + " " + std::to_string(text_msg));
+    note_call("msg_buttons " + std::to_string(title_msg) + " " + std::to_string(text_msg));
     if (button_answers.empty()) return default_button;
     int answer = button_answers.front();
     button_answers.erase(button_answers.begin());
@@ -72,26 +94,30 @@ int HeadlessSimHost::msg_buttons(int title_msg, int text_msg, const int*, int, i
 
 void HeadlessSimHost::std_info(const char* text)
 {
-    calls.push_back("std_info");
+    note_call("std_info");
     info_texts.push_back(text ? text : "");
 }
 
 void HeadlessSimHost::scope_open_store(int node_count)
 {
-    calls.push_back("scope_open_store " + std::to_string(node_count));
+    note_call("scope_open_store " + std::to_string(node_count));
     samples.clear();
+    sample_count = 0;
     sample_width = node_count;
     sweep_time = 0.0;
 }
 
 int HeadlessSimHost::scope_add_sample(double h, const double* values, const double* means)
 {
-    Sample s;
-    s.h = h;
-    if (values) s.values.assign(values, values + sample_width);
-    if (means) s.means.assign(means, means + sample_width);
-    samples.push_back(std::move(s));
-    int ended = scope_sweep_every > 0 && samples.size() % scope_sweep_every == 0 ? 1 : 0;
+    ++sample_count;
+    if (keep_samples) {
+        Sample s;
+        s.h = h;
+        if (values) s.values.assign(values, values + sample_width);
+        if (means) s.means.assign(means, means + sample_width);
+        samples.push_back(std::move(s));
+    }
+    int ended = scope_sweep_every > 0 && sample_count % scope_sweep_every == 0 ? 1 : 0;
     if (edge_time > 0.0) {
         if (sweep_time >= edge_time) sweep_time = 0.0;  // the sweep after an ended one
         sweep_time += h;
@@ -109,36 +135,37 @@ double HeadlessSimHost::scope_time_to_edge()
 
 void HeadlessSimHost::scope_discard_samples()
 {
-    calls.push_back("scope_discard_samples");
+    note_call("scope_discard_samples");
     samples.clear();
+    sample_count = 0;
 }
 
 int HeadlessSimHost::scope_set_end_at_edge(int on)
 {
-    calls.push_back("scope_set_end_at_edge " + std::to_string(on));
+    note_call("scope_set_end_at_edge " + std::to_string(on));
     int previous = end_at_edge;
     end_at_edge = on;
     return previous;
 }
 
-void HeadlessSimHost::scope_redraw() { calls.push_back("scope_redraw"); }
+void HeadlessSimHost::scope_redraw() { note_call("scope_redraw"); }
 
 int HeadlessSimHost::scope_open_drawing()
 {
-    calls.push_back("scope_open_drawing");
+    note_call("scope_open_drawing");
     return open_drawing_ok;
 }
 
-void HeadlessSimHost::scope_release_drawing() { calls.push_back("scope_release_drawing"); }
+void HeadlessSimHost::scope_release_drawing() { note_call("scope_release_drawing"); }
 
-void HeadlessSimHost::meters_refresh() { calls.push_back("meters_refresh"); }
+void HeadlessSimHost::meters_refresh() { note_call("meters_refresh"); }
 
 int HeadlessSimHost::count_calls(const std::string& name) const
 {
-    int n = 0;
-    for (const auto& c : calls)
-        if (c.compare(0, name.size(), name) == 0 &&
-            (c.size() == name.size() || c[name.size()] == ' '))
-            ++n;
-    return n;
+    long n = 0;
+    for (const auto& [text, times] : m_calls)
+        if (text.compare(0, name.size(), name) == 0 &&
+            (text.size() == name.size() || text[name.size()] == ' '))
+            n += times;
+    return int(n);
 }

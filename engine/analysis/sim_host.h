@@ -1,11 +1,14 @@
-// Everything outside the engine that a run, the result store and the analyses
-// call: the event pump, the clock, the status line, message boxes, the
-// analysis settings and the instruments' hooks. The editor and the
-// instruments install their host once they exist; until then (and in tests)
-// the headless host below answers.
+// The run control that a run, the result store and the analyses call: the
+// event pump, the clock, the status line, questions (message boxes) and the
+// analysis settings. The instruments' protocols are result sinks of their
+// own (result_sinks.h). The editor installs its host once it exists; until
+// then (and in tests) the headless host below answers.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
+
+#include "engine/analysis/result_sinks.h"
 
 // The analysis settings the engine reads (plain values the editor keeps and
 // saves with the circuit).
@@ -28,6 +31,7 @@ enum SimStatusMode : int {
     STATUS_HIDE = 3,
 };
 
+// Run control.
 class SimHost {
 public:
     virtual ~SimHost() = default;
@@ -64,68 +68,34 @@ public:
     // A literal diagnostic in an information box.
     virtual void std_info(const char* text) { (void)text; }
 
-    // Oscilloscope hooks.
-    virtual void scope_open_store(int node_count) { (void)node_count; }
-    // 1 when this sample ended a sweep.
-    virtual int scope_add_sample(double h, const double* values, const double* means)
-    {
-        (void)h; (void)values; (void)means;
-        return 0;
-    }
-    virtual double scope_span(double frequency) { return frequency != 0.0 ? 1.0 / frequency : 0.1; }
-    virtual double scope_time_step(double span);
-    virtual double scope_screen_time() { return 0.1; }
-    virtual double scope_next_break(double t) { return t; }
-    virtual double scope_time_to_edge() { return 0.0; }
-    virtual void scope_discard_samples() {}
-    virtual int scope_set_end_at_edge(int on) { (void)on; return 0; }
-    virtual void scope_redraw() {}
-    // Drawing context of a run: 0 when it could not be opened.
-    virtual int scope_open_drawing() { return 1; }
-    virtual void scope_release_drawing() {}
-
-    // Meters: refresh every readout from the result store.
-    virtual void meters_refresh() {}
-
-    // Analyses (run loop, transient and AC analyses).
     // The status value text: message msg; a frequency (throttled).
     virtual void set_status_value(int msg) { (void)msg; }
     virtual void show_sim_frequency(double hz) { (void)hz; }
-    // The node at the far end of the wire on oscilloscope input 0 or 1 (-1:
-    // ground), or -2 when that input carries no wire (the iteration dump).
-    virtual int scope_channel_node(int channel) { (void)channel; return -2; }
-    // The function generator's frequency (0: none), for the ramp time.
-    virtual double fgen_frequency() { return 0.0; }
-    // The word generator's frequency and the logic analyzer's screen time.
-    virtual double wordgen_frequency() { return 0.0; }
-    virtual double logic_screen_time() { return 0.0; }
-    virtual void logic_free_samples() {}
-    // Bode plotter: the sweep's point series (0 when it cannot be made), the
-    // first frequency (-1 when the final is not above the initial one), the
-    // next one (0 when done), one point of complex node values (0 on
-    // failure), freeing the series and the redraw of the plot.
-    virtual int bode_alloc_series() { return 1; }
-    virtual double bode_first_frequency() { return -1.0; }
-    virtual double bode_next_frequency() { return 0.0; }
-    virtual int bode_add_point(int store_nodes, int circuit_nodes, const double* complex_values)
-    {
-        (void)store_nodes; (void)circuit_nodes; (void)complex_values;
-        return 1;
-    }
-    virtual void bode_free_series() {}
-    virtual void bode_redraw() {}
 };
 
-// The installed host; the headless default when none is installed.
+// The installed host; the base class (default answers, nothing kept) when
+// none is installed.
 SimHost& sim_host();
-// Installs a host (null restores the headless default). The caller keeps it
-// alive while installed.
+// Installs a host (null restores the default). The caller keeps it alive
+// while installed.
 void set_sim_host(SimHost* host);
+
+// Error 4 when the event pump says the run must end; returns the error code.
+int poll_user_abort();
+int poll_user_abort_until(double limit_cs);
 
 // A host without display for tests and for runs before the user interface
 // exists: a virtual clock that the pump advances, answers set by the test,
-// and a record of every call made.
-class HeadlessSimHost : public SimHost {
+// a count of the calls made and, when asked, the oscilloscope's samples.
+// It is every instrument's sink too (use_headless_host installs it so).
+// It keeps nothing that grows with the length of a run unless asked.
+class HeadlessSimHost : public SimHost,
+                        public ScopeSink,
+                        public BodeSink,
+                        public LogicSink,
+                        public WordGenSink,
+                        public ConverterSink,
+                        public MeterSink {
 public:
     double clock_cs = 0.0;         // the virtual tick clock
     int end_run_after_polls = -1;  // poll_sim_events answers 1 from this poll on (-1: never)
@@ -143,14 +113,15 @@ public:
     int end_at_edge = 0;
     int open_drawing_ok = 1;
 
-    std::vector<std::string> calls;      // "name" or "name arg" of every hook called
     std::vector<int> info_messages;      // msg_info numbers
     std::vector<std::string> info_texts; // std_info texts
     struct Sample {
         double h;
         std::vector<double> values, means;
     };
-    std::vector<Sample> samples;         // scope_add_sample arguments
+    bool keep_samples = false;           // keep scope_add_sample's arguments in samples
+    std::vector<Sample> samples;
+    long sample_count = 0;               // samples since the store opened or was discarded
     int sample_width = 0;                // values per sample (from scope_open_store)
 
     int poll_sim_events() override;
@@ -176,6 +147,21 @@ public:
     void scope_release_drawing() override;
     void meters_refresh() override;
 
-    // How many recorded calls begin with name.
+    // How many calls were "name" or "name arg..." (arguments as recorded:
+    // set_status mode and message, msg_info message, and so on).
     int count_calls(const std::string& name) const;
+    // How many different call texts are kept (bounded by the kinds of
+    // calls, not by the length of a run).
+    size_t call_texts() const { return m_calls.size(); }
+    void clear_calls() { m_calls.clear(); }
+
+protected:
+    void note_call(const std::string& text) { ++m_calls[text]; }
+
+private:
+    std::map<std::string, long> m_calls;  // call text -> times called
 };
+
+// Installs a headless host as the run control and as every instrument's
+// sink; null restores the defaults (no host installed, no sinks).
+void use_headless_host(HeadlessSimHost* host);

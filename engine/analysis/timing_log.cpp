@@ -92,7 +92,7 @@ void dump_point(double t, int iterations, long total, const Matrix* working)
     if (dump_lines == 0 && dump_title[0]) std::fprintf(dump_file, "%s\n\n", dump_title);
     std::fprintf(dump_file, "%3d %12.4e %2d %4ld", ++dump_lines, t, iterations, total);
     for (int ch = 0; ch < 2; ch++) {
-        int node = sim_host().scope_channel_node(ch);
+        int node = scope_sink().scope_channel_node(ch);
         if (node < -1) continue;  // no wire on this input
         double re = 0.0, im = 0.0;
         if (working && node >= 0 && node < working->n) {

@@ -52,8 +52,8 @@ void redraw_when_due()
     double now = sim_host().tick_cs();
     if (now - c->last_redraw > kRedrawInterval) {
         c->last_redraw = now;
-        sim_host().scope_redraw();
-        sim_host().meters_refresh();
+        scope_sink().scope_redraw();
+        refresh_meters();
     }
 }
 
@@ -68,7 +68,7 @@ void pace_to(double t)
 void first_point()
 {
     circuit* c = current_circuit;
-    sim_host().scope_redraw();
+    scope_sink().scope_redraw();
     results_set_multi_frequency(c->lowest_ac_frequency != c->highest_ac_frequency);
     if (SimError) return;
     accept_all(0.0, 0.0);
@@ -107,15 +107,14 @@ double next_breakpoint_all(double t)
 double default_span(double f, int run_flags)
 {
     if (f > 0.0 && std::isfinite(f)) return 1.0 / f;  // a negative frequency would step time backwards
-    SimHost& host = sim_host();
     double span;
-    const double wf = host.wordgen_frequency();
+    const double wf = wordgen_sink().wordgen_frequency();
     if (current_circuit && (current_circuit->flags & CIRC_WORD_GENERATOR) && wf > 0)
         span = 16.0 / wf;
     else if ((run_flags & RUN_LOGIC) && !(run_flags & RUN_SCOPE))
-        span = host.logic_screen_time();
+        span = logic_sink().logic_screen_time();
     else
-        span = host.scope_screen_time();
+        span = scope_sink().scope_screen_time();
     // A span of no length would never advance the run: take the cap.
     if (!(span > 0.0) || span > 1.0) span = 1.0;
     return span;
@@ -137,7 +136,7 @@ int steady_state_reached(double t, int n)
 
 int end_of_span(double t)
 {
-    sim_host().scope_redraw();
+    scope_sink().scope_redraw();
     if (!steady_check()) return 1;
     return steady_state_reached(t, results_node_count());
 }
@@ -210,7 +209,7 @@ void transient_integrating(int type, int run_flags)
     if (s.steady_state_check)
         h0 = default_span(c->highest_ac_frequency, run_flags) / (s.time_points > 0 ? s.time_points : 100);
     else
-        h0 = sim_host().scope_time_step(span);
+        h0 = scope_sink().scope_time_step(span);
     if (!(h0 > 0.0)) h0 = span / 100;
     if (c->largest_step != 0.0 && c->largest_step < h0) h0 = c->largest_step;
     const double hmax = h0;

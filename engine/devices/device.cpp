@@ -5,8 +5,9 @@
 
 #include "engine/circuit/run_state.h"
 #include "engine/circuit/safe_math.h"
+#include "engine/circuit/engine_services.h"
 
-void (*live_state_redraw)(Component* component) = nullptr;
+EngineServices engine_services = {};
 
 // ---- CDevice defaults ----
 
@@ -234,5 +235,5 @@ void CComp::set_state(int value)
 
 void CComp::redraw() const
 {
-    if (live_state_redraw && m_component) live_state_redraw(m_component);
+    if (engine_services.live_state_redraw && m_component) engine_services.live_state_redraw(m_component);
 }

@@ -41,10 +41,6 @@ struct PartRef {
     double raw_value(int i) const { return raw && i >= 0 && i < count ? raw[i] : 0.0; }
 };
 
-// The live display's redraw of a part whose state may have changed; installed
-// by the live display, null (nothing drawn) until then.
-extern void (*live_state_redraw)(Component* component);
-
 class CDevice {
 public:
     SIM_ALLOCATED_CLASS

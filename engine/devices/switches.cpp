@@ -2,6 +2,7 @@
 
 #include "engine/circuit/circuit.h"
 #include "engine/circuit/run_state.h"
+#include "engine/circuit/engine_services.h"
 
 namespace {
 
@@ -316,7 +317,7 @@ int CKSwitch::is_converged()
     const int word = live_state ? *live_state : position_seen;
     if (word != shown) {
         shown = word;
-        if (live_state_redraw && component) live_state_redraw(component);
+        if (engine_services.live_state_redraw && component) engine_services.live_state_redraw(component);
     }
     return 1;
 }

@@ -189,7 +189,7 @@ void result::fill_record(double* rec, double h) const
 
 int result::hand_to_scope(double h, const double* v, const double* means)
 {
-    return sim_host().scope_add_sample(h, v, means);
+    return scope_sink().scope_add_sample(h, v, means);
 }
 
 // Gives up the run: the store keeps what it holds, the run stops (error 4).
@@ -257,7 +257,7 @@ void result::discard_points()
 
 int result::store_first(int tell_scope_open)
 {
-    if (tell_scope_open) sim_host().scope_open_store(node_count);
+    if (tell_scope_open) scope_sink().scope_open_store(node_count);
     start_statistics();
     // The first point opens the window with no interval of its own; it is
     // also where the first dropped interval starts.
@@ -537,14 +537,14 @@ double result::meter_reading(int a, int b, int dc)
 int result::play_phasors()
 {
     SimHost& host = sim_host();
-    double dt = host.scope_time_step(host.scope_span(highest_ac_frequency));
-    int old_edge = host.scope_set_end_at_edge(1);
-    host.scope_open_store(node_count);
+    double dt = scope_sink().scope_time_step(scope_sink().scope_span(highest_ac_frequency));
+    int old_edge = scope_sink().scope_set_end_at_edge(1);
+    scope_sink().scope_open_store(node_count);
     // The samples start afresh, and so do the points kept with them.
     if (wide) discard_points();
     int stopped = 0;
     double tau = 0.0, left;
-    while (dt > 0.0 && (left = host.scope_time_to_edge()) > 0.0) {
+    while (dt > 0.0 && (left = scope_sink().scope_time_to_edge()) > 0.0) {
         if (1.01 * dt > left) dt = left;
         for (int i = 0; i < node_count; ++i) {
             double s = values[i];
@@ -570,7 +570,7 @@ int result::play_phasors()
         }
         tau += dt;
     }
-    host.scope_set_end_at_edge(old_edge);
+    scope_sink().scope_set_end_at_edge(old_edge);
     return stopped;
 }
 
@@ -580,14 +580,14 @@ int result::play_steady_span()
     int first, count;
     window(&first, &count);
     if (count <= 0 || !read_record(&array, current_index, this_point)) return 0;
-    int old_edge = host.scope_set_end_at_edge(1);
+    int old_edge = scope_sink().scope_set_end_at_edge(1);
     int n = node_count, width = wide ? 2 * n : n;
     int pos = wide ? count - 1 : current_index;  // the newest point of the window
     int stopped = 0;
     double cycle_time = 0.0;
     int cycle_points = 0;
     double left;
-    while ((left = host.scope_time_to_edge()) > 0.0) {
+    while ((left = scope_sink().scope_time_to_edge()) > 0.0) {
         std::memcpy(prev_point, this_point, record_size);
         if (wide) {
             pos = (pos + 1) % count;
@@ -626,7 +626,7 @@ int result::play_steady_span()
             cycle_points = 0;
         }
     }
-    host.scope_set_end_at_edge(old_edge);
+    scope_sink().scope_set_end_at_edge(old_edge);
     return stopped;
 }
 
@@ -676,7 +676,7 @@ int ask_results_overflow(varray* array, int code)
     if (!discard) return 0;
     varray_free(array);
     if (current_results && array == &current_results->array) current_results->discard_points();
-    host.scope_discard_samples();
+    scope_sink().scope_discard_samples();
     return 1;
 }
 

@@ -3,11 +3,12 @@
 #include "engine/results/analysis_results.h"
 #include "engine/circuit/circuit.h"
 #include "engine/solver/matrix.h"
-#include "engine/analysis/run.h"
+#include "engine/analysis/sim_host.h"
 #include "engine/circuit/run_state.h"
 #include "engine/analysis/timing_log.h"
 
 int newton_point_iterations = 0;
+int newton_point_passes = 0;
 long newton_total_iterations = 0;
 
 int newton_pass(int limit, double h, double t, double scale)
@@ -60,12 +61,18 @@ static int discrete_states_hold()
 
 int newton_solve(int limit, double h, double t, int ramp)
 {
+    return newton_solve_scaled(limit, h, t, newton_source_scale(t, ramp));
+}
+
+int newton_solve_scaled(int limit, double h, double t, double scale)
+{
     if (!current_circuit) return 0;
-    const double scale = newton_source_scale(t, ramp);
     newton_point_iterations = 0;
+    newton_point_passes = 0;
     int k;
     do {
         k = newton_pass(limit, h, t, scale);
+        newton_point_passes++;
     } while (k < limit && !SimError && !discrete_states_hold());
     if (dump_is_open()) dump_point(t, newton_point_iterations, newton_total_iterations,
                                    current_circuit->working);

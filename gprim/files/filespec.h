@@ -41,7 +41,8 @@ extern int fs_dbcs_system;      // the system runs with a double-byte character 
 
 // The temporary directory from TMP, else TEMP; without either a private
 // directory of this process is made under the system's temporary directory
-// (removed again by fs_tmp_remove_all). 0 when none can be had.
+// (removed again by fs_tmp_remove_all, and at the latest when the process
+// exits, with the temporary files recorded in it). 0 when none can be had.
 int fs_temp_dir_from_env();
 
 // Paths and specs.

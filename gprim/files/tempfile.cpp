@@ -49,6 +49,18 @@ FileSpec* find_record(const FileSpec* spec, FileSpec** prev_out) {
   return nullptr;
 }
 
+// At exit (normal end or exit on an error) for a program that never reached
+// the toolkit's stop: the recorded files and the private directory go.
+// Nothing is freed: the allocator may already be gone.
+void remove_private_dir_at_exit() {
+  if (!g_private_dir[0]) return;  // the stop removed it
+  for (FileSpec* r = g_tmp_files; r; r = static_cast<FileSpec*>(r->next)) {
+    char path[FS_PATH_SIZE];
+    if (fs_spec_path(r, path)) unlink(path);
+  }
+  rmdir(g_private_dir);
+}
+
 }  // namespace
 
 int fs_temp_dir_from_env() {
@@ -66,6 +78,8 @@ int fs_temp_dir_from_env() {
       return 0;
     }
     strcpy(g_private_dir, tmpl);
+    static const bool at_exit = std::atexit(remove_private_dir_at_exit) == 0;
+    (void)at_exit;
   }
   return ds_make(&fs_temp_dir, g_private_dir);
 }

@@ -16,6 +16,7 @@
 #include "gprim/core/error.h"
 #include "gprim/files/filespec.h"
 #include "tests/platform/temp_dir.h"
+#include "app/circuit/app_services.h"
 
 struct ShownMessage {
   int table;
@@ -45,6 +46,7 @@ inline int record_message(const AppMessage& m) {
 class AppFiles : public ::testing::Test {
  protected:
   void SetUp() override {
+    app_install_services();
     dir = make_temp_dir("/tmp/vyr-app-");
     ASSERT_FALSE(dir.empty());
     ASSERT_TRUE(ds_make(&fs_temp_dir, (dir + "/tmp").c_str()));

@@ -543,3 +543,27 @@ TEST_F(ComponentPictureTest, GoldenPictureOfAFewParts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The editor fills the wire module's entries itself; the check names every
+// entry that a later module must still set.
+TEST(AppServicesCheck, NamesWhatIsUnset) {
+  AppServices saved = app_services;
+  app_services = {};
+  const char* names[32];
+  EXPECT_EQ(app_missing_services(names, 32), 14);
+  app_install_services();
+  int n = app_missing_services(names, 32);
+  EXPECT_EQ(n, 9);
+  for (int i = 0; i < n; i++) {
+    std::string name = names[i];
+    EXPECT_TRUE(name != "release_wire" && name != "clone_wire" && name != "detach_wires" &&
+                name != "wire_bounds" && name != "draw_wires")
+        << name;
+  }
+  EXPECT_EQ(app_missing_services(nullptr, 0), 9);
+  app_services = saved;
+}
+
+}  // namespace

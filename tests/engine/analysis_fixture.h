@@ -24,7 +24,6 @@ public:
     std::vector<std::pair<int, int>> state_script;
     std::vector<int> state_at_poll;  // recorded state at each poll
     double time_step = 0.0;          // oscilloscope's first step (0: span / time points)
-    double fgen = 0.0;
     std::vector<double> times;       // show_sim_time
     std::vector<int> status_values;  // set_status_value
     std::vector<int> statuses;       // set_status messages
@@ -57,9 +56,8 @@ public:
     void set_status_value(int msg) override { status_values.push_back(msg); }
     double scope_time_step(double span) override
     {
-        return time_step > 0 ? time_step : SimHost::scope_time_step(span);
+        return time_step > 0 ? time_step : ScopeSink::scope_time_step(span);
     }
-    double fgen_frequency() override { return fgen; }
     int bode_alloc_series() override { return bode_alloc_ok; }
     double bode_first_frequency() override
     {
@@ -82,8 +80,8 @@ public:
 
 // Installs a host for one test and restores the default afterwards.
 struct HostScope {
-    explicit HostScope(SimHost* h) { set_sim_host(h); }
-    ~HostScope() { set_sim_host(nullptr); }
+    explicit HostScope(HeadlessSimHost* h) { use_headless_host(h); }
+    ~HostScope() { use_headless_host(nullptr); }
 };
 
 // Numbers `nodes` node rows (plus the ground node when has_ground) and builds
@@ -95,6 +93,7 @@ public:
     int digital = 0;
     int flags = RUN_SCOPE;
     int cls = CLASS_LINEAR;
+    double fgen = 0.0;  // the generator frequency (0: no ramp time)
     std::function<void(circuit*)> build;
     std::function<void()> on_number;  // extra work while numbering (tests)
     int numberings = 0, builds = 0, releases = 0;
@@ -202,6 +201,7 @@ inline void TestBuilder::number_nodes(Setup& s)
     s.has_ground = has_ground;
     s.digital_count = digital;
     s.flags = flags;
+    s.generator_frequency = fgen;
     current_results = new result(s.node_count, 0);
     if (on_number) on_number();
 }

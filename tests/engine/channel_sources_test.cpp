@@ -12,7 +12,7 @@
 #include "engine/devices/mos.h"
 #include "engine/devices/resistors.h"
 #include "engine/devices/sources.h"
-#include "tests/engine/newton_loop.h"
+#include "tests/engine/sim_fixture.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(FetChannel, CurrentAndDerivativesFollowSquareLaw)
 {
     const double vt = -2.0, b = 1e-3, lambda = 0.01;
     ModelValues m{{vt, b, lambda}};
-    SimBench s(3);
+    TestCircuit s(3);
     auto* f = s.add<CFetSrc>(0, -1, 1, 2, m.ref());
     s.fix();
     for (double vgs : {-3.0, -2.0, -1.5, 0.0}) {
@@ -69,7 +69,7 @@ TEST(FetChannel, StampsLinearisedSource)
 {
     const double vt = -2.0, b = 1e-3, lambda = 0.01;
     ModelValues m{{vt, b, lambda}};
-    SimBench s(4);
+    TestCircuit s(4);
     auto* f = s.add<CFetSrc>(0, 1, 2, 3, m.ref());
     s.fix();
     const double vgs = -1.0, vds = 3.0;  // saturation
@@ -92,7 +92,7 @@ TEST(FetChannel, StampsLinearisedSource)
 TEST(FetChannel, OffChannelStampsNothing)
 {
     ModelValues m{{-2.0, 1e-3, 0.01}};
-    SimBench s(3);
+    TestCircuit s(3);
     auto* f = s.add<CFetSrc>(0, -1, 1, 2, m.ref());
     s.fix();
     s.set_x(0, -2.5);
@@ -108,7 +108,7 @@ TEST(MosChannel, BodyEffectShiftsThresholdAsLevelOne)
 {
     const double vt0 = 1.0, b = 5e-4, lambda = 0.02, phi = 0.6, gamma = 0.5;
     ModelValues m{{vt0, b, lambda, phi, gamma}};
-    SimBench s(1);
+    TestCircuit s(1);
     auto* mos = s.add<CMosSrc>(0, -1, 0, -1, 0, -1, m.ref());
     for (double vbs : {0.0, -0.5, -2.0, -5.0}) {
         for (double vgs : {0.5, 1.5, 3.0}) {
@@ -128,7 +128,7 @@ TEST(MosChannel, BodyTransconductanceIsDerivativeOfCurrent)
 {
     const double vt0 = 1.0, b = 5e-4, lambda = 0.02, phi = 0.6, gamma = 0.5;
     ModelValues m{{vt0, b, lambda, phi, gamma}};
-    SimBench s(1);
+    TestCircuit s(1);
     auto* mos = s.add<CMosSrc>(0, -1, 0, -1, 0, -1, m.ref());
     auto id_at = [&](double vbs) {
         ChannelPoint p;
@@ -156,7 +156,7 @@ TEST(MosChannel, StampsIncludeBodyTransconductance)
 {
     const double vt0 = 1.0, b = 5e-4, lambda = 0.0, phi = 0.6, gamma = 0.5;
     ModelValues m{{vt0, b, lambda, phi, gamma}};
-    SimBench s(4);  // gate 0, drain 1, source 2, bulk 3
+    TestCircuit s(4);  // gate 0, drain 1, source 2, bulk 3
     auto* mos = s.add<CMosSrc>(0, 2, 1, 2, 3, 2, m.ref());
     s.fix();
     const double vgs = 3.0, vds = 5.0, vbs = -1.0;
@@ -186,7 +186,7 @@ TEST(MosChannel, StampsIncludeBodyTransconductance)
 TEST(MosChannel, NoSurfacePotentialMeansNoBodyEffect)
 {
     ModelValues m{{1.0, 5e-4, 0.0, 0.0, 0.5}};
-    SimBench s(1);
+    TestCircuit s(1);
     auto* mos = s.add<CMosSrc>(0, -1, 0, -1, 0, -1, m.ref());
     ChannelPoint p;
     double gmbs;
@@ -209,7 +209,7 @@ TEST(MosCircuit, InverterSolvesToSquareLaw)
     };
     for (const Case& k : cases) {
         ModelValues m{{vt0, b, 0.0, 0.6, 0.0}};
-        SimBench s(3, 1e-10);
+        TestCircuit s(3, 1e-10);
         const int vdd = 0, in = 1, out = 2, gnd = -1;
         s.add<CDCVolt>(vdd, gnd, 5.0);
         s.add<CDCVolt>(in, gnd, k.vin);
@@ -230,7 +230,7 @@ TEST(MosCircuit, CommonSourceSmallSignalGain)
     const double b = 1e-4, vt0 = 1.0, rd = 1e4;
     ModelValues m{{vt0, b, 0.0, 0.6, 0.0}};
     ModelValues ac{{1 / std::sqrt(2.0), 1000.0, 0.0}};  // 1 V amplitude, 1 kHz
-    SimBench s(4, 1e-10);
+    TestCircuit s(4, 1e-10);
     const int vdd = 0, bias = 1, in = 2, out = 3;
     s.add<CDCVolt>(vdd, -1, 5.0);
     s.add<CDCVolt>(bias, -1, 2.0);
@@ -260,7 +260,7 @@ TEST(MosCircuit, CommonSourceSmallSignalGain)
 TEST(BjtCircuit, BiasPointOfTransportModel)
 {
     const double is = 1e-14, bf = 100, br = 1, vcc = 10, rb = 1e5, rc = 500;
-    SimBench s(3, 1e-10);
+    TestCircuit s(3, 1e-10);
     const int supply = 0, base = 1, collector = 2, emitter = -1;
     s.add<CDCVolt>(supply, -1, vcc);
     s.add<CResistor>(supply, base, rb);

@@ -11,6 +11,7 @@
 #include "engine/circuit/sim_alloc.h"
 #include "engine/devices/sources.h"
 #include "gprim/core/memory.h"
+#include "engine/circuit/engine_services.h"
 
 namespace {
 
@@ -285,7 +286,7 @@ TEST_F(EngineTest, LiveRedrawHookIsCalledOnStateChanges)
 {
     static std::vector<Component*> redrawn;
     redrawn.clear();
-    live_state_redraw = [](Component* c) { redrawn.push_back(c); };
+    engine_services.live_state_redraw = [](Component* c) { redrawn.push_back(c); };
     Part p;
     current_circuit = new circuit(2, 0, 0);
     auto* lamp = new CBulb(0, 1, p.ref(), nullptr, 0);
@@ -299,7 +300,7 @@ TEST_F(EngineTest, LiveRedrawHookIsCalledOnStateChanges)
     EXPECT_EQ(redrawn[0], reinterpret_cast<Component*>(&p));
     EXPECT_EQ(lamp->is_converged(), 1);  // burnt: no change, no redraw
     EXPECT_EQ(redrawn.size(), 1u);
-    live_state_redraw = nullptr;
+    engine_services.live_state_redraw = nullptr;
     delete_circuit();  // the lamp points into the part: it goes first
 }
 

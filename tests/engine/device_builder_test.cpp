@@ -545,4 +545,24 @@ TEST_F(DeviceBuilderTest, PartsInsideSubcircuitsAreBuiltOnTheirInstanceNodes)
   EXPECT_TRUE(term(b, 0)->flags & NODE_MARK);
 }
 
+TEST(Classification, KindFlagsRaiseTheClass)
+{
+    struct Case {
+        int kind, flags, cls_in, cls_out, run_flags;
+    } cases[] = {
+        {1, KF_LINEAR, 0, 0, 0},
+        {4, 0, 0, 1, 0},                              // not linear
+        {6, KF_LINEAR | KF_TIME_VARYING, 0, 2, 0},
+        {21, KF_LINEAR | KF_SWITCHING | KF_TIME_VARYING, 1, 3, 0},
+        {50, KF_TIME_DOMAIN | KF_SWITCHING, 0, 4, 0},
+        {12, KF_LINEAR | KF_METER, 0, 0, RUN_METER},
+        {KIND_LED, 0, 2, 2, RUN_LED},                 // a lower raise keeps the class
+    };
+    for (const auto& c : cases) {
+        int rf = 0;
+        EXPECT_EQ(classify_component(c.kind, c.flags, c.cls_in, &rf), c.cls_out) << c.kind;
+        EXPECT_EQ(rf, c.run_flags) << c.kind;
+    }
+}
+
 }  // namespace

@@ -10,7 +10,7 @@
 #include "engine/devices/diode.h"
 #include "engine/devices/resistors.h"
 #include "engine/devices/sources.h"
-#include "tests/engine/newton_loop.h"
+#include "tests/engine/sim_fixture.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(DiodeConstruction, DefaultsAndDerivedValues)
         {1e-12, -10, 2, 1e-12, (-10 - kVt * std::log(2.0)) / 1.5},
     };
     for (const Case& k : cases) {
-        SimBench s(2);
+        TestCircuit s(2);
         auto* d = s.add<CDiode>(0, 1, k.is, k.knee, k.n, 0);
         EXPECT_EQ(d->saturation_current(), k.want_is);
         EXPECT_NEAR(d->breakdown_boundary(), k.want_vb, 1e-12 * std::fabs(k.want_vb));
@@ -52,7 +52,7 @@ TEST(DiodeConstruction, DefaultsAndDerivedValues)
 
 TEST(DiodeConstruction, ReverseFlagSwapsNodes)
 {
-    SimBench s(2);
+    TestCircuit s(2);
     auto* d = s.add<CDiode>(0, 1, 1e-14, 0, 1, 1);
     EXPECT_EQ(d->node_a(), 1);
     EXPECT_EQ(d->node_b(), 0);
@@ -61,7 +61,7 @@ TEST(DiodeConstruction, ReverseFlagSwapsNodes)
 TEST(DiodeCurve, ForwardRegionFollowsDiodeEquation)
 {
     for (double n : {1.0, 2.0}) {
-        SimBench s(2);
+        TestCircuit s(2);
         auto* d = s.add<CDiode>(0, 1, 1e-14, 0, n, 0);
         for (double v : {-5.0, -0.1, 0.0, 0.3, 0.6, 0.75}) {
             double i, g;
@@ -77,7 +77,7 @@ TEST(DiodeCurve, ForwardRegionFollowsDiodeEquation)
 TEST(DiodeCurve, BreakdownRegionIsContinuousWithPositiveSlope)
 {
     for (double n : {1.0, 2.0}) {
-        SimBench s(2);
+        TestCircuit s(2);
         auto* d = s.add<CDiode>(0, 1, 1e-10, -10, n, 0);
         const double vb = d->breakdown_boundary();
         double i_above, g_above, i_below, g_below;
@@ -94,7 +94,7 @@ TEST(DiodeCurve, BreakdownRegionIsContinuousWithPositiveSlope)
         }
     }
     // Beyond the knee the reverse current grows as IS exp((knee - v) / Vt).
-    SimBench s(2);
+    TestCircuit s(2);
     auto* d = s.add<CDiode>(0, 1, 1e-10, -10, 1, 0);
     double i, g;
     d->evaluate(-10.5, &i, &g);
@@ -119,7 +119,7 @@ TEST(DiodeStamps, LinearisationWithStartAndStepLimit)
         {-1, 1, 0.2, 0.2},     // below the critical voltage no limit
     };
     for (const Case& k : cases) {
-        SimBench s(2);
+        TestCircuit s(2);
         auto* d = s.add<CDiode>(0, 1, is, 0, 1, 0);
         s.fix();
         if (k.iteration > 0) {  // a first iteration from the DC start
@@ -141,7 +141,7 @@ TEST(DiodeStamps, LinearisationWithStartAndStepLimit)
 
 TEST(DiodeStamps, ChangeMeasureIsRelativeCurrentChange)
 {
-    SimBench s(1);
+    TestCircuit s(1);
     auto* d = s.add<CDiode>(0, -1, 1e-14, 0, 1, 0);
     s.fix();
     s.set_x(0, 0.6);
@@ -155,7 +155,7 @@ TEST(DiodeStamps, ChangeMeasureIsRelativeCurrentChange)
 
 TEST(DiodeStamps, AcConductanceAtLastJunctionVoltage)
 {
-    SimBench s(2);
+    TestCircuit s(2);
     auto* d = s.add<CDiode>(0, 1, 1e-14, 0, 1, 0);
     s.fix();
     s.set_x(0, 0.65);
@@ -175,7 +175,7 @@ TEST(DiodeCircuit, DiodeResistorSolvesToClosedForm)
     const double is = 1e-14, V = 5, R = 1000;
     double vd = bisect([&](double v) { return is * (std::exp(v / kVt) - 1) - (V - v) / R; }, 0, 1);
     for (double tol : {0.0, 1e-9}) {
-        SimBench s(2, tol);
+        TestCircuit s(2, tol);
         s.add<CDCVolt>(0, -1, V);
         s.add<CResistor>(0, 1, R);
         s.add<CDiode>(1, -1, is, 0, 1, 0);
@@ -185,7 +185,7 @@ TEST(DiodeCircuit, DiodeResistorSolvesToClosedForm)
         EXPECT_NEAR(s.x(1), vd, tol == 0 ? 1e-3 : 1e-9) << "tolerance " << tol;
     }
     // Reversed, it blocks: only IS flows.
-    SimBench s(2, 1e-9);
+    TestCircuit s(2, 1e-9);
     s.add<CDCVolt>(0, -1, V);
     s.add<CResistor>(0, 1, R);
     s.add<CDiode>(1, -1, is, 0, 1, 1);
@@ -199,7 +199,7 @@ TEST(DiodeCircuit, CurrentSweepFollowsDiodeEquation)
 {
     for (double n : {1.0, 2.0}) {
         for (double amps = 1e-9; amps <= 0.1; amps *= 10) {
-            SimBench s(1, 1e-12);
+            TestCircuit s(1, 1e-12);
             s.add<CDCCurr>(-1, 0, amps);
             s.add<CDiode>(0, -1, 1e-14, 0, n, 0);
             s.fix();
@@ -217,7 +217,7 @@ ModelValues zener_model(double is, double vz, double iz)
 TEST(Zener, CarriesZenerCurrentAtZenerVoltage)
 {
     ModelValues m = zener_model(1e-14, 5.1, 0.005);
-    SimBench s(2);
+    TestCircuit s(2);
     auto* z = s.add<CZener>(1, 0, m.ref());  // cathode to anode, as the builder places it
     double vz = 5.1 / std::log(0.005 / 1e-14 + 1);
     EXPECT_NEAR(z->thermal_voltage(), vz, 1e-15);
@@ -239,7 +239,7 @@ TEST(Zener, ThermalVoltageFallbacks)
 TEST(Zener, ReverseCurrentSolvesToZenerVoltage)
 {
     ModelValues m = zener_model(1e-14, 5.1, 0.005);
-    SimBench s(1, 1e-9);
+    TestCircuit s(1, 1e-9);
     const int cathode = 0, anode = -1;
     s.add<CDCCurr>(anode, cathode, 0.005);
     s.add<CDiode>(anode, cathode, 1e-14, 0, 1.0, 0);
@@ -264,7 +264,7 @@ TEST(Led, LightsAboveTurnOnCurrent)
     for (const Case& k : cases) {
         ModelValues m{{1e-20, 0, 0, 0, 0, 0, 0.005}};
         m.live = k.start;
-        SimBench s(2, 1e-9);
+        TestCircuit s(2, 1e-9);
         s.add<CDCVolt>(0, -1, 5.0);
         s.add<CResistor>(0, 1, k.r);
         auto* led = s.add<CLED>(1, -1, m.ref(), nullptr, 0);
@@ -293,7 +293,7 @@ TEST(JunctionCap, ChargeAndCapacitanceFollowClosedForms)
     const double is = 1e-14;
     CapCase cases[] = {{1e-9, 2e-12, 0.75, 0.5}, {0, 1e-12, 0.6, 0.33}, {5e-9, 0, 0.75, 0.5}};
     for (const CapCase& k : cases) {
-        SimBench s(2);
+        TestCircuit s(2);
         auto* c = s.add<CDiodeCap>(0, 1, is, k.tt, k.cjo, k.vj, k.m, 0);
         for (double v : {-10.0, -1.0, 0.0, 0.3, 0.5}) {
             double q = charge_closed(k, is, v);
@@ -308,7 +308,7 @@ TEST(JunctionCap, ChargeAndCapacitanceFollowClosedForms)
 
 TEST(JunctionCap, GradingOfOneAndMissingPotentialStayFinite)
 {
-    SimBench s(2);
+    TestCircuit s(2);
     auto* m1 = s.add<CDiodeCap>(0, 1, 1e-14, 0, 1e-12, 0.75, 1.0, 0);
     auto* vj0 = s.add<CDiodeCap>(0, 1, 1e-14, 0, 1e-12, 0.0, 0.5, 0);
     for (double v : {-5.0, -0.5, 0.2}) {
@@ -329,7 +329,7 @@ TEST(JunctionCap, DcStampAndStepCompanion)
 {
     const double is = 1e-14, h = 1e-6;
     const CapCase k{1e-9, 2e-12, 0.75, 0.5};
-    SimBench s(2);
+    TestCircuit s(2);
     auto* c = s.add<CDiodeCap>(0, 1, is, k.tt, k.cjo, k.vj, k.m, 0);
     s.fix();
     EXPECT_EQ(c->caps, 0x0B);
@@ -372,7 +372,7 @@ TEST(JunctionCap, DcStampAndStepCompanion)
 
 TEST(JunctionCap, AcSusceptanceAtLastVoltage)
 {
-    SimBench s(2);
+    TestCircuit s(2);
     auto* c = s.add<CDiodeCap>(0, 1, 1e-14, 1e-9, 2e-12, 0.75, 0.5, 0);
     s.fix();
     s.set_x(0, -3.0);
@@ -389,7 +389,7 @@ TEST(JunctionCap, AcSusceptanceAtLastVoltage)
 // biased junction charges exactly like a linear capacitor of CJO.
 TEST(JunctionCap, LinearChargeMatchesCapacitorTransient)
 {
-    SimBench s(4, 1e-12);
+    TestCircuit s(4, 1e-12);
     s.add<CDCVolt>(0, -1, -1.0);
     s.add<CResistor>(0, 1, 1000.0);
     s.add<CDiodeCap>(1, -1, 1e-14, 0.0, 1e-9, 0.75, 0.0, 0);
@@ -411,7 +411,7 @@ TEST(JunctionCap, LinearChargeMatchesCapacitorTransient)
 TEST(ZenerCap, TakesModelValuesAndZenerThermalVoltage)
 {
     ModelValues m{{1e-14, 0, 3e-12, 0.8, 2e-9, 0.4, 5.1, 0.005}};
-    SimBench s(2);
+    TestCircuit s(2);
     auto* c = s.add<CZenerCap>(1, 0, m.ref());
     double vz = 5.1 / std::log(0.005 / 1e-14 + 1);
     EXPECT_NEAR(c->thermal_voltage(), vz, 1e-15);

@@ -8,7 +8,9 @@
 #include "engine/devices/diode.h"
 #include "engine/devices/relay.h"
 #include "engine/devices/resistors.h"
+#include "app/simulate/simulate_init.h"
 #include "tests/engine/netlist_fixture.h"
+#include "app/circuit/app_services.h"
 
 namespace {
 
@@ -25,13 +27,13 @@ class LiveStateTest : public NetlistTest {
   void SetUp() override
   {
     NetlistTest::SetUp();
-    live_state_init();
+    simulate_init();
     paints = &log;
-    state_bitmap_painter = [](Component* c, int set) { paints->push_back({c, set, c->device}); };
+    app_services.state_picture = [](Component* c, int set) { paints->push_back({c, set, c->device}); };
   }
   void TearDown() override
   {
-    state_bitmap_painter = nullptr;
+    app_services.state_picture = nullptr;
     paints = nullptr;
     NetlistTest::TearDown();
   }

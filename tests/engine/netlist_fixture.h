@@ -24,6 +24,7 @@
 #include "engine/circuit/run_state.h"
 #include "engine/analysis/sim_host.h"
 #include "gprim/area/area.h"
+#include "app/circuit/app_services.h"
 
 // Terminals per built-in kind, as in the part terminal file.
 inline constexpr int kind_terminal_counts[BUILTIN_KIND_COUNT] = {
@@ -91,7 +92,8 @@ class NetlistTest : public ::testing::Test {
     pending_breakpoint = -1;
     net_world = &world;
     install_net_test_hooks();
-    set_sim_host(&host);
+    app_install_services();
+    use_headless_host(&host);
     Rect r{0, 0, 1000, 1000};
     ws = a_create(&Area_class, nullptr, &r);
     ASSERT_NE(ws, nullptr);
@@ -120,7 +122,7 @@ class NetlistTest : public ::testing::Test {
     for (Area* d : definitions) o_free(d);
     net_element_hooks = {};
     net_world = nullptr;
-    set_sim_host(nullptr);
+    use_headless_host(nullptr);
     SimError = 0;
     SimState = 0;
   }

@@ -20,13 +20,13 @@ protected:
     void SetUp() override
     {
         reset_engine_state();
-        set_sim_host(&host);
+        use_headless_host(&host);
     }
     void TearDown() override
     {
         delete_circuit();
         free_results();
-        set_sim_host(nullptr);
+        use_headless_host(nullptr);
         reset_engine_state();
     }
     // A grounded circuit of `nodes` node rows with its store and matrices.
@@ -178,7 +178,7 @@ TEST_F(NewtonTest, SpanComesFromTheFrequencyOrTheInstruments)
         double logic_screen_time() override { return 0.3; }
         double word = 0.0;
     } inst;
-    set_sim_host(&inst);
+    use_headless_host(&inst);
     inst.screen_time = 0.1;
     EXPECT_EQ(default_span(0.0, RUN_LOGIC), 0.3) << "logic analyzer without oscilloscope";
     EXPECT_EQ(default_span(0.0, RUN_LOGIC | RUN_SCOPE), 0.1);

@@ -6,7 +6,7 @@
 #include "engine/devices/opamp.h"
 #include "engine/devices/resistors.h"
 #include "engine/devices/sources.h"
-#include "tests/engine/newton_loop.h"
+#include "tests/engine/sim_fixture.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ ModelValues stage_model(double r = 1.0, double vp = 15.0, double vm = -15.0)
 TEST(OpAmpStages, ConstructorsCountAndGroundTheCircuit)
 {
     ModelValues m = stage_model(0.0);
-    SimBench s(3);
+    TestCircuit s(3);
     auto* out = s.add<COpAmpOut>(0, 1, 2, 1e5, 0.0, m.ref());
     auto* mid = s.add<COpAmpInt>(0, 1, 2, 10.0, 0.0, m.ref());
     auto* ref = s.add<COpAmp741>(0, 1, 2);
@@ -35,7 +35,7 @@ TEST(OpAmpStages, ConstructorsCountAndGroundTheCircuit)
 
 // A 741 between a source on + and ground on -.
 struct Rig741 {
-    SimBench s{2, 1e-9};
+    TestCircuit s{2, 1e-9};
     CDCVolt* in;
     COpAmp741* amp;
     explicit Rig741(double volts)
@@ -68,7 +68,7 @@ TEST(OpAmp741, OpenLoopGainIsMillion)
 
 TEST(OpAmp741, InvertingAmplifierWithFeedback)
 {
-    SimBench s(3, 1e-9);
+    TestCircuit s(3, 1e-9);
     const int in = 0, minus = 1, out = 2;
     s.add<CDCVolt>(in, -1, 0.5);
     s.add<CResistor>(in, minus, 1000.0);
@@ -101,7 +101,7 @@ TEST(OpAmp741, ReachingLimitForcesTimePointJustAfter)
 TEST(OpAmpOut, SlewRateLimitsOutputPerStep)
 {
     ModelValues m = stage_model();
-    SimBench s(2, 1e-9);
+    TestCircuit s(2, 1e-9);
     auto* in = s.add<CDCVolt>(0, -1, 0.0);
     s.add<CResistor>(1, -1, 1.0);
     auto* amp = s.add<COpAmpOut>(0, -1, 1, 1e5, 1e6, m.ref());
@@ -137,7 +137,7 @@ TEST(OpAmpOut, StampsByState)
         {-1.0, STAGE_LOWER, {{2, -1, -6.0 / 2}}},
     };
     for (const Case& k : cases) {
-        SimBench s(3);
+        TestCircuit s(3);
         auto* amp = s.add<COpAmpOut>(0, 1, 2, A, 0.0, m.ref());
         s.fix();
         s.load_step(-1, 0);
@@ -156,7 +156,7 @@ TEST(OpAmpOut, StampsByState)
 TEST(OpAmpOut, LockAllowsOneJumpBetweenLimitsPerPass)
 {
     ModelValues m = stage_model();
-    SimBench s(3);
+    TestCircuit s(3);
     auto* amp = s.add<COpAmpOut>(0, 1, 2, 100.0, 0.0, m.ref());
     s.fix();
     s.load_step(-1, 0);
@@ -188,7 +188,7 @@ TEST(OpAmpOut, LockAllowsOneJumpBetweenLimitsPerPass)
 TEST(OpAmpOut, EveryChangeOfStateSetsBreakpoint)
 {
     ModelValues m = stage_model();
-    SimBench s(3);
+    TestCircuit s(3);
     auto* amp = s.add<COpAmpOut>(0, 1, 2, 100.0, 0.0, m.ref());
     s.fix();
     s.load_step(1e-3, 2e-3);
@@ -224,7 +224,7 @@ TEST(OpAmpInt, LimitsCurrentOrStaysLinear)
         {0.0, 1.0, STAGE_UNDECIDED, {{2, 1, 2.0}, {2, 0, -2.0}}},  // no limit at all
     };
     for (const Case& k : cases) {
-        SimBench s(3);
+        TestCircuit s(3);
         auto* st = s.add<COpAmpInt>(0, 1, 2, g, k.limit, m.ref());
         s.fix();
         s.load_step(-1, 0);
@@ -237,7 +237,7 @@ TEST(OpAmpInt, LimitsCurrentOrStaysLinear)
 
 TEST(OpAmp741, AcStampsIncludeLeakAndOutput)
 {
-    SimBench s(3);
+    TestCircuit s(3);
     auto* amp = s.add<COpAmp741>(0, 1, 2);
     s.fix(true);
     mat_clear(s.working(), 0);

@@ -34,6 +34,7 @@ protected:
     void SetUp() override
     {
         TempDirSimTest::SetUp();
+        host.keep_samples = true;
         SimError = 0;
     }
     void TearDown() override
@@ -346,7 +347,7 @@ TEST_F(ResultsTest, PhasorMeterReadings)
 TEST_F(ResultsTest, PhasorPlayback)
 {
     for (int wide = 0; wide <= 1; ++wide) {
-        host.calls.clear();
+        host.clear_calls();
         result* r = make(2, wide);
         // Binary-exact times: a period of 2 s at 64 points per screen, 4 s to the edge.
         host.settings.time_points = 64;

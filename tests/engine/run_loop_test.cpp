@@ -555,24 +555,4 @@ TEST_F(RunTest, IterationDumpWritesTitleAndOneLinePerPoint)
     EXPECT_EQ(text, expect);
 }
 
-TEST_F(RunTest, ClassificationRaisesTheClassByKindFlags)
-{
-    struct Case {
-        int kind, flags, cls_in, cls_out, run_flags;
-    } cases[] = {
-        {1, CLASSIFY_KIND_LINEAR, 0, 0, 0},
-        {4, 0, 0, 1, 0},                              // not linear
-        {6, CLASSIFY_KIND_LINEAR | CLASSIFY_KIND_TIME_VARYING, 0, 2, 0},
-        {21, CLASSIFY_KIND_LINEAR | CLASSIFY_KIND_SWITCHING | CLASSIFY_KIND_TIME_VARYING, 1, 3, 0},
-        {50, CLASSIFY_KIND_TIME_DOMAIN | CLASSIFY_KIND_SWITCHING, 0, 4, 0},
-        {12, CLASSIFY_KIND_LINEAR | CLASSIFY_KIND_METER, 0, 0, RUN_METER},
-        {CLASSIFY_KIND_LED, 0, 2, 2, RUN_LED},                 // a lower raise keeps the class
-    };
-    for (const auto& c : cases) {
-        int rf = 0;
-        EXPECT_EQ(classify_component(c.kind, c.flags, c.cls_in, &rf), c.cls_out) << c.kind;
-        EXPECT_EQ(rf, c.run_flags) << c.kind;
-    }
-}
-
 }  // namespace

@@ -13,14 +13,14 @@
 #include "engine/devices/resistors.h"
 #include "engine/devices/sources.h"
 #include "engine/devices/switches.h"
-#include "tests/engine/newton_loop.h"
+#include "tests/engine/sim_fixture.h"
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
 // Sets the working solution so that V(0) - V(1) = v.
-void put_voltage(SimBench& s, double v)
+void put_voltage(TestCircuit& s, double v)
 {
     s.set_x(0, v);
     s.set_x(1, 0.0);
@@ -34,7 +34,7 @@ TEST(StorageStamps, DcPointIsOpenCapacitorAndShortedInductor)
         double g;
     } cases[] = {{false, 1, 1e-12}, {true, 1, 1e12}, {false, -1, 1e-12}, {true, -1, 1e12}};
     for (const Case& k : cases) {
-        SimBench s(2);
+        TestCircuit s(2);
         if (k.inductor)
             s.add<CInductor>(0, k.b, 1e-3);
         else
@@ -64,7 +64,7 @@ TEST(StorageStamps, FirstStepAfterDcMatchesHandComputedCompanion)
         {true, 0.5, 1e-4, -1e-12, 1e-4, -(1e-4 + 1e12) * 1e-12},
     };
     for (const Case& k : cases) {
-        SimBench s(2);
+        TestCircuit s(2);
         CDevice* d;
         if (k.inductor)
             d = s.add<CInductor>(0, 1, k.value);
@@ -84,7 +84,7 @@ TEST(StorageStamps, FirstStepAfterDcMatchesHandComputedCompanion)
 
 TEST(StorageStamps, CompanionCurrentFollowsTrapezoidalRuleOverSteps)
 {
-    SimBench s(2);
+    TestCircuit s(2);
     auto* cap = s.add<CCapacitor>(0, 1, 1e-6);
     auto* ind = s.add<CInductor>(0, 1, 1e-3);
     s.fix();
@@ -109,7 +109,7 @@ TEST(StorageStepProtocol, RepeatedPassInOneStepDoesNotAdvanceHistory)
 {
     // A switching device may make the run load the same step again after a
     // solution: the history must still be that of the last accepted point.
-    SimBench s(2);
+    TestCircuit s(2);
     auto* cap = s.add<CCapacitor>(0, 1, 1e-6);
     auto* ind = s.add<CInductor>(0, 1, 1e-3);
     s.fix();
@@ -133,7 +133,7 @@ TEST(StorageStepProtocol, RejectedStepLeavesNoTrace)
     // Device a sees a rejected attempt between save and restore; device b
     // does not. The retried step must give both the same companion model.
     for (bool inductor : {false, true}) {
-        SimBench s(4);
+        TestCircuit s(4);
         CDevice *a, *b;
         if (inductor) {
             a = s.add<CInductor>(0, 1, 1e-3);
@@ -171,7 +171,7 @@ TEST(StorageStepProtocol, RejectedStepLeavesNoTrace)
 
 TEST(StorageValues, SaveRestoreRoundTrip)
 {
-    SimBench s(2);
+    TestCircuit s(2);
     auto* cap = s.add<CCapacitor>(0, 1, 1e-6);
     auto* ind = s.add<CInductor>(0, 1, 1e-3);
     s.fix();
@@ -195,7 +195,7 @@ TEST(StorageValues, SaveRestoreRoundTrip)
 
 TEST(StorageValues, CapacitorChangeScalesCompanionModel)
 {
-    SimBench s(2);
+    TestCircuit s(2);
     auto* cap = s.add<CCapacitor>(0, 1, 1e-6);
     s.fix();
     s.load_step(-1, 0);
@@ -213,7 +213,7 @@ TEST(StorageValues, CapacitorChangeScalesCompanionModel)
 
 TEST(StorageValues, InductorChangeKeepsCoilCurrentAndUsesNewInductance)
 {
-    SimBench s(2);
+    TestCircuit s(2);
     auto* ind = s.add<CInductor>(0, 1, 1e-3);
     s.fix();
     s.load_step(-1, 0);
@@ -241,7 +241,7 @@ TEST(StorageAc, AdmittancesAtFrequency)
         {false, 1e-6, 0, 0},  // a capacitor at 0 Hz stamps nothing
     };
     for (const Case& k : cases) {
-        SimBench s(2);
+        TestCircuit s(2);
         if (k.inductor)
             s.add<CInductor>(0, 1, k.value);
         else
@@ -264,7 +264,7 @@ TEST(StorageAc, FilterCornersFromCompanionAdmittances)
     for (bool inductor : {false, true}) {
         double fc = inductor ? r / (kTwoPi * l) : 1 / (kTwoPi * r * c);
         ModelValues ac{{1 / std::sqrt(2.0), fc, 0.0}};
-        SimBench s(2);
+        TestCircuit s(2);
         s.add<CACVolt>(0, -1, ac.ref());
         s.add<CResistor>(0, 1, r);
         if (inductor)
@@ -282,7 +282,7 @@ TEST(StorageAc, FilterCornersFromCompanionAdmittances)
 // V = 1 V switched on at t = 0 through R = 1 kOhm into C = 1 uF (RC = 1 ms).
 TEST(StorageTransient, RcChargeFollowsCompanionRecurrenceAndExponential)
 {
-    SimBench s(2);
+    TestCircuit s(2);
     s.add<CDCVolt>(0, -1, 1.0);
     s.add<CResistor>(0, 1, 1000.0);
     s.add<CCapacitor>(1, -1, 1e-6);
@@ -309,7 +309,7 @@ TEST(StorageTransient, RcChargeFollowsCompanionRecurrenceAndExponential)
 // V = 1 V switched on through R = 1 kOhm into L = 1 H (L/R = 1 ms).
 TEST(StorageTransient, RlCurrentRisesToClosedForm)
 {
-    SimBench s(2);
+    TestCircuit s(2);
     s.add<CDCVolt>(0, -1, 1.0);
     s.add<CResistor>(0, 1, 1000.0);
     auto* ind = s.add<CInductor>(1, -1, 1.0);
@@ -344,7 +344,7 @@ TEST(StorageStepProtocol, RepeatedPassesLeaveWaveformsUnchanged)
     std::vector<double> runs[2];
     for (int repeat = 0; repeat < 2; repeat++) {
         ModelValues amp{{0, 0, 1.0, 15.0, -15.0}};
-        SimBench s(6, 1e-12);
+        TestCircuit s(6, 1e-12);
         auto* src = s.add<CDCVolt>(0, -1, 0.0);
         s.add<CResistor>(0, 1, 1000.0);
         s.add<CCapacitor>(1, -1, 1e-8);
@@ -377,7 +377,7 @@ TEST(StorageStepProtocol, RepeatedPassesLeaveWaveformsUnchanged)
 // A current source drives the coil of a relay (pull-in 10 mA, drop-out 5 mA)
 // whose make contact grounds a 5 V divider node.
 struct RelayRig {
-    SimBench s{3};
+    TestCircuit s{3};
     ModelValues model{{0.1, 0.010, 0.005}};  // 100 mH, pull-in, drop-out
     CDCCurr* drive;
     CRelayInd* coil;
@@ -431,7 +431,7 @@ TEST(Relay, AnswersForItsComponentOnly)
 {
     Component* part = reinterpret_cast<Component*>(0x1000);
     Component* other = reinterpret_cast<Component*>(0x2000);
-    SimBench s(1);
+    TestCircuit s(1);
     ModelValues model{{0.1, 0.01, 0.005}};
     auto* coil = s.add<CRelayInd>(0, -1, model.ref(part), nullptr, 0);
     EXPECT_EQ(model.device, coil);

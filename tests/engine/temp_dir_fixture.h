@@ -20,11 +20,11 @@ protected:
         dir = make_temp_dir(prefix_);
         ASSERT_FALSE(dir.empty());
         ASSERT_TRUE(ds_make(&fs_temp_dir, dir.c_str()));
-        set_sim_host(&host);
+        use_headless_host(&host);
     }
     void TearDown() override
     {
-        set_sim_host(nullptr);
+        use_headless_host(nullptr);
         remove_temp_dir(dir);
     }
     // How many files the directory holds.

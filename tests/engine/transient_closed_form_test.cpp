@@ -188,9 +188,9 @@ TEST_F(TransientTest, SourcesRiseOverTheRampTime)
 {
     // With a function generator the sources rise from 0 over the ramp time
     // 1 / (frequency x time points).
-    host.fgen = 1000;
     host.settings.time_points = 10;  // ramp time 1e-4 s
     TestBuilder b;
+    b.fgen = 1000;
     b.nodes = 2;
     b.build = [&](circuit*) {
         add<CDCVolt>(0, -1, 10);

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "app/circuit/component.h"
+#include "app/simulate/generator_settings.h"
 #include "engine/analysis/sim_host.h"
 #include "gprim/area/area.h"
 #include "tools/mkexamples/example_circuits.h"
@@ -62,6 +63,16 @@ protected:
   {
     std::string why;
     ASSERT_TRUE(simdrive_init(std::string(VYR_BINARY_DIR) + "/data", &why)) << why;
+  }
+  void SetUp() override { generator_settings() = GeneratorSettings(); }
+  void TearDown() override { generator_settings() = GeneratorSettings(); }
+  // A run from zero initial conditions ramps its sources over
+  // 1 / (generator frequency x time points): a 100 kHz generator makes that
+  // far shorter than the first time point, so the sources step on.
+  static void fast_generator()
+  {
+    generator_settings().frequency = 1000;
+    generator_settings().frequency_unit = 1;
   }
   // The waveform of probe p as (t, v) pairs.
   static std::vector<std::pair<double, double>> wave(const DriveResult& r, size_t p)
@@ -107,6 +118,13 @@ protected:
     o.probes = std::move(names);
     o.end_time = end;
     o.attach = attach;
+    return o;
+  }
+  // The reference runs start from the DC operating point, as their
+  // reference simulator's do.
+  static DriveOptions from_dc_point(DriveOptions o)
+  {
+    o.analysis_type = 0;
     return o;
   }
   static void expect_probes_found(const DriveResult& r)
@@ -207,6 +225,7 @@ TEST_F(ExamplesTest, RCFilterFromZeroAgainstReference)
   DriveOptions o = probes({"R1.0", "C1.0"}, 5e-3, ATTACH_SCOPE);
   o.analysis_type = 1;
   o.hold_time = o.end_time;  // it would be steady before the end
+  fast_generator();
   DriveResult r = simdrive_file(example("rc_filter.ca4"), o);
   ASSERT_TRUE(r.loaded) << r.load_error;
   EXPECT_EQ(r.error, 4);
@@ -219,11 +238,31 @@ TEST_F(ExamplesTest, RCFilterFromZeroAgainstReference)
   EXPECT_NEAR(extreme(wave(r, 1), 1), ref.extreme(1, 1), 0.002 * amplitude);
 }
 
+TEST_F(ExamplesTest, FromZeroTheSourcesRiseOverTheDefaultGeneratorsRampTime)
+{
+  // No generator is placed: its default 1 Hz at 100 points gives 10 ms.
+  DriveOptions o = probes({"R1.0"}, 5e-3, ATTACH_SCOPE);
+  o.analysis_type = 1;
+  o.time_points = 100;
+  o.hold_time = o.end_time;
+  DriveResult r = simdrive_file(example("rc_filter.ca4"), o);
+  ASSERT_TRUE(r.loaded) << r.load_error;
+  EXPECT_EQ(r.error, 4);
+  ASSERT_GT(r.times.size(), 100u);
+  // The ramp belongs to the first span (one period of the 1 kHz source);
+  // the spans after it run with the sources at full value.
+  const double amplitude = std::sqrt(2.0), ramp = 1.0 / (1.0 * 100), span = 1e-3;
+  for (auto [t, v] : wave(r, 0)) {
+    const double scale = t <= span * (1 + 1e-9) ? t / ramp : 1.0;
+    EXPECT_NEAR(v, amplitude * std::sin(2 * PI * 1000 * t) * scale, 1e-9) << "source at " << t;
+  }
+}
+
 TEST_F(ExamplesTest, RectifierAgainstReference)
 {
   Reference ref = load_reference_waveform(std::string(VYR_FIXTURES) + "/reference/rectifier.ref");  // v(in), v(out)
   ASSERT_GT(ref.t.size(), 1000u);
-  DriveResult r = simdrive_file(example("rectifier.ca4"), probes({"V1.0", "D1.1"}, 30e-3, ATTACH_SCOPE));
+  DriveResult r = simdrive_file(example("rectifier.ca4"), from_dc_point(probes({"V1.0", "D1.1"}, 30e-3, ATTACH_SCOPE)));
   ASSERT_TRUE(r.loaded) << r.load_error;
   ASSERT_TRUE(r.error == 0 || r.error == 4) << r.error;
   EXPECT_STREQ(r.analysis, "transient");
@@ -240,7 +279,7 @@ TEST_F(ExamplesTest, TransistorAmplifierAgainstReference)
   Reference ref = load_reference_waveform(std::string(VYR_FIXTURES) + "/reference/ce_stage.ref");  // base, coll, emit
   ASSERT_GT(ref.t.size(), 1000u);
   DriveResult r =
-      simdrive_file(example("transistor_amplifier.ca4"), probes({"Q1.0", "Q1.1", "Q1.2"}, 4e-3, ATTACH_SCOPE));
+      simdrive_file(example("transistor_amplifier.ca4"), from_dc_point(probes({"Q1.0", "Q1.1", "Q1.2"}, 4e-3, ATTACH_SCOPE)));
   ASSERT_TRUE(r.loaded) << r.load_error;
   ASSERT_TRUE(r.error == 0 || r.error == 4) << r.error;
   EXPECT_STREQ(r.analysis, "transient");
@@ -261,7 +300,7 @@ TEST_F(ExamplesTest, OpAmpAmplifierAgainstReference)
 {
   Reference ref = load_reference_waveform(std::string(VYR_FIXTURES) + "/reference/opamp_inverter.ref");  // src inv k1 out
   ASSERT_GT(ref.t.size(), 1000u);
-  DriveResult r = simdrive_file(example("opamp_amplifier.ca4"), probes({"OP1.1", "OP1.2"}, 3e-3, ATTACH_SCOPE));
+  DriveResult r = simdrive_file(example("opamp_amplifier.ca4"), from_dc_point(probes({"OP1.1", "OP1.2"}, 3e-3, ATTACH_SCOPE)));
   ASSERT_TRUE(r.loaded) << r.load_error;
   ASSERT_TRUE(r.error == 0 || r.error == 4) << r.error;
   EXPECT_STREQ(r.analysis, "transient");
@@ -315,6 +354,7 @@ TEST_F(ExamplesTest, LampsFuseAndSwitchInBothPositions)
 
 TEST_F(ExamplesTest, RelayPullsInWhenTheCoilCurrentReachesItsPullInCurrent)
 {
+  fast_generator();  // the coil's source steps on at 0
   DriveResult r = simdrive_file(example("relay.ca4"), probes({"K2.0", "L1.0", "L2.0"}, 3e-3, ATTACH_SCOPE));
   ASSERT_TRUE(r.loaded) << r.load_error;
   EXPECT_EQ(r.error, 4);

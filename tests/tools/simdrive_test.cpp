@@ -4,12 +4,19 @@
 // steady-state test, the report text, and what a bad file or probe gives.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/circuit/component.h"
 #include "app/circuit/part_kinds.h"
@@ -264,6 +271,27 @@ TEST_F(SimDriveTest, ACircuitThatSettlesEndsInSteadyStateBeforeTheEndTime)
   EXPECT_EQ((r.times.size() - 1) % 100, 0u);
 }
 
+TEST_F(SimDriveTest, AnACSourceWithoutAFrequencyTakesTheGenerators)
+{
+  // No generator is placed: its default frequency, 1 Hz, is the source's.
+  auto build = [](Area* ws) {
+    Component* v = part(ws, KIND_AC_VOLTAGE_SOURCE, "V1", {1.0, 0.0, 0.0}, 40, 100);
+    Component* r = part(ws, KIND_RESISTOR, "R1", {1e3}, 200, 100);
+    Component* g = part(ws, KIND_GROUND, nullptr, {}, 40, 300);
+    Component* g2 = part(ws, KIND_GROUND, nullptr, {}, 200, 300);
+    return example_wire(v, 0, r, 0) && example_wire(v, 1, g, 0) && example_wire(r, 1, g2, 0);
+  };
+  DriveOptions o;
+  o.attach = ATTACH_SCOPE;
+  o.analysis_type = 0;
+  o.probes = {"R1.0"};
+  DriveResult r = run_built(build, o);
+  ASSERT_TRUE(r.loaded) << r.load_error;
+  ASSERT_STREQ(r.analysis, "ac steady state");
+  ASSERT_EQ(r.phasors.size(), 1u);
+  EXPECT_DOUBLE_EQ(r.phasors[0].frequency, 1.0);
+}
+
 // ---- Report and bad input ----------------------------------------------------------
 
 TEST_F(SimDriveTest, ReportListsRunOperatingPointMetersStatesAndWaveform)
@@ -297,6 +325,86 @@ TEST_F(SimDriveTest, FilesThatCannotBeReadAreReportedNotRun)
   EXPECT_FALSE(bad.loaded);
   EXPECT_NE(bad.load_error.find("message 34"), std::string::npos) << bad.load_error;
   EXPECT_EQ(simdrive_report(bad, DriveOptions()).rfind("load failed: ", 0), 0u);
+}
+
+// ---- The program's temporary folder ----------------------------------------------
+
+// The simdrive program with a temporary folder of its own under tmpdir (no
+// TMP or TEMP: the program makes a private folder there).
+pid_t start_simdrive(const std::string& tmpdir, const std::vector<std::string>& args)
+{
+  const std::string program = std::string(VYR_BINARY_DIR) + "/tools/simdrive";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    unsetenv("TMP");
+    unsetenv("TEMP");
+    setenv("TMPDIR", tmpdir.c_str(), 1);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int exit_code(pid_t pid)
+{
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+size_t entries(const std::string& dir)
+{
+  size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    (void)e;
+    ++n;
+  }
+  return n;
+}
+
+TEST_F(SimDriveTest, TheProgramRemovesItsTemporaryFolderOnEveryWayOut)
+{
+  const std::string example = std::string(VYR_SOURCE_DIR) + "/examples/divider.ca4";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {
+      {"a run that ends", {"--time", "0.01", example}, 0},
+      {"a file that cannot be read", {dir + "/none.ca4"}, 1},
+      {"a data folder without the part file", {"--data", dir, example}, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string tmp = dir + "/tmp";
+    std::filesystem::create_directory(tmp);
+    ASSERT_EQ(exit_code(start_simdrive(tmp, c.args)), c.code) << c.what;
+    EXPECT_EQ(entries(tmp), 0u) << c.what;
+    std::filesystem::remove_all(tmp);
+  }
+}
+
+TEST_F(SimDriveTest, AnInterruptedRunEndsInOrderAndRemovesTheTemporaryFolder)
+{
+  const std::string tmp = dir + "/tmp";
+  std::filesystem::create_directory(tmp);
+  // Not steady before its end: the run goes on until it is stopped.
+  const pid_t pid = start_simdrive(tmp, {"--time", "1e9", "--hold", "1e9", "--zero-start", "--scope",
+                                         std::string(VYR_SOURCE_DIR) + "/examples/rc_filter.ca4"});
+  ASSERT_GT(pid, 0);
+  // The folder appears once the program has set itself up.
+  for (int i = 0; i < 2000 && entries(tmp) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(entries(tmp), 1u);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(exit_code(pid), 128 + SIGTERM);
+  EXPECT_EQ(entries(tmp), 0u);
 }
 
 }  // namespace

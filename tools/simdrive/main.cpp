@@ -1,6 +1,7 @@
 // simdrive: loads a circuit file, simulates it headless with pacing off and
 // prints the operating point, meter readings, part states and the waveforms
 // of chosen terminals as text.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,25 @@ void usage()
       "  --every N         print every N-th time point\n"
       "  --data DIR        the program's data folder (default: VYR_DATA or the build's data)\n",
       stderr);
+}
+
+volatile std::sig_atomic_t g_signal = 0;
+
+// The first interrupt ends the run in order, so that the program's
+// temporary folder is removed on the way out; a second one kills.
+void on_signal(int sig)
+{
+  g_signal = sig;
+  simdrive_request_stop();
+}
+
+void stop_runs_on_signals()
+{
+  struct sigaction sa = {};
+  sa.sa_handler = on_signal;
+  sa.sa_flags = SA_RESETHAND;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
 
 bool number(const char* text, double* out)
@@ -89,6 +109,7 @@ int main(int argc, char** argv)
     usage();
     return 2;
   }
+  stop_runs_on_signals();
   std::string why;
   if (!simdrive_init(data, &why)) {
     std::fprintf(stderr, "simdrive: %s\n", why.c_str());
@@ -96,6 +117,7 @@ int main(int argc, char** argv)
   }
   DriveResult r = simdrive_file(file, o);
   std::fputs(simdrive_report(r, o, every).c_str(), stdout);
+  if (g_signal) return 128 + g_signal;
   if (!r.loaded) return 1;
   return r.error == 0 || r.error == 4 ? 0 : 3;
 }
