@@ -198,6 +198,8 @@ TEST(TransportSource, FactorAndGains)
         {0.8, 0, 0, 2 / (1 + sqrt2)},          // 4 I2 BF / IKF = 1
         {0.8, 10, 1, 2 * 1.1 / (1 + sqrt2)},  // Early factor 1 + Ve / VAF
         {0.8, 0, 1, 2 / (1 + sqrt2)},          // VAF 0: no Early effect
+        {0, 10, 1, 1.1},                       // IKF 0: no knee, the Early factor stays
+        {0, 10, -2, 0.8},
     };
     for (const Case& c : cases) {
         TestCircuit tc(4);
