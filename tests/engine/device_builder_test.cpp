@@ -379,6 +379,21 @@ TEST_F(ConnectionErrorTest, ACurrentSourceWithAnOpenTerminal)
   expect_run_error(SIM_CURRENT_SOURCE_ALONE, 95);
 }
 
+TEST_F(ConnectionErrorTest, ACurrentSourceIntoACapacitorAlone)
+{
+  // Source -> ammeter -> a node that only a capacitor takes to ground: no DC
+  // path, although no terminal is alone on its net.
+  Component* i = part(KIND_DC_CURRENT_SOURCE, {1e-3});
+  Component* a = part(KIND_AMMETER, {1e-3});
+  Component* c = part(KIND_CAPACITOR, {1e-6});
+  Component* g = ground();
+  wire(i, 1, a, 0);
+  wire(a, 1, c, 0);
+  wire(c, 1, g, 0);
+  wire(i, 0, c, 1);
+  expect_run_error(SIM_CURRENT_SOURCE_ALONE, 95);
+}
+
 TEST_F(ConnectionErrorTest, ACapacitorWithAnOpenTerminalButNotAResistor)
 {
   Component* c = part(KIND_CAPACITOR, {1e-6});
