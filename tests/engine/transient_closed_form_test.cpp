@@ -1,10 +1,12 @@
 // Transient waveforms of RC, RL and RLC circuits against their closed forms.
 //
 // A source switched on at the first step (zero initial conditions) or a
-// switch that changes at a breakpoint acts, in the trapezoidal rule, from the
-// middle of the step that ends at the change: the closed forms are compared
-// half a step later than the change. What remains is the rule's own error,
-// O((h/tau)^2), well below the 1e-3 of the supply allowed here.
+// switch that changes at a breakpoint acts from the start of the step that
+// ends at the change: that step and the two after it take backward Euler, so
+// the source acts from t = 0 and the switch from one step before its time
+// (its new position is the one at the step's end). What remains is the
+// rule's own error, O((h/tau)^2) in the damped steps, well below the 5e-4 of
+// the supply allowed here (measured 1.5e-4; 4e-4 for the ringing circuit).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,10 +69,10 @@ TEST_F(TransientTest, RcChargesFromZeroInitialConditions)
     double worst = 0;
     for (const auto& p : pts) {
         if (p.t == 0) continue;
-        double exact = V * (1 - std::exp(-(p.t - h / 2) / tau));
+        double exact = V * (1 - std::exp(-p.t / tau));
         worst = std::max(worst, std::fabs(p.v[1] - exact));
     }
-    EXPECT_LT(worst, 1e-3 * V);
+    EXPECT_LT(worst, 5e-4 * V);
     EXPECT_NEAR(pts.back().t, 5 * tau, 1e-15);
 }
 
@@ -97,11 +99,11 @@ TEST_F(TransientTest, RcDischargesThroughSwitchAtBreakpoint)
     for (size_t k = 1; k < pts.size(); k++) {
         const auto& p = pts[k];
         if (p.t == t_on) on_breakpoint = true, h_change = p.h;
-        double exact = p.t <= t_on ? V : V * std::exp(-(p.t - (t_on - h_change / 2)) / tau);
+        double exact = p.t < t_on ? V : V * std::exp(-(p.t - (t_on - h_change)) / tau);
         if (p.t != t_on) worst = std::max(worst, std::fabs(p.v[2] - exact));
     }
     EXPECT_TRUE(on_breakpoint) << "a time point lies on the switching time";
-    EXPECT_LT(worst, 1e-3 * V);
+    EXPECT_LT(worst, 5e-4 * V);
 }
 
 TEST_F(TransientTest, StepEndingJustShortOfBreakpointIsStretchedOntoIt)
@@ -149,10 +151,10 @@ TEST_F(TransientTest, RlCurrentRisesFromZero)
     double worst = 0;
     for (const auto& p : pts) {
         if (p.t == 0) continue;
-        double exact = V * std::exp(-(p.t - h / 2) / tau);  // the coil's voltage
+        double exact = V * std::exp(-p.t / tau);  // the coil's voltage
         worst = std::max(worst, std::fabs(p.v[1] - exact));
     }
-    EXPECT_LT(worst, 1e-3 * V);
+    EXPECT_LT(worst, 5e-4 * V);
 }
 
 TEST_F(TransientTest, SeriesRlcRingsAsTheClosedForm)
@@ -174,14 +176,14 @@ TEST_F(TransientTest, SeriesRlcRingsAsTheClosedForm)
     double worst = 0, peak = 0;
     for (const auto& p : pts) {
         if (p.t == 0) continue;
-        const double t = p.t - h / 2;
+        const double t = p.t;
         double exact =
             V * (1 - std::exp(-alpha * t) * (std::cos(wd * t) + alpha / wd * std::sin(wd * t)));
         worst = std::max(worst, std::fabs(p.v[2] - exact));
         peak = std::max(peak, p.v[2]);
     }
     EXPECT_GT(peak, 1.5 * V) << "the circuit rings";
-    EXPECT_LT(worst, 2e-3 * V);
+    EXPECT_LT(worst, 1e-3 * V);
 }
 
 TEST_F(TransientTest, SourcesRiseOverTheRampTime)
