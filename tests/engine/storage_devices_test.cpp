@@ -26,6 +26,19 @@ void put_voltage(SimBench& s, double v)
     s.set_x(1, 0.0);
 }
 
+// A 1 uF capacitor and a 1 mH coil side by side between nodes 0 and 1, after
+// the DC point.
+struct CapacitorAndCoil {
+    SimBench s{2};
+    CCapacitor* cap = s.add<CCapacitor>(0, 1, 1e-6);
+    CInductor* ind = s.add<CInductor>(0, 1, 1e-3);
+    CapacitorAndCoil()
+    {
+        s.fix();
+        s.load_step(-1, 0);
+    }
+};
+
 TEST(StorageStamps, DcPointIsOpenCapacitorAndShortedInductor)
 {
     struct Case {
@@ -84,11 +97,10 @@ TEST(StorageStamps, FirstStepAfterDcMatchesHandComputedCompanion)
 
 TEST(StorageStamps, CompanionCurrentFollowsTrapezoidalRuleOverSteps)
 {
-    SimBench s(2);
-    auto* cap = s.add<CCapacitor>(0, 1, 1e-6);
-    auto* ind = s.add<CInductor>(0, 1, 1e-3);
-    s.fix();
-    s.load_step(-1, 0);
+    CapacitorAndCoil r;
+    auto& s = r.s;
+    CCapacitor* cap = r.cap;
+    CInductor* ind = r.ind;
     put_voltage(s, 2.0);  // a constant voltage across both
     const double steps[] = {1e-5, 2e-5, 5e-6, 5e-6, 1e-4};
     double t = 0;
@@ -111,11 +123,10 @@ TEST(StorageStamps, CompanionCurrentFollowsTrapezoidalRuleOverSteps)
 // carries on from the current the Euler step gave.
 TEST(StorageStamps, BackwardEulerStepLeavesTheStartDerivativeOut)
 {
-    SimBench s(2);
-    auto* cap = s.add<CCapacitor>(0, 1, 1e-6);
-    auto* ind = s.add<CInductor>(0, 1, 1e-3);
-    s.fix();
-    s.load_step(-1, 0);
+    CapacitorAndCoil r;
+    auto& s = r.s;
+    CCapacitor* cap = r.cap;
+    CInductor* ind = r.ind;
     put_voltage(s, 2.0);
     s.load_step(1e-5, 1e-5);  // trapezoidal
     put_voltage(s, 3.0);         // the point the Euler step starts from
@@ -142,11 +153,10 @@ TEST(StorageStepProtocol, RepeatedPassInOneStepDoesNotAdvanceHistory)
 {
     // A switching device may make the run load the same step again after a
     // solution: the history must still be that of the last accepted point.
-    SimBench s(2);
-    auto* cap = s.add<CCapacitor>(0, 1, 1e-6);
-    auto* ind = s.add<CInductor>(0, 1, 1e-3);
-    s.fix();
-    s.load_step(-1, 0);
+    CapacitorAndCoil r;
+    auto& s = r.s;
+    CCapacitor* cap = r.cap;
+    CInductor* ind = r.ind;
     put_voltage(s, 1.0);
     s.load_step(1e-5, 1e-5);  // step 1, accepted at v = 1
     put_voltage(s, 1.2);
@@ -204,11 +214,10 @@ TEST(StorageStepProtocol, RejectedStepLeavesNoTrace)
 
 TEST(StorageValues, SaveRestoreRoundTrip)
 {
-    SimBench s(2);
-    auto* cap = s.add<CCapacitor>(0, 1, 1e-6);
-    auto* ind = s.add<CInductor>(0, 1, 1e-3);
-    s.fix();
-    s.load_step(-1, 0);
+    CapacitorAndCoil r;
+    auto& s = r.s;
+    CCapacitor* cap = r.cap;
+    CInductor* ind = r.ind;
     put_voltage(s, 1.0);
     s.load_step(1e-5, 1e-5);
     cap->save_state();
