@@ -186,6 +186,43 @@ TEST_F(TransientTest, SeriesRlcRingsAsTheClosedForm)
     EXPECT_LT(worst, 1e-3 * V);
 }
 
+TEST_F(TransientTest, SwitchOpenedByItsControlIsDampedToo)
+{
+    // A voltage-controlled switch (inverted: closed below 0.5 V, open from
+    // 0.6 V) grounds the end of a 10 mH coil fed by 1 V through 10 ohm until
+    // a 1 V, 250 Hz sine on its control reaches 0.6 V at 0.41 ms; then the
+    // coil's 0.1 A goes into 1 Mohm (until the sine falls below 0.5 V at
+    // 1.33 ms). No breakpoint marks the change: the
+    // repeated Newton pass does, and the two steps after it damp the 10 ns
+    // transient, where the trapezoidal rule alone swung +-200 V.
+    const double h = 1e-5;
+    Values control{{1 / std::sqrt(2.0), 250, 0}};
+    Values sw{{0.5, 0.6}};
+    TestBuilder b;
+    b.nodes = 4;  // supply, coil top, coil end, control
+    b.cls = CLASS_SWITCHING;
+    b.build = [&](circuit*) {
+        add<CDCVolt>(0, -1, 1);
+        add<CResistor>(0, 1, 10);
+        add<CInductor>(1, 2, 10e-3);
+        add<CResistor>(2, -1, 1e6);
+        add<CACVolt>(3, -1, control.ref());
+        const int T[4] = {3, -1, -1, 2};  // control +, control -, b, a
+        add<CVcSw>(T, sw.ref(), nullptr, 0);
+    };
+    auto pts = run(b, 4e-3, h, 0);
+    ASSERT_GT(pts.size(), 300u);
+    double opened = 0;
+    for (const auto& p : pts)
+        if (opened == 0 && p.v[2] != 0.0) opened = p.t;
+    EXPECT_NEAR(opened, std::asin(0.6) / (2 * M_PI * 250), h);
+    double worst = 0;
+    for (const auto& p : pts)
+        if (p.t > opened + 2.5 * h && p.t < 1.3e-3)
+            worst = std::max(worst, std::fabs(p.v[2] - 1e6 / (1e6 + 10)));
+    EXPECT_LT(worst, 1e-3);
+}
+
 TEST_F(TransientTest, SourcesRiseOverTheRampTime)
 {
     // With a function generator the sources rise from 0 over the ramp time
