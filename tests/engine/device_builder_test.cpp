@@ -386,11 +386,10 @@ TEST_F(ConnectionErrorTest, ACurrentSourceIntoACapacitorAlone)
   Component* i = part(KIND_DC_CURRENT_SOURCE, {1e-3});
   Component* a = part(KIND_AMMETER, {1e-3});
   Component* c = part(KIND_CAPACITOR, {1e-6});
-  Component* g = ground();
   wire(i, 1, a, 0);
   wire(a, 1, c, 0);
-  wire(c, 1, g, 0);
-  wire(i, 0, c, 1);
+  wire(c, 1, ground(), 0);  // a terminal carries one wire
+  wire(i, 0, ground(), 0);
   expect_run_error(SIM_CURRENT_SOURCE_ALONE, 95);
 }
 
