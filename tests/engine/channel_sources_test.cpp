@@ -255,6 +255,17 @@ TEST(MosCircuit, CommonSourceSmallSignalGain)
     EXPECT_NEAR(s.cx(out).imag(), 0.0, 1e-12);
 }
 
+// An NPN transistor as the builder makes it: the two junction diodes on
+// internal sensing nodes and the transport source (no knee current).
+void add_npn(SimBench& s, int base, int collector, int emitter, double is, double bf, double br,
+             double vaf)
+{
+    int a = s.new_node(), bn = s.new_node();
+    s.add<CDiode>(bn, emitter, is / bf, -1e6, 1.0, 0);
+    s.add<CDiode>(a, collector, is / br, -1e6, 1.0, 0);
+    s.add<CGPIcIs>(base, a, base, bn, collector, emitter, bf, br, collector, base, 0.0, vaf, 0);
+}
+
 // An NPN transistor (IS 1e-14, BF 100, BR 1) as the builder makes it: the two
 // junction diodes on internal nodes and the transport source. 10 V through
 // 100 kOhm into the base and 500 Ohm into the collector; emitter grounded.
@@ -266,10 +277,7 @@ TEST(BjtCircuit, BiasPointOfTransportModel)
     s.add<CDCVolt>(supply, -1, vcc);
     s.add<CResistor>(supply, base, rb);
     s.add<CResistor>(supply, collector, rc);
-    int a = s.new_node(), bn = s.new_node();
-    s.add<CDiode>(bn, emitter, is / bf, -1e6, 1.0, 0);
-    s.add<CDiode>(a, collector, is / br, -1e6, 1.0, 0);
-    s.add<CGPIcIs>(base, a, base, bn, collector, emitter, bf, br, collector, base, 0.0, 0.0, 0);
+    add_npn(s, base, collector, emitter, is, bf, br, 0.0);
     s.fix();
     ASSERT_TRUE(s.dc());
     EXPECT_LT(s.iterations, 200);
@@ -297,10 +305,7 @@ TEST(BjtCircuit, EarlyEffectWithoutKneeCurrent)
     s.add<CDCVolt>(supply, -1, 12);
     s.add<CResistor>(supply, base, 565e3);
     s.add<CResistor>(supply, collector, 2e3);
-    int a = s.new_node(), bn = s.new_node();
-    s.add<CDiode>(bn, emitter, is / bf, -1e6, 1.0, 0);
-    s.add<CDiode>(a, collector, is / br, -1e6, 1.0, 0);
-    s.add<CGPIcIs>(base, a, base, bn, collector, emitter, bf, br, collector, base, 0.0, 50.0, 0);
+    add_npn(s, base, collector, emitter, is, bf, br, 50.0);
     s.fix();
     ASSERT_TRUE(s.dc());
     EXPECT_NEAR(s.x(base), ref.v[0][0], 1e-5);
