@@ -215,7 +215,7 @@ void build_kind(PartBuild& b)
   case KIND_AC_CURRENT_SOURCE: add_device(new CACCurr(a, k, b.part)); break;
   case KIND_GROUND: break;
   case KIND_CONNECTOR: build_connector(b); break;
-  case KIND_DC_CURRENT_SOURCE: add_device(new CDCCurr(a, k, b.value)); break;
+  case KIND_DC_CURRENT_SOURCE: add_device(new CDCCurr(a, k, b.value, 1)); break;
   case KIND_AMMETER: add_device(new CCurrMeter(a, k, b.value)); break;
   case KIND_VOLTMETER: add_device(new CVoltMeter(a, k, b.value)); break;
   case KIND_TRANSFORMER: build_transformer(b); break;

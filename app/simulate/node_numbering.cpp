@@ -71,6 +71,15 @@ bool is_joining_connector(Element* e)
   return get_component_kind(e) == KIND_CONNECTOR && !has_fault(e);
 }
 
+// A terminal without a wire that its part's model never uses (the fourth
+// terminal of the time-delay switch) would be a node no device touches, a
+// zero row that makes the matrix singular: it joins no node. A part with a
+// fault text keeps the terminal, since a fault may name it.
+bool unused_free_terminal(Element* e, Terminal* t)
+{
+  return !t->wire && get_component_kind(e) == KIND_TIME_DELAY_SWITCH && t->id == 3 && !has_fault(e);
+}
+
 // Clears the marks of every element and terminal, through every definition.
 void clear_marks(Area* parent, int depth)
 {
@@ -142,7 +151,7 @@ void classify_terminals(Area* workspace, int* flags)
       mark_all = !wired;
     }
     for_each_terminal(e, [&](Terminal* t) {
-      if (mark_all) mark(t);
+      if (mark_all || unused_free_terminal(e, t)) mark(t);
       else unmark(t);
     });
     if (MacroNumbering* m = macro_numbering_of(e); m && m->built)
@@ -367,7 +376,10 @@ void number_macro(int parent_path, Element* I, Element* T, int* count, int depth
   Area* def = definition_of(I);
   for_each_element(def, [&](Element* e) {
     unmark(e);
-    for_each_terminal(e, [](Terminal* t) { unmark(t); });
+    for_each_terminal(e, [&](Terminal* t) {
+      if (unused_free_terminal(e, t)) mark(t);
+      else unmark(t);
+    });
   });
   for_each_element(def, [&](Element* e) {
     if (!SimError && macro_numbering_of(e) && !marked(e)) number_macro(k, e, T, count, depth + 1);

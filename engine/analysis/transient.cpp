@@ -5,6 +5,7 @@
 
 #include "engine/results/analysis_results.h"
 #include "engine/circuit/circuit.h"
+#include "engine/devices/companion.h"
 #include "engine/solver/matrix.h"
 #include "engine/solver/newton.h"
 #include "engine/analysis/run.h"
@@ -20,6 +21,16 @@ namespace {
 constexpr double kRedrawInterval = 100.0;  // centiseconds
 constexpr double kStretch = 0.01;          // of a step before a breakpoint
 constexpr double kStepFloor = 1e5;         // hmax / smallest step of the ladder
+
+// Steps by backward Euler after a change of the circuit. One such step
+// leaves tau / h of a fast transient (1e-3 of a 10 ns transient at a 10 us
+// step), which the trapezoidal rule would carry on undamped; two leave its
+// square.
+constexpr int kDampingSteps = 2;
+int damping_steps = 0;
+// The next step is one in which the circuit changes: the run's first step,
+// when the sources jump to their values in it.
+bool change_pending = false;
 
 // The per-node RMS of the previous span (steady-state test).
 double* rms_history = nullptr;
@@ -141,40 +152,95 @@ int end_of_span(double t)
     return steady_state_reached(t, results_node_count());
 }
 
+namespace {
+
+// Solves the step from t0 to t by the companions' rule, with the retry
+// ladder: quarter steps down to hmax / 1e5, then one try with the large
+// limit, then error 9. t and h end as the step that was taken; returns the
+// Newton index of the last pass.
+int solve_step(double t0, double& t, double& h, int ramp, double hmax, StepRule rule)
+{
+    circuit* c = current_circuit;
+    const int n = c->dimension();
+    companion_step_rule = rule;
+    int limit = NEWTON_STEP_LIMIT;
+    int k = 0;
+    while (!SimError) {
+        h = t - t0;
+        k = newton_solve(limit, h, t, ramp);
+        if (SimError || k < limit) break;
+        if (limit == NEWTON_LARGE_LIMIT) {
+            sim_set_error(SIM_STEP_TOO_SMALL);
+            break;
+        }
+        if (h * kStepFloor >= hmax)
+            h /= 4;
+        else
+            limit = NEWTON_LARGE_LIMIT;
+        t = t0 + h;
+        vec_copy(c->working->x, c->saved_solution, n);
+        restore_states();
+    }
+    return k;
+}
+
+// The circuit changed within the step just solved: a discrete state changed
+// (the Newton pass was repeated), or a device set a breakpoint before the
+// one it had (an op-amp stage entering or leaving its limit).
+bool changed_within_step(double t, int k, double bp_before)
+{
+    const double bp = next_breakpoint_all(t);
+    return newton_point_iterations > k + 1 || (bp > t && (bp_before == 0.0 || bp < bp_before));
+}
+
+// A run from zero switches its sources on at the first step: they jump
+// there unless every one of them is 0 at t = 0 (a sine of phase 0 rises
+// smoothly). The sources at full value at t = 0 are stamped into the step
+// matrix, which the first step stamps afresh.
+bool sources_jump_at_start(int ramp, double first_step)
+{
+    circuit* c = current_circuit;
+    if (!ramp || newton_source_scale(first_step, ramp) == 0.0 || SimError) return false;
+    const int first = c->digital_count;
+    mat_clear(c->step, first);
+    DevList& steps = c->cap_list(CAP_STEP);
+    for (int j = 0; j < steps.count(); j++) steps.at(j)->load_step(-1.0, 0.0, 1.0);
+    for (int i = first; i < c->step->n; i++)
+        if (c->step->b[i] != 0.0) return true;
+    return false;
+}
+
+}  // namespace
+
 int advance_integrating(double end, double& t, int ramp, double hmax, double& h)
 {
     circuit* c = current_circuit;
     const int n = c->dimension();
     while (!SimError) {
-        double bp = next_breakpoint_all(t);
-        if (bp == 0.0 || bp > end) bp = end;
+        const double device_bp = next_breakpoint_all(t);
+        const double bp = device_bp == 0.0 || device_bp > end ? end : device_bp;
         const double t0 = t, h_saved = h;
         t = std::min(t + h, bp);
         // A step that would end just short of a breakpoint is stretched onto it.
         if (t + kStretch * h_saved > bp) t = bp;
-        int limit = NEWTON_STEP_LIMIT;
         vec_copy(c->saved_solution, c->working->x, n);
         save_states();
-        int k = 0;
-        while (!SimError) {
-            h = t - t0;
-            k = newton_solve(limit, h, t, ramp);
-            if (SimError || k < limit) break;
-            // The retry ladder: quarter steps down to hmax / 1e5, then one try
-            // with the large limit, then give up.
-            if (limit == NEWTON_LARGE_LIMIT) {
-                sim_set_error(SIM_STEP_TOO_SMALL);
-                break;
-            }
-            if (h * kStepFloor >= hmax)
-                h /= 4;
-            else
-                limit = NEWTON_LARGE_LIMIT;
-            t = t0 + h;
-            vec_copy(c->working->x, c->saved_solution, n);
-            restore_states();
-        }
+        // The trapezoidal rule carries a step change of the circuit on as an
+        // undamped alternation from point to point. A step that ends on a
+        // breakpoint (the change takes effect in it) and the steps right
+        // after a change take backward Euler, each of which damps the
+        // change's fast transients by tau / h; then the trapezoidal rule
+        // resumes.
+        const bool change_step = change_pending || t == device_bp;
+        const StepRule rule =
+            change_step || damping_steps > 0 ? StepRule::backward_euler : StepRule::trapezoidal;
+        const int k = solve_step(t0, t, h, ramp, hmax, rule);
         if (SimError) break;
+        change_pending = false;
+        if (change_step || changed_within_step(t, k, device_bp))
+            damping_steps = kDampingSteps;
+        else if (damping_steps > 0)
+            damping_steps--;
         sim_host().show_sim_time(t);
         store_solution_values();
         if (t == end) {
@@ -214,6 +280,8 @@ void transient_integrating(int type, int run_flags)
     if (c->largest_step != 0.0 && c->largest_step < h0) h0 = c->largest_step;
     const double hmax = h0;
     double h = h0;
+    change_pending = sources_jump_at_start(type, h0);
+    damping_steps = 0;
     start_stepping();
     if (SimError) return;
     int done = advance_integrating(span, t, type, hmax, h);
@@ -310,6 +378,7 @@ void run_transient(int run_flags)
         else
             transient_quasi_static(run_flags);
     }
+    companion_step_rule = StepRule::trapezoidal;
     if (!SimError) host.set_status(STATUS_TEXT, host.settings.steady_state_check ? MSG_ANALYSIS_DONE
                                                                                  : MSG_TRANSIENT_DONE);
     sim_free(rms_history);

@@ -22,8 +22,10 @@ void CCapacitor::load_step(double h, double t, double)
     if (!c || SimError) return;
     if (h > 0) {
         take_step_start(h, t, c->working);
-        G = 2 * C / h;
-        Ieq = -G * m_v0 - m_i0;  // = -(G + G_previous) v - Ieq_previous
+        G = factor() * C / h;
+        // Trapezoidal: -(G + G_previous) v - Ieq_previous; backward Euler
+        // leaves the current at the step's start out: i = C (v - v0) / h.
+        Ieq = trapezoidal() ? -G * m_v0 - m_i0 : -G * m_v0;
     } else {
         forget_step_start();
         G = kOpenConductance;

@@ -1,5 +1,6 @@
 // The capacitor: a trapezoidal companion model (a conductance G in parallel
-// with a current Ieq) for a time step, open (1e-12 S) at the DC point.
+// with a current Ieq) for a time step, backward Euler in the steps at and
+// after a discontinuity, open (1e-12 S) at the DC point.
 #pragma once
 #include "engine/devices/companion.h"
 #include "engine/devices/device.h"

@@ -1,7 +1,10 @@
 #include "engine/devices/companion.h"
 
+StepRule companion_step_rule = StepRule::trapezoidal;
+
 void CCompanion::take_step_start(double h, double t, const Matrix* working)
 {
+    m_factor = companion_factor();
     if (!m_step.begin(h, t)) return;
     m_v0 = voltage_between(a, b, working);
     m_i0 = G * m_v0 + Ieq;

@@ -131,15 +131,16 @@ double CGPIcIs::load_nonlinear(double, double, int)
 {
     if (SimError) return 0.0;
     Matrix* m = run_working_matrix();
+    // VAF = 0 means no Early effect and IKF = 0 no high-injection roll-off
+    // (the usual meanings of unset values); each term stands without the other.
+    const double ve = voltage_between(e1, e2, m);
+    const double early = VAF != 0.0 ? 1.0 + ve / VAF : 1.0;
+    double knee = 1.0;
     if (IKF > 0) {
         const double i2 = solution_at(branch_row_of(branch2), m);
-        const double ve = voltage_between(e1, e2, m);
-        // VAF = 0 means no Early effect (the usual meaning of an unset Early voltage).
-        const double early = VAF != 0.0 ? 1.0 + ve / VAF : 1.0;
-        factor = 2 * early / (1 + safe_sqrt(1 + 4 * i2 * BF / IKF));
-    } else {
-        factor = 1.0;
+        knee = 2 / (1 + safe_sqrt(1 + 4 * i2 * BF / IKF));
     }
+    factor = early * knee;
     stamp_gains(m);
     return 0.0;
 }

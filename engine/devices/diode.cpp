@@ -168,7 +168,9 @@ void CDiodeCap::load_step(double h, double t, double)
     v = voltage_between(a, b, c->working);
     if (h > 0) {
         take_step_start(h, t, c->working);
-        H = -2 * charge(m_v0) / h - m_i0;
+        // Trapezoidal: i = 2 (Q(v) - Q(v0)) / h - i0; backward Euler:
+        // i = (Q(v) - Q(v0)) / h.
+        H = trapezoidal() ? -2 * charge(m_v0) / h - m_i0 : -charge(m_v0) / h;
     } else {
         forget_step_start();
         G = kOpenConductance;
@@ -183,8 +185,8 @@ double CDiodeCap::load_nonlinear(double h, double, int)
     if (!w || SimError) return 0.0;
     v = limit_junction_voltage(voltage_between(a, b, w), v, Vcrit, thermal_voltage());
     if (h <= 0) return 0.0;
-    G = 2 * capacitance(v) / h;
-    Ieq = 2 * charge(v) / h + H - v * G;
+    G = factor() * capacitance(v) / h;
+    Ieq = factor() * charge(v) / h + H - v * G;
     stamp_conductance(a, b, G, w);
     stamp_current(a, b, Ieq, w);
     return 0.0;

@@ -22,8 +22,10 @@ void CInductor::load_step(double h, double t, double)
     if (!c || SimError) return;
     if (h > 0) {
         take_step_start(h, t, c->working);
-        G = h / (2 * L);
-        Ieq = G * m_v0 + m_i0;  // = (G + G_previous) v + Ieq_previous
+        G = h / (factor() * L);
+        // Trapezoidal: (G + G_previous) v + Ieq_previous; backward Euler
+        // leaves the voltage at the step's start out: i = i0 + h v / L.
+        Ieq = trapezoidal() ? G * m_v0 + m_i0 : m_i0;
     } else {
         forget_step_start();
         G = kShortConductance;

@@ -1,5 +1,6 @@
 // The inductor: a trapezoidal companion model (G = h / 2L in parallel with a
-// current Ieq) for a time step, a short (1e12 S) at the DC point.
+// current Ieq) for a time step (G = h / L by backward Euler in the steps at
+// and after a discontinuity), a short (1e12 S) at the DC point.
 #pragma once
 #include "engine/devices/companion.h"
 #include "engine/devices/device.h"

@@ -3,11 +3,16 @@
 #include <cmath>
 
 #include "engine/circuit/circuit.h"
+#include "engine/circuit/run_state.h"
 #include "engine/circuit/safe_math.h"
 
 namespace {
 
 constexpr double kSqrt2 = 1.4142135623730951;
+// The smallest conductance a current source may look into at the DC point:
+// ten of the engine's open-circuit conductances (1e-12 S). Real paths are
+// far above it.
+constexpr double kLeastPathConductance = 1e-11;
 
 // The sine waveform of the AC sources; off before t = 0 (the pure DC point).
 double sine_value(double amplitude, double frequency, double phase, double t, double scale)
@@ -29,6 +34,14 @@ void take_ac_values(const PartRef& part, double& amplitude, double& frequency, d
 }
 
 }  // namespace
+
+void DcPathCheck::check(int a, int b) const
+{
+    if (m_dc_amps == 0.0 || SimError || !current_circuit) return;
+    const double v = CDevice::voltage_between(a, b, current_circuit->working);
+    if (std::fabs(m_dc_amps) < kLeastPathConductance * std::fabs(v))
+        sim_set_error(SIM_CURRENT_SOURCE_ALONE);
+}
 
 // ---- CDCVolt ----
 
@@ -55,14 +68,21 @@ int CDCVolt::change_value(double v)
 
 // ---- CDCCurr ----
 
-CDCCurr::CDCCurr(int a_, int b_, double amps) : a(a_), b(b_), amperes(amps)
+CDCCurr::CDCCurr(int a_, int b_, double amps, int path_required) : a(a_), b(b_), amperes(amps)
 {
-    add_caps(CAP_STEP);
+    add_caps(path_required ? CAP_STEP | CAP_DISCRETE : CAP_STEP);
 }
 
-void CDCCurr::load_step(double, double, double scale)
+void CDCCurr::load_step(double h, double, double scale)
 {
+    m_path.note(h, amperes * scale);
     stamp_current(a, b, amperes * scale, run_step_matrix());
+}
+
+int CDCCurr::is_converged()
+{
+    m_path.check(a, b);
+    return 1;
 }
 
 void CDCCurr::load_ac(int, double)
@@ -109,12 +129,20 @@ double CACVolt::next_frequency(double f)
 CACCurr::CACCurr(int a_, int b_, const PartRef& part) : a(a_), b(b_)
 {
     take_ac_values(part, amplitude, frequency, phase);
-    add_caps(CAP_STEP | CAP_AC_SOURCE);
+    add_caps(CAP_STEP | CAP_DISCRETE | CAP_AC_SOURCE);
 }
 
-void CACCurr::load_step(double, double t, double scale)
+void CACCurr::load_step(double h, double t, double scale)
 {
-    stamp_current(a, b, sine_value(amplitude, frequency, phase, t, scale), run_step_matrix());
+    const double amps = sine_value(amplitude, frequency, phase, t, scale);
+    m_path.note(h, amps);
+    stamp_current(a, b, amps, run_step_matrix());
+}
+
+int CACCurr::is_converged()
+{
+    m_path.check(a, b);
+    return 1;
 }
 
 void CACCurr::load_ac(int all, double f)

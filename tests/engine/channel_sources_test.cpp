@@ -13,6 +13,7 @@
 #include "engine/devices/resistors.h"
 #include "engine/devices/sources.h"
 #include "tests/engine/sim_fixture.h"
+#include "tests/reference_waveform.h"
 
 namespace {
 
@@ -254,6 +255,17 @@ TEST(MosCircuit, CommonSourceSmallSignalGain)
     EXPECT_NEAR(s.cx(out).imag(), 0.0, 1e-12);
 }
 
+// An NPN transistor as the builder makes it: the two junction diodes on
+// internal sensing nodes and the transport source (no knee current).
+void add_npn(TestCircuit& s, int base, int collector, int emitter, double is, double bf, double br,
+             double vaf)
+{
+    int a = s.new_node(), bn = s.new_node();
+    s.add<CDiode>(bn, emitter, is / bf, -1e6, 1.0, 0);
+    s.add<CDiode>(a, collector, is / br, -1e6, 1.0, 0);
+    s.add<CGPIcIs>(base, a, base, bn, collector, emitter, bf, br, collector, base, 0.0, vaf, 0);
+}
+
 // An NPN transistor (IS 1e-14, BF 100, BR 1) as the builder makes it: the two
 // junction diodes on internal nodes and the transport source. 10 V through
 // 100 kOhm into the base and 500 Ohm into the collector; emitter grounded.
@@ -265,10 +277,7 @@ TEST(BjtCircuit, BiasPointOfTransportModel)
     s.add<CDCVolt>(supply, -1, vcc);
     s.add<CResistor>(supply, base, rb);
     s.add<CResistor>(supply, collector, rc);
-    int a = s.new_node(), bn = s.new_node();
-    s.add<CDiode>(bn, emitter, is / bf, -1e6, 1.0, 0);
-    s.add<CDiode>(a, collector, is / br, -1e6, 1.0, 0);
-    s.add<CGPIcIs>(base, a, base, bn, collector, emitter, bf, br, collector, base, 0.0, 0.0, 0);
+    add_npn(s, base, collector, emitter, is, bf, br, 0.0);
     s.fix();
     ASSERT_TRUE(s.dc());
     EXPECT_LT(s.iterations, 200);
@@ -278,6 +287,29 @@ TEST(BjtCircuit, BiasPointOfTransportModel)
     EXPECT_NEAR(s.x(base), vbe, 1e-7);
     EXPECT_NEAR(s.x(collector), vcc - rc * bf * ib, 1e-5);
     EXPECT_GT(s.x(collector), s.x(base));  // forward active
+}
+
+// The Early effect without a knee current (IKF = 0, no high-injection
+// roll-off) against the reference simulator's bias point
+// (tests/fixtures/reference/early_stage.cir): 12 V through 565 kOhm into the
+// base and 2 kOhm into the collector, VAF = 50 V. Without the Early factor
+// the collector would sit at 7.98 V.
+TEST(BjtCircuit, EarlyEffectWithoutKneeCurrent)
+{
+    ReferenceWaveform ref =
+        load_reference_waveform(std::string(VYR_FIXTURES) + "/reference/early_stage.ref");
+    ASSERT_EQ(ref.v.size(), 2u);  // v(base), v(coll)
+    const double is = 1e-14, bf = 100, br = 1;
+    TestCircuit s(3, 1e-10);
+    const int supply = 0, base = 1, collector = 2, emitter = -1;
+    s.add<CDCVolt>(supply, -1, 12);
+    s.add<CResistor>(supply, base, 565e3);
+    s.add<CResistor>(supply, collector, 2e3);
+    add_npn(s, base, collector, emitter, is, bf, br, 50.0);
+    s.fix();
+    ASSERT_TRUE(s.dc());
+    EXPECT_NEAR(s.x(base), ref.v[0][0], 1e-5);
+    EXPECT_NEAR(s.x(collector), ref.v[1][0], 1e-4);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/devices/capacitor.h"
 #include "engine/devices/controlled_sources.h"
 #include "engine/devices/relay.h"
 #include "engine/devices/resistors.h"
@@ -82,6 +83,49 @@ TEST(DcSources, ValueChangesAndScale)
     tc.iterate(-1, -1, 0);
     EXPECT_DOUBLE_EQ(tc.x(0), 1.5);
     EXPECT_DOUBLE_EQ(tc.x(1), 1.5);
+}
+
+// A current-source part driving into a capacitor alone has no DC solution:
+// the DC point ends with error 6 (the capacitor's open 1e-12 S would give a
+// billion volts). Any real element beside the capacitor is a path, a source
+// that drives nothing at the DC point needs none, and sources inside other
+// parts' networks (bias currents) are not checked.
+TEST(CurrentSources, WithoutADcPathAtTheDcPointIsError6)
+{
+    struct Case {
+        const char* name;
+        int path_required;
+        double amps, parallel_ohms, h;
+        int error;
+    };
+    const Case cases[] = {
+        {"into a capacitor alone", 1, 1e-3, 0, -1, SIM_CURRENT_SOURCE_ALONE},
+        {"a picoampere too", 1, 1e-12, 0, -1, SIM_CURRENT_SOURCE_ALONE},
+        {"a gigaohm beside the capacitor", 1, 1e-3, 1e9, -1, 0},
+        {"no current at the DC point", 1, 0.0, 0, -1, 0},
+        {"a time step charges the capacitor", 1, 1e-3, 0, 1e-6, 0},
+        {"a bias current inside a network", 0, 1e-3, 0, -1, 0},
+    };
+    for (const Case& k : cases) {
+        TestCircuit tc(1);
+        add(new CDCCurr(-1, 0, k.amps, k.path_required));
+        add(new CCapacitor(0, -1, 1e-6));
+        if (k.parallel_ohms > 0) add(new CResistor(0, -1, k.parallel_ohms));
+        tc.fix();
+        tc.solve_switching(k.h, k.h < 0 ? -1 : k.h);
+        EXPECT_EQ(SimError, k.error) << k.name;
+    }
+    // The AC current source at the transient's initial point (t = 0): a phase
+    // of 90 degrees drives its full amplitude, phase 0 drives nothing.
+    for (double phase : {90.0, 0.0}) {
+        TestCircuit tc(1);
+        TestPart p{{1e-3, 50, phase}};
+        add(new CACCurr(-1, 0, p.ref()));
+        add(new CCapacitor(0, -1, 1e-6));
+        tc.fix();
+        tc.solve_switching(-1, 0);
+        EXPECT_EQ(SimError, phase == 0 ? 0 : SIM_CURRENT_SOURCE_ALONE) << phase;
+    }
 }
 
 TEST(Resistor, ValueChangeAndZeroOhm)
@@ -198,6 +242,8 @@ TEST(TransportSource, FactorAndGains)
         {0.8, 0, 0, 2 / (1 + sqrt2)},          // 4 I2 BF / IKF = 1
         {0.8, 10, 1, 2 * 1.1 / (1 + sqrt2)},  // Early factor 1 + Ve / VAF
         {0.8, 0, 1, 2 / (1 + sqrt2)},          // VAF 0: no Early effect
+        {0, 10, 1, 1.1},                       // IKF 0: no knee, the Early factor stays
+        {0, 10, -2, 0.8},
     };
     for (const Case& c : cases) {
         TestCircuit tc(4);

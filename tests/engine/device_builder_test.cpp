@@ -379,6 +379,41 @@ TEST_F(ConnectionErrorTest, ACurrentSourceWithAnOpenTerminal)
   expect_run_error(SIM_CURRENT_SOURCE_ALONE, 95);
 }
 
+TEST_F(ConnectionErrorTest, ACurrentSourceIntoACapacitorAlone)
+{
+  // Source -> ammeter -> a node that only a capacitor takes to ground: no DC
+  // path, although no terminal is alone on its net.
+  Component* i = part(KIND_DC_CURRENT_SOURCE, {1e-3});
+  Component* a = part(KIND_AMMETER, {1e-3});
+  Component* c = part(KIND_CAPACITOR, {1e-6});
+  wire(i, 1, a, 0);
+  wire(a, 1, c, 0);
+  wire(c, 1, ground(), 0);  // a terminal carries one wire
+  wire(i, 0, ground(), 0);
+  expect_run_error(SIM_CURRENT_SOURCE_ALONE, 95);
+}
+
+TEST_F(DeviceBuilderTest, ATimeDelaySwitchRunsWithItsUnusedTerminalFree)
+{
+  // Terminals 0-2 wired, terminal 3 (unused by the model) free: the run goes
+  // on (the free terminal once was a zero row: "run error 2").
+  Component* sw = part(KIND_TIME_DELAY_SWITCH, {0, 0, 1e-3, 2e-3});
+  Component* b = part(KIND_DC_VOLTAGE_SOURCE, {1});
+  Component* a = part(KIND_AMMETER, {1e-3});
+  Component* r1 = part(KIND_RESISTOR, {10});
+  Component* r2 = part(KIND_RESISTOR, {10});
+  wire(b, 0, sw, 0);
+  wire(sw, 1, r1, 0);
+  wire(sw, 2, a, 0);
+  wire(a, 1, r2, 0);
+  wire(r1, 1, ground(), 0);  // a terminal carries one wire
+  wire(r2, 1, ground(), 0);
+  wire(b, 1, ground(), 0);
+  run();
+  EXPECT_TRUE(SimError == 0 || SimError == SIM_STOPPED) << SimError;
+  EXPECT_TRUE(host.info_messages.empty());
+}
+
 TEST_F(ConnectionErrorTest, ACapacitorWithAnOpenTerminalButNotAResistor)
 {
   Component* c = part(KIND_CAPACITOR, {1e-6});

@@ -118,6 +118,39 @@ TEST_F(NodeNumberingTest, UnwiredPartsJoinNoNodeAndAreMarked)
   }
 }
 
+TEST_F(NodeNumberingTest, AFreeTerminalThatTheModelDoesNotUseJoinsNoNode)
+{
+  // A time-delay switch wired on terminals 0-2; its model never uses terminal
+  // 3, which would be a node no device touches. With a fault text (which may
+  // name the terminal) it keeps its node.
+  for (const char* fault_text : {static_cast<const char*>(nullptr), "L3,0"}) {
+    SCOPED_TRACE(fault_text ? fault_text : "no fault");
+    free_node_lists();
+    Component* sw = part(KIND_TIME_DELAY_SWITCH, {0, 0, 1e-3, 2e-3});
+    if (fault_text) fault(sw, fault_text);
+    Component* b = part(KIND_DC_VOLTAGE_SOURCE, {1});
+    Component* r1 = part(KIND_RESISTOR, {10});
+    Component* r2 = part(KIND_RESISTOR, {10});
+    wire(b, 0, sw, 0);
+    wire(sw, 1, r1, 0);
+    wire(sw, 2, r2, 0);
+    Component* g[3] = {ground(), ground(), ground()};  // a terminal carries one wire
+    wire(r1, 1, g[0], 0);
+    wire(r2, 1, g[1], 0);
+    wire(b, 1, g[2], 0);
+    Numbered n = number();
+    ASSERT_EQ(SimError, 0);
+    EXPECT_EQ(n.nodes, fault_text ? 5 : 4);
+    EXPECT_EQ(term(sw, 3)->node == nullptr, fault_text == nullptr);
+    EXPECT_EQ(map_of(sw, 3) == -1, fault_text == nullptr);
+    for (int t = 0; t < 3; ++t) EXPECT_NE(term(sw, t)->node, nullptr) << t;
+    for (Element* e : {static_cast<Element*>(sw), static_cast<Element*>(b), static_cast<Element*>(r1),
+                       static_cast<Element*>(r2), static_cast<Element*>(g[0]), static_cast<Element*>(g[1]),
+                       static_cast<Element*>(g[2])})
+      o_free(e);
+  }
+}
+
 TEST_F(NodeNumberingTest, ATerminalAloneOnItsNodeIsAnalog)
 {
   Component* r1 = part(KIND_RESISTOR, {1});

@@ -26,6 +26,19 @@ void put_voltage(TestCircuit& s, double v)
     s.set_x(1, 0.0);
 }
 
+// A 1 uF capacitor and a 1 mH coil side by side between nodes 0 and 1, after
+// the DC point.
+struct CapacitorAndCoil {
+    TestCircuit s{2};
+    CCapacitor* cap = s.add<CCapacitor>(0, 1, 1e-6);
+    CInductor* ind = s.add<CInductor>(0, 1, 1e-3);
+    CapacitorAndCoil()
+    {
+        s.fix();
+        s.load_step(-1, 0);
+    }
+};
+
 TEST(StorageStamps, DcPointIsOpenCapacitorAndShortedInductor)
 {
     struct Case {
@@ -84,11 +97,10 @@ TEST(StorageStamps, FirstStepAfterDcMatchesHandComputedCompanion)
 
 TEST(StorageStamps, CompanionCurrentFollowsTrapezoidalRuleOverSteps)
 {
-    TestCircuit s(2);
-    auto* cap = s.add<CCapacitor>(0, 1, 1e-6);
-    auto* ind = s.add<CInductor>(0, 1, 1e-3);
-    s.fix();
-    s.load_step(-1, 0);
+    CapacitorAndCoil r;
+    auto& s = r.s;
+    CCapacitor* cap = r.cap;
+    CInductor* ind = r.ind;
     put_voltage(s, 2.0);  // a constant voltage across both
     const double steps[] = {1e-5, 2e-5, 5e-6, 5e-6, 1e-4};
     double t = 0;
@@ -105,15 +117,46 @@ TEST(StorageStamps, CompanionCurrentFollowsTrapezoidalRuleOverSteps)
     }
 }
 
+// A step by backward Euler (the steps at and after a discontinuity): the
+// capacitor takes i = C (v - v0) / h and the coil i = i0 + h v / L, the
+// current or voltage at the step's start left out; the next trapezoidal step
+// carries on from the current the Euler step gave.
+TEST(StorageStamps, BackwardEulerStepLeavesTheStartDerivativeOut)
+{
+    CapacitorAndCoil r;
+    auto& s = r.s;
+    CCapacitor* cap = r.cap;
+    CInductor* ind = r.ind;
+    put_voltage(s, 2.0);
+    s.load_step(1e-5, 1e-5);  // trapezoidal
+    put_voltage(s, 3.0);         // the point the Euler step starts from
+    const double il0 = ind->conductance() * 3.0 + ind->companion_current();
+    companion_step_rule = StepRule::backward_euler;
+    s.load_step(1e-5, 2e-5);
+    companion_step_rule = StepRule::trapezoidal;
+    EXPECT_DOUBLE_EQ(cap->conductance(), 1e-6 / 1e-5);
+    EXPECT_DOUBLE_EQ(cap->companion_current(), -cap->conductance() * 3.0);
+    EXPECT_DOUBLE_EQ(ind->conductance(), 1e-5 / 1e-3);
+    EXPECT_DOUBLE_EQ(ind->companion_current(), il0) << "the coil current at the step's start";
+    // The Euler step's currents at v = 4 V, then the trapezoidal step from them.
+    put_voltage(s, 4.0);
+    const double ic1 = cap->conductance() * 4.0 + cap->companion_current();
+    const double il1 = ind->conductance() * 4.0 + ind->companion_current();
+    EXPECT_NEAR(ic1, 1e-6 * (4.0 - 3.0) / 1e-5, 1e-15);
+    s.load_step(1e-5, 3e-5);
+    EXPECT_DOUBLE_EQ(cap->conductance(), 2e-6 / 1e-5);
+    EXPECT_NEAR(cap->companion_current(), -cap->conductance() * 4.0 - ic1, 1e-15);
+    EXPECT_NEAR(ind->companion_current(), ind->conductance() * 4.0 + il1, 1e-15);
+}
+
 TEST(StorageStepProtocol, RepeatedPassInOneStepDoesNotAdvanceHistory)
 {
     // A switching device may make the run load the same step again after a
     // solution: the history must still be that of the last accepted point.
-    TestCircuit s(2);
-    auto* cap = s.add<CCapacitor>(0, 1, 1e-6);
-    auto* ind = s.add<CInductor>(0, 1, 1e-3);
-    s.fix();
-    s.load_step(-1, 0);
+    CapacitorAndCoil r;
+    auto& s = r.s;
+    CCapacitor* cap = r.cap;
+    CInductor* ind = r.ind;
     put_voltage(s, 1.0);
     s.load_step(1e-5, 1e-5);  // step 1, accepted at v = 1
     put_voltage(s, 1.2);
@@ -171,11 +214,10 @@ TEST(StorageStepProtocol, RejectedStepLeavesNoTrace)
 
 TEST(StorageValues, SaveRestoreRoundTrip)
 {
-    TestCircuit s(2);
-    auto* cap = s.add<CCapacitor>(0, 1, 1e-6);
-    auto* ind = s.add<CInductor>(0, 1, 1e-3);
-    s.fix();
-    s.load_step(-1, 0);
+    CapacitorAndCoil r;
+    auto& s = r.s;
+    CCapacitor* cap = r.cap;
+    CInductor* ind = r.ind;
     put_voltage(s, 1.0);
     s.load_step(1e-5, 1e-5);
     cap->save_state();

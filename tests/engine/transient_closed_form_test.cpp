@@ -1,10 +1,12 @@
 // Transient waveforms of RC, RL and RLC circuits against their closed forms.
 //
 // A source switched on at the first step (zero initial conditions) or a
-// switch that changes at a breakpoint acts, in the trapezoidal rule, from the
-// middle of the step that ends at the change: the closed forms are compared
-// half a step later than the change. What remains is the rule's own error,
-// O((h/tau)^2), well below the 1e-3 of the supply allowed here.
+// switch that changes at a breakpoint acts from the start of the step that
+// ends at the change: that step and the two after it take backward Euler, so
+// the source acts from t = 0 and the switch from one step before its time
+// (its new position is the one at the step's end). What remains is the
+// rule's own error, O((h/tau)^2) in the damped steps, well below the 5e-4 of
+// the supply allowed here (measured 1.5e-4; 4e-4 for the ringing circuit).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,10 +69,10 @@ TEST_F(TransientTest, RcChargesFromZeroInitialConditions)
     double worst = 0;
     for (const auto& p : pts) {
         if (p.t == 0) continue;
-        double exact = V * (1 - std::exp(-(p.t - h / 2) / tau));
+        double exact = V * (1 - std::exp(-p.t / tau));
         worst = std::max(worst, std::fabs(p.v[1] - exact));
     }
-    EXPECT_LT(worst, 1e-3 * V);
+    EXPECT_LT(worst, 5e-4 * V);
     EXPECT_NEAR(pts.back().t, 5 * tau, 1e-15);
 }
 
@@ -97,11 +99,11 @@ TEST_F(TransientTest, RcDischargesThroughSwitchAtBreakpoint)
     for (size_t k = 1; k < pts.size(); k++) {
         const auto& p = pts[k];
         if (p.t == t_on) on_breakpoint = true, h_change = p.h;
-        double exact = p.t <= t_on ? V : V * std::exp(-(p.t - (t_on - h_change / 2)) / tau);
+        double exact = p.t < t_on ? V : V * std::exp(-(p.t - (t_on - h_change)) / tau);
         if (p.t != t_on) worst = std::max(worst, std::fabs(p.v[2] - exact));
     }
     EXPECT_TRUE(on_breakpoint) << "a time point lies on the switching time";
-    EXPECT_LT(worst, 1e-3 * V);
+    EXPECT_LT(worst, 5e-4 * V);
 }
 
 TEST_F(TransientTest, StepEndingJustShortOfBreakpointIsStretchedOntoIt)
@@ -149,10 +151,10 @@ TEST_F(TransientTest, RlCurrentRisesFromZero)
     double worst = 0;
     for (const auto& p : pts) {
         if (p.t == 0) continue;
-        double exact = V * std::exp(-(p.t - h / 2) / tau);  // the coil's voltage
+        double exact = V * std::exp(-p.t / tau);  // the coil's voltage
         worst = std::max(worst, std::fabs(p.v[1] - exact));
     }
-    EXPECT_LT(worst, 1e-3 * V);
+    EXPECT_LT(worst, 5e-4 * V);
 }
 
 TEST_F(TransientTest, SeriesRlcRingsAsTheClosedForm)
@@ -174,14 +176,51 @@ TEST_F(TransientTest, SeriesRlcRingsAsTheClosedForm)
     double worst = 0, peak = 0;
     for (const auto& p : pts) {
         if (p.t == 0) continue;
-        const double t = p.t - h / 2;
+        const double t = p.t;
         double exact =
             V * (1 - std::exp(-alpha * t) * (std::cos(wd * t) + alpha / wd * std::sin(wd * t)));
         worst = std::max(worst, std::fabs(p.v[2] - exact));
         peak = std::max(peak, p.v[2]);
     }
     EXPECT_GT(peak, 1.5 * V) << "the circuit rings";
-    EXPECT_LT(worst, 2e-3 * V);
+    EXPECT_LT(worst, 1e-3 * V);
+}
+
+TEST_F(TransientTest, SwitchOpenedByItsControlIsDampedToo)
+{
+    // A voltage-controlled switch (inverted: closed below 0.5 V, open from
+    // 0.6 V) grounds the end of a 10 mH coil fed by 1 V through 10 ohm until
+    // a 1 V, 250 Hz sine on its control reaches 0.6 V at 0.41 ms; then the
+    // coil's 0.1 A goes into 1 Mohm (until the sine falls below 0.5 V at
+    // 1.33 ms). No breakpoint marks the change: the
+    // repeated Newton pass does, and the two steps after it damp the 10 ns
+    // transient, where the trapezoidal rule alone swung +-200 V.
+    const double h = 1e-5;
+    Values control{{1 / std::sqrt(2.0), 250, 0}};
+    Values sw{{0.5, 0.6}};
+    TestBuilder b;
+    b.nodes = 4;  // supply, coil top, coil end, control
+    b.cls = CLASS_SWITCHING;
+    b.build = [&](circuit*) {
+        add<CDCVolt>(0, -1, 1);
+        add<CResistor>(0, 1, 10);
+        add<CInductor>(1, 2, 10e-3);
+        add<CResistor>(2, -1, 1e6);
+        add<CACVolt>(3, -1, control.ref());
+        const int T[4] = {3, -1, -1, 2};  // control +, control -, b, a
+        add<CVcSw>(T, sw.ref(), nullptr, 0);
+    };
+    auto pts = run(b, 4e-3, h, 0);
+    ASSERT_GT(pts.size(), 300u);
+    double opened = 0;
+    for (const auto& p : pts)
+        if (opened == 0 && p.v[2] != 0.0) opened = p.t;
+    EXPECT_NEAR(opened, std::asin(0.6) / (2 * M_PI * 250), h);
+    double worst = 0;
+    for (const auto& p : pts)
+        if (p.t > opened + 2.5 * h && p.t < 1.3e-3)
+            worst = std::max(worst, std::fabs(p.v[2] - 1e6 / (1e6 + 10)));
+    EXPECT_LT(worst, 1e-3);
 }
 
 TEST_F(TransientTest, SourcesRiseOverTheRampTime)
