@@ -83,7 +83,7 @@ constexpr DWORD LBS_DISABLENOSCROLL = 0x1000;
 constexpr DWORD LBS_STANDARD = 0x00A00003;
 enum { LBN_ERRSPACE = -2, LBN_SELCHANGE = 1, LBN_DBLCLK = 2, LBN_SELCANCEL = 3,
        LBN_SETFOCUS = 4, LBN_KILLFOCUS = 5 };
-enum { LB_OKAY = 0, LB_ERR = -1, LB_ERRSPACE = -2 };
+constexpr LRESULT LB_OKAY = 0, LB_ERR = -1, LB_ERRSPACE = -2;
 
 // ---- combo box -----------------------------------------------------------------
 enum : UINT {
@@ -97,7 +97,7 @@ constexpr DWORD CBS_DROPDOWNLIST = 0x3;
 constexpr DWORD CBS_SORT = 0x100;
 enum { CBN_ERRSPACE = -1, CBN_SELCHANGE = 1, CBN_DBLCLK = 2, CBN_SETFOCUS = 3,
        CBN_KILLFOCUS = 4, CBN_DROPDOWN = 7, CBN_CLOSEUP = 8 };
-enum { CB_OKAY = 0, CB_ERR = -1, CB_ERRSPACE = -2 };
+constexpr LRESULT CB_OKAY = 0, CB_ERR = -1, CB_ERRSPACE = -2;
 
 // ---- scroll bar ----------------------------------------------------------------
 enum : UINT {

@@ -198,7 +198,9 @@ TEST_F(EditTest, MultiLineLinesEnterAndScrolling) {
   SetWindowTextA(e, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9");
   key(VK_END, HARNESS_CTRL);
   EXPECT_GT(SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
-  SCROLLINFO si{sizeof si, SIF_ALL};
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
   GetScrollInfo(e, SB_VERT, &si);
   EXPECT_EQ(si.nMax, 8);
   EXPECT_EQ(si.nPos, SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0));

@@ -28,13 +28,13 @@ class DialogTest : public UserTest {
     blocks.push_back(h);
     return (const DLGTEMPLATE*)GlobalLock(h);
   }
-  INT_PTR run(const TemplateBuilder& t, TestDlgProc proc) {
+  INT_PTR run(const HarnessTemplate& t, TestDlgProc proc) {
     test_dlg_proc() = std::move(proc);
     return DialogBoxIndirectParamA(nullptr, keep(t.global()), owner, test_dlg_trampoline, 0);
   }
   // A form: edit, label, check box, OK (default) and Cancel.
-  static TemplateBuilder form() {
-    TemplateBuilder t(kDialogStyle, "Form", 160, 80);
+  static HarnessTemplate form() {
+    HarnessTemplate t(kDialogStyle, "Form", 160, 80);
     t.add(0x81, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 40, 8, 80, 12, kEdit)
         .add(0x82, SS_LEFT, 4, 10, 34, 8, kLabel, "&Name:")
         .add(0x80, WS_TABSTOP | BS_AUTOCHECKBOX, 40, 26, 80, 10, kCheck, "Check")
@@ -100,7 +100,7 @@ TEST_F(DialogTest, TabOrderEnterEscapeAndTheCloseBox) {
 }
 
 TEST_F(DialogTest, EnterWithoutDefaultButtonGivesIdOkAndEscWithoutCancelFromNoControl) {
-  TemplateBuilder t(kDialogStyle, "Bare", 100, 40);
+  HarnessTemplate t(kDialogStyle, "Bare", 100, 40);
   t.add(0x81, WS_TABSTOP | WS_BORDER, 4, 4, 80, 12, kEdit).add(0x80, WS_TABSTOP, 4, 20, 40, 14, 7, "Seven");
   std::vector<std::pair<int, LPARAM>> commands;
   harness_script_push([] { harness_key(VK_RETURN); });
@@ -113,7 +113,7 @@ TEST_F(DialogTest, EnterWithoutDefaultButtonGivesIdOkAndEscWithoutCancelFromNoCo
 }
 
 TEST_F(DialogTest, InitDialogResultDecidesTheFocus) {
-  TemplateBuilder t = form();
+  HarnessTemplate t = form();
   int seen = -1;
   harness_script_push([&] { seen = focus_id(); harness_key(VK_ESCAPE); });
   run(t, [](HWND h, UINT m, WPARAM w, LPARAM l) -> INT_PTR {
@@ -129,7 +129,7 @@ TEST_F(DialogTest, InitDialogResultDecidesTheFocus) {
 
 TEST_F(DialogTest, RadioGroupsWithoutGroupStyleAndCheckBoxes) {
   // Two runs of radio buttons apart from each other only by a check box.
-  TemplateBuilder t(kDialogStyle, "Options", 120, 100);
+  HarnessTemplate t(kDialogStyle, "Options", 120, 100);
   DWORD radio = WS_TABSTOP | BS_AUTORADIOBUTTON;
   t.add(0x80, radio, 4, 4, 60, 10, 201, "One")
       .add(0x80, radio, 4, 16, 60, 10, 202, "Two")
@@ -258,14 +258,14 @@ TEST_F(DialogTest, DialogUnitsRoundTrip) {
   for (const char* face : {"Helv", "Courier"}) {
     for (WORD points : {8, 10, 12}) {
       // The platform's base for this font, as a template with it gets it.
-      TemplateBuilder probe(kDialogStyle, "p", 10, 10, points, face);
+      HarnessTemplate probe(kDialogStyle, "p", 10, 10, points, face);
       HWND pd = CreateDialogIndirectParamA(nullptr, keep(probe.global()), owner, test_dlg_trampoline, 0);
       ASSERT_TRUE(pd);
       SIZE base = dlg_font_base((HFONT)SendMessageA(pd, WM_GETFONT, 0, 0));
       DestroyWindow(pd);
       SCOPED_TRACE(std::string(face) + " " + std::to_string(points) + "pt, base " +
                    std::to_string(base.cx) + "x" + std::to_string(base.cy));
-      TemplateBuilder t(kDialogStyle, "Layout", 300, 200, points, face);
+      HarnessTemplate t(kDialogStyle, "Layout", 300, 200, points, face);
       std::vector<Units> units;
       WORD id = 300;
       for (const Layout& l : layouts) {
@@ -312,30 +312,30 @@ TEST_F(DialogTest, DamagedTemplatesMakeNoDialog) {
   auto good = [] { return form(); };
   std::vector<Case> cases = {
       {"unknown class number", [] {
-         TemplateBuilder t(kDialogStyle, "x", 50, 50);
+         HarnessTemplate t(kDialogStyle, "x", 50, 50);
          t.add(0x86, 0, 0, 0, 10, 10, 1);
          return t.global();
        }},
       {"unknown class name", [] {
-         TemplateBuilder t(kDialogStyle, "x", 50, 50);
+         HarnessTemplate t(kDialogStyle, "x", 50, 50);
          t.add(0, 0, 0, 0, 10, 10, 1, "", "NoSuchClass");
          return t.global();
        }},
       {"title without an end", [] {
-         TemplateBuilder t(kDialogStyle, "A title that runs to the end of the block", 50, 50);
+         HarnessTemplate t(kDialogStyle, "A title that runs to the end of the block", 50, 50);
          // Cut the block inside the title: no end mark is left.
          return t.global(t.bytes().size() - 30);
        }},
       {"more controls than the block holds", [good] {
-         TemplateBuilder t = good();
+         HarnessTemplate t = good();
          return t.global(20);
        }},
       {"head cut short", [good] {
-         TemplateBuilder t = good();
+         HarnessTemplate t = good();
          return t.global(t.bytes().size() - 10);
        }},
       {"font face without an end", [] {
-         TemplateBuilder t(kDialogStyle, "", 50, 50, 8, "Helvetica Bold Condensed");
+         HarnessTemplate t(kDialogStyle, "", 50, 50, 8, "Helvetica Bold Condensed");
          return t.global(8);
        }},
   };
