@@ -171,18 +171,11 @@ bool inside(HWND h, LPARAM lp) {
 }
 
 LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  Button* b = ctl_record<Button>(h);
-  if (msg == WM_NCCREATE) {
-    ctl_set_record(h, new Button);
-    return DefWindowProcA(h, msg, wp, lp);
-  }
-  if (!b) return DefWindowProcA(h, msg, wp, lp);
+  LRESULT done = 0;
+  Button* b = ctl_lifecycle<Button>(h, msg, wp, lp, &done);
+  if (!b) return done;
   DWORD t = type_of(ctl_style(h));
   switch (msg) {
-    case WM_NCDESTROY:
-      ctl_set_record(h, nullptr);
-      delete b;
-      return 0;
     case WM_PAINT:
       paint(h, b);
       return 0;

@@ -228,20 +228,13 @@ void closed_key(HWND h, Combo* c, WPARAM vk) {
 }
 
 LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  Combo* c = ctl_record<Combo>(h);
-  if (msg == WM_NCCREATE) {
-    auto* rec = new (std::nothrow) Combo;
-    if (!rec) return FALSE;
-    ctl_set_record(h, rec);
-    return DefWindowProcA(h, msg, wp, lp);
-  }
-  if (!c) return DefWindowProcA(h, msg, wp, lp);
+  if (msg == WM_NCDESTROY)
+    if (Combo* gone = ctl_record<Combo>(h); gone && gone->popup && IsWindow(gone->popup))
+      DestroyWindow(gone->popup);
+  LRESULT done = 0;
+  Combo* c = ctl_lifecycle<Combo>(h, msg, wp, lp, &done);
+  if (!c) return done;
   switch (msg) {
-    case WM_NCDESTROY:
-      if (c->popup && IsWindow(c->popup)) DestroyWindow(c->popup);
-      ctl_set_record(h, nullptr);
-      delete c;
-      return 0;
     case WM_CREATE: {
       // What lies below the field is the list's height.
       RECT r;

@@ -61,15 +61,17 @@ DWORD ctl_style(HWND ctl) { return (DWORD)GetWindowLongA(ctl, GWL_STYLE); }
 
 HFONT ctl_font_or_default(HFONT font) { return font ? font : (HFONT)GetStockObject(SYSTEM_FONT); }
 
-int ctl_line_height(HFONT font) {
+TEXTMETRICA ctl_font_metrics(HFONT font) {
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, ctl_font_or_default(font));
   TEXTMETRICA tm{};
   GetTextMetricsA(dc, &tm);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
-  return std::max<int>(1, tm.tmHeight);
+  return tm;
 }
+
+int ctl_line_height(HFONT font) { return std::max<int>(1, ctl_font_metrics(font).tmHeight); }
 
 CtlPaint::CtlPaint(HWND h, HFONT font, int background_colour) : hwnd(h) {
   dc = BeginPaint(hwnd, &ps);
@@ -145,4 +147,18 @@ LRESULT ctl_copy_text(const std::string& text, WPARAM size, LPARAM buffer) {
   memcpy((char*)buffer, text.data(), n);
   ((char*)buffer)[n] = 0;
   return (LRESULT)n;
+}
+
+int ctl_scroll_target(WPARAM wp, int top, int page, int last) {
+  switch (LOWORD(wp)) {
+    case SB_LINEUP: top--; break;
+    case SB_LINEDOWN: top++; break;
+    case SB_PAGEUP: top -= page; break;
+    case SB_PAGEDOWN: top += page; break;
+    case SB_THUMBTRACK: case SB_THUMBPOSITION: top = (short)HIWORD(wp); break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = last; break;
+    default: return -1;
+  }
+  return std::clamp(top, 0, std::max(0, last));
 }

@@ -4,7 +4,9 @@
 #pragma once
 #include "platform/ctl_types.h"
 #include "platform/gdi_types.h"
+#include <new>
 #include <string>
+#include "platform/user_message.h"
 
 // Registers the standard classes "Button", "Static", "Edit", "ListBox",
 // "ComboBox", "ScrollBar" and the combo box's list popup (once).
@@ -34,6 +36,31 @@ T* ctl_record(HWND hwnd) {
   return static_cast<T*>(ctl_record_raw(hwnd));
 }
 
+// The record's life, for the top of a control's procedure: made at
+// WM_NCCREATE (and given back, so that the procedure can set it up), freed
+// at WM_NCDESTROY. NULL when the message is done with: then *result holds
+// its answer (a window without memory for its record is refused).
+template <typename T>
+T* ctl_lifecycle(HWND h, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  T* rec = ctl_record<T>(h);
+  if (msg == WM_NCCREATE && !rec) {
+    rec = new (std::nothrow) T;
+    if (!rec) {
+      *result = FALSE;
+      return nullptr;
+    }
+    ctl_set_record(h, rec);
+    return rec;
+  }
+  if (msg == WM_NCDESTROY && rec) {
+    ctl_set_record(h, nullptr);
+    delete rec;
+    rec = nullptr;
+  }
+  if (!rec) *result = DefWindowProcA(h, msg, wp, lp);
+  return rec;
+}
+
 // WM_COMMAND (id, code) with the control as lParam to its parent.
 void ctl_notify(HWND ctl, int code);
 DWORD ctl_style(HWND ctl);
@@ -41,7 +68,8 @@ DWORD ctl_style(HWND ctl);
 // The font a control draws with: the one WM_SETFONT gave it, else the
 // system font.
 HFONT ctl_font_or_default(HFONT font);
-int ctl_line_height(HFONT font);  // tmHeight of the font
+TEXTMETRICA ctl_font_metrics(HFONT font);  // of the font or the system font
+int ctl_line_height(HFONT font);           // its tmHeight
 
 // A paint of a control: BeginPaint, the control's font selected, the
 // background brush the parent chose (WM_CTLCOLOR) or the given colour.
@@ -71,6 +99,11 @@ void ctl_arrow(HDC dc, const RECT& r, int direction, bool enabled);
 // The dotted frame of the keyboard focus, drawn inverted (drawing it twice
 // removes it).
 BOOL DrawFocusRect(HDC dc, const RECT* r);
+
+// Where the first shown row goes for a WM_VSCROLL code (the thumb's
+// position in the high word): kept within 0..last; -1 for a code that
+// moves nothing (SB_ENDSCROLL).
+int ctl_scroll_target(WPARAM wp, int top, int page, int last);
 
 // Text copies for WM_GETTEXT-shaped messages: at most size - 1 characters
 // and the end mark; the count copied.

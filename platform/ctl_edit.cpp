@@ -69,11 +69,9 @@ void measure_font(Edit* e) {
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, ctl_font_or_default(e->font));
   GetCharWidthA(dc, 0, 255, e->widths.data());
-  TEXTMETRICA tm{};
-  GetTextMetricsA(dc, &tm);
-  e->line_height = std::max<int>(1, tm.tmHeight);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
+  e->line_height = ctl_line_height(e->font);
 }
 
 int char_width(const Edit* e, char c) { return e->widths[(uint8_t)c]; }
@@ -301,22 +299,7 @@ int word_right(const Edit* e, int pos) {
   return pos;
 }
 
-// The position nearest to a client point.
-int position_at(HWND h, const Edit* e, POINT p) {
-  RECT tr = text_rect(h);
-  int ln = e->top_line + (int)std::floor((double)(p.y - tr.top) / e->line_height);
-  ln = std::clamp(ln, 0, (int)e->lines.size() - 1);
-  const Line& l = e->lines[(size_t)ln];
-  int x = p.x - tr.left + e->scroll_x;
-  int acc = 0;
-  for (int i = l.start; i < l.start + l.len; i++) {
-    int w = char_width(e, e->text[(size_t)i]);
-    if (x < acc + w / 2) return i;
-    acc += w;
-  }
-  return l.start + l.len;
-}
-
+// The position on a line nearest to x (pixels from the line's start).
 int position_on_line(const Edit* e, int ln, int x) {
   const Line& l = e->lines[(size_t)ln];
   int acc = 0;
@@ -326,6 +309,14 @@ int position_on_line(const Edit* e, int ln, int x) {
     acc += w;
   }
   return l.start + l.len;
+}
+
+// The position nearest to a client point.
+int position_at(HWND h, const Edit* e, POINT p) {
+  RECT tr = text_rect(h);
+  int ln = e->top_line + (int)std::floor((double)(p.y - tr.top) / e->line_height);
+  ln = std::clamp(ln, 0, (int)e->lines.size() - 1);
+  return position_on_line(e, ln, p.x - tr.left + e->scroll_x);
 }
 
 std::string selected_text(const Edit* e) {
@@ -522,20 +513,9 @@ void paint(HWND h, Edit* e) {
 }
 
 void vscroll(HWND h, Edit* e, WPARAM wp) {
-  int vis = visible_lines(h, e), last = std::max(0, (int)e->lines.size() - vis);
-  int top = e->top_line;
-  switch (LOWORD(wp)) {
-    case SB_LINEUP: top--; break;
-    case SB_LINEDOWN: top++; break;
-    case SB_PAGEUP: top -= vis; break;
-    case SB_PAGEDOWN: top += vis; break;
-    case SB_THUMBTRACK: case SB_THUMBPOSITION: top = (short)HIWORD(wp); break;
-    case SB_TOP: top = 0; break;
-    case SB_BOTTOM: top = last; break;
-    default: return;
-  }
-  top = std::clamp(top, 0, last);
-  if (top == e->top_line) return;
+  int vis = visible_lines(h, e);
+  int top = ctl_scroll_target(wp, e->top_line, vis, (int)e->lines.size() - vis);
+  if (top < 0 || top == e->top_line) return;
   e->top_line = top;
   update_bar(h, e);
   repaint(h, e);
@@ -564,24 +544,18 @@ LRESULT get_line(const Edit* e, bool is_multi, WPARAM line, LPARAM buffer) {
 }
 
 LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  Edit* e = ctl_record<Edit>(h);
-  if (msg == WM_NCCREATE) {
-    auto* rec = new (std::nothrow) Edit;
-    if (!rec) return FALSE;
-    ctl_set_record(h, rec);
-    measure_font(rec);
-    auto* cs = (CREATESTRUCTA*)lp;
-    if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) rec->text = cs->lpszName;
-    LRESULT r = DefWindowProcA(h, msg, wp, lp);
-    layout(h, rec);
-    return r;
-  }
-  if (!e) return DefWindowProcA(h, msg, wp, lp);
+  LRESULT done = 0;
+  Edit* e = ctl_lifecycle<Edit>(h, msg, wp, lp, &done);
+  if (!e) return done;
   switch (msg) {
-    case WM_NCDESTROY:
-      ctl_set_record(h, nullptr);
-      delete e;
-      return 0;
+    case WM_NCCREATE: {
+      measure_font(e);
+      auto* cs = (CREATESTRUCTA*)lp;
+      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) e->text = cs->lpszName;
+      LRESULT r = DefWindowProcA(h, msg, wp, lp);
+      layout(h, e);
+      return r;
+    }
     case WM_SIZE:
       relayout(h, e);
       repaint(h, e);

@@ -113,37 +113,20 @@ LRESULT keys(HWND h, ListBox* b, WPARAM vk) {
 }
 
 void vscroll(HWND h, ListBox* b, WPARAM wp) {
-  int vis = rows_visible(h, b), top = b->top;
-  switch (LOWORD(wp)) {
-    case SB_LINEUP: top--; break;
-    case SB_LINEDOWN: top++; break;
-    case SB_PAGEUP: top -= vis; break;
-    case SB_PAGEDOWN: top += vis; break;
-    case SB_THUMBTRACK: case SB_THUMBPOSITION: top = (short)HIWORD(wp); break;
-    case SB_TOP: top = 0; break;
-    case SB_BOTTOM: top = last_top(h, b); break;
-    default: return;
-  }
-  if (std::clamp(top, 0, last_top(h, b)) == b->top) return;
+  int top = ctl_scroll_target(wp, b->top, rows_visible(h, b), last_top(h, b));
+  if (top < 0 || top == b->top) return;
   b->top = top;
   refresh(h, b);
 }
 
 LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  ListBox* b = ctl_record<ListBox>(h);
-  if (msg == WM_NCCREATE) {
-    auto* rec = new (std::nothrow) ListBox;
-    if (!rec) return FALSE;
-    measure(rec);
-    ctl_set_record(h, rec);
-    return DefWindowProcA(h, msg, wp, lp);
-  }
-  if (!b) return DefWindowProcA(h, msg, wp, lp);
+  LRESULT done = 0;
+  ListBox* b = ctl_lifecycle<ListBox>(h, msg, wp, lp, &done);
+  if (!b) return done;
   switch (msg) {
-    case WM_NCDESTROY:
-      ctl_set_record(h, nullptr);
-      delete b;
-      return 0;
+    case WM_NCCREATE:
+      measure(b);
+      return DefWindowProcA(h, msg, wp, lp);
     case WM_CREATE:
     case WM_SIZE:
       refresh(h, b);

@@ -62,17 +62,10 @@ void paint(HWND h, Static* s) {
 }
 
 LRESULT CALLBACK static_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  Static* s = ctl_record<Static>(h);
-  if (msg == WM_NCCREATE) {
-    ctl_set_record(h, new Static);
-    return DefWindowProcA(h, msg, wp, lp);
-  }
-  if (!s) return DefWindowProcA(h, msg, wp, lp);
+  LRESULT done = 0;
+  Static* s = ctl_lifecycle<Static>(h, msg, wp, lp, &done);
+  if (!s) return done;
   switch (msg) {
-    case WM_NCDESTROY:
-      ctl_set_record(h, nullptr);
-      delete s;
-      return 0;
     case WM_PAINT:
       paint(h, s);
       return 0;

@@ -4,7 +4,27 @@
 #include "platform/kernel_misc.h"
 
 namespace {
-bool known(UINT cp) { return cp == CP_ACP || cp == CP_1252; }
+
+// The checks and the length both conversions share: the count of units to
+// convert (with the end mark for -1), or -1 when the call must fail.
+template <typename C>
+int units_to_convert(UINT cp, const C* in, int n, int out_count) {
+  if ((cp != CP_ACP && cp != CP_1252) || !in || out_count < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  if (n < 0) {
+    n = 0;
+    while (in[n]) n++;
+    n++;
+  }
+  if (out_count && out_count < n) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return -1;
+  }
+  return n;
+}
+
 }  // namespace
 
 char cp1252_from_unicode(uint32_t u) {
@@ -16,20 +36,9 @@ char cp1252_from_unicode(uint32_t u) {
 }
 
 int MultiByteToWideChar(UINT cp, DWORD, LPCSTR in, int n, WCHAR* out, int out_count) {
-  if (!known(cp) || !in || out_count < 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  if (n < 0) {
-    n = 0;
-    while (in[n]) n++;
-    n++;
-  }
+  n = units_to_convert(cp, in, n, out_count);
+  if (n < 0) return 0;
   if (out_count == 0) return n;
-  if (out_count < n) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
   for (int i = 0; i < n; i++) {
     uint8_t c = (uint8_t)in[i];
     uint32_t u = c < 0x80 ? c : font_cp1252_to_unicode(c);
@@ -40,21 +49,10 @@ int MultiByteToWideChar(UINT cp, DWORD, LPCSTR in, int n, WCHAR* out, int out_co
 
 int WideCharToMultiByte(UINT cp, DWORD, const WCHAR* in, int n, LPSTR out, int out_count, LPCSTR,
                         BOOL* used_default) {
-  if (!known(cp) || !in || out_count < 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  if (n < 0) {
-    n = 0;
-    while (in[n]) n++;
-    n++;
-  }
   if (used_default) *used_default = FALSE;
+  n = units_to_convert(cp, in, n, out_count);
+  if (n < 0) return 0;
   if (out_count == 0) return n;
-  if (out_count < n) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
   for (int i = 0; i < n; i++) {
     char c = cp1252_from_unicode(in[i]);
     if (c == '?' && in[i] != '?' && used_default) *used_default = TRUE;

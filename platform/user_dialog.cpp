@@ -128,12 +128,20 @@ LRESULT default_dialog(HWND h, DialogRecord* d, UINT msg, WPARAM wp, LPARAM lp) 
   }
 }
 
+// The template's font, made as the toolkit makes a font of that face and
+// size (the height in points truncated to pixels, proof quality, the Swiss
+// family), so that both measure the same average width and height: the
+// toolkit lays out its dialogs in pixels of that font. Dialog fonts are
+// bold unless the dialog asks for the 3-D look.
 HFONT make_font(const DlgSpec& spec) {
   if (!(spec.style & DS_SETFONT)) return nullptr;
-  // Dialog fonts are bold unless the dialog asks for the 3-D look.
   int weight = (spec.style & DS_3DLOOK) ? FW_NORMAL : FW_BOLD;
-  int height = -MulDiv(spec.point_size ? spec.point_size : 8, 96, 72);
-  return CreateFontA(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, spec.face.c_str());
+  HDC dc = CreateCompatibleDC(nullptr);
+  int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+  if (dc) DeleteDC(dc);
+  int height = -((spec.point_size ? spec.point_size : 8) * dpi / 72);
+  return CreateFontA(height, 0, 0, 0, weight, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS, spec.face.c_str());
 }
 
 RECT unit_rect(SIZE base, int x, int y, int cx, int cy) {
@@ -265,12 +273,7 @@ int dlg_units_to_cx(int units, int base_x) {
 }
 
 SIZE dlg_font_base(HFONT font) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, ctl_font_or_default(font));
-  TEXTMETRICA tm{};
-  GetTextMetricsA(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  TEXTMETRICA tm = ctl_font_metrics(font);
   return {std::max<LONG>(1, tm.tmAveCharWidth), std::max<LONG>(1, tm.tmHeight)};
 }
 

@@ -9,21 +9,9 @@ namespace {
 
 enum : WORD { kList = 301, kCombo = 401, kOther = 402 };
 
-class ListTest : public UserTest {
+class ListTest : public DialogFixture {
  protected:
-  HWND owner = nullptr;
-  std::vector<HGLOBAL> blocks;
   std::vector<std::pair<int, int>> notes;  // control id, notification
-  void SetUp() override {
-    UserTest::SetUp();
-    owner = make("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480);
-    pump();
-  }
-  void TearDown() override {
-    test_dlg_proc() = nullptr;
-    for (HGLOBAL b : blocks) GlobalFree(b);
-    UserTest::TearDown();
-  }
   // Runs a dialog whose procedure fills the controls, logs their
   // notifications and ends with `end(id, code)` when that gives nonzero.
   INT_PTR run(const HarnessTemplate& t, std::function<void(HWND)> fill,
@@ -41,16 +29,13 @@ class ListTest : public UserTest {
       }
       return FALSE;
     };
-    HGLOBAL g = t.global();
-    blocks.push_back(g);
-    return DialogBoxIndirectParamA(nullptr, (const DLGTEMPLATE*)GlobalLock(g), owner, test_dlg_trampoline, 0);
+    return DialogBoxIndirectParamA(nullptr, keep(t.global()), owner, test_dlg_trampoline, 0);
   }
   int count(int id, int code) const {
     int n = 0;
     for (auto& x : notes) n += x.first == id && x.second == code;
     return n;
   }
-  static HWND dialog() { return harness_find_window("#32770"); }
   static HWND item(int id) { return GetDlgItem(dialog(), id); }
   // The screen point of a row of a list box (its client area from the top).
   static POINT row_point(HWND list, int row) {

@@ -28,4 +28,27 @@ inline void click_on(HWND h) {
   harness_click(p.x, p.y);
 }
 
+// A visible owner window for the dialogs, and the template blocks a test
+// made, freed at its end.
+class DialogFixture : public UserTest {
+ protected:
+  HWND owner = nullptr;
+  std::vector<HGLOBAL> blocks;
+  void SetUp() override {
+    UserTest::SetUp();
+    owner = make("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480);
+    harness_pump();
+  }
+  void TearDown() override {
+    test_dlg_proc() = nullptr;
+    for (HGLOBAL b : blocks) GlobalFree(b);
+    UserTest::TearDown();
+  }
+  const DLGTEMPLATE* keep(HGLOBAL h) {
+    blocks.push_back(h);
+    return (const DLGTEMPLATE*)GlobalLock(h);
+  }
+  static HWND dialog() { return harness_find_window("#32770"); }
+};
+
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME;

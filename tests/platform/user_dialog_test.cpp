@@ -3,6 +3,8 @@
 // button, radio groups, check boxes), the modal loop's owner, filter hook
 // and idle message, dialog units, and damaged templates.
 #include "tests/platform/dialog_test_util.h"
+#include "platform/gdi_objects.h"
+#include "platform/gdi_text.h"
 #include "platform/kernel_misc.h"
 #include "platform/user_metrics.h"
 
@@ -10,24 +12,8 @@ namespace {
 
 enum : WORD { kEdit = 101, kLabel = 102, kCheck = 103 };
 
-class DialogTest : public UserTest {
+class DialogTest : public DialogFixture {
  protected:
-  HWND owner = nullptr;
-  std::vector<HGLOBAL> blocks;
-  void SetUp() override {
-    UserTest::SetUp();
-    owner = make("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480);
-    pump();
-  }
-  void TearDown() override {
-    test_dlg_proc() = nullptr;
-    for (HGLOBAL b : blocks) GlobalFree(b);
-    UserTest::TearDown();
-  }
-  const DLGTEMPLATE* keep(HGLOBAL h) {
-    blocks.push_back(h);
-    return (const DLGTEMPLATE*)GlobalLock(h);
-  }
   INT_PTR run(const HarnessTemplate& t, TestDlgProc proc) {
     test_dlg_proc() = std::move(proc);
     return DialogBoxIndirectParamA(nullptr, keep(t.global()), owner, test_dlg_trampoline, 0);
@@ -56,7 +42,6 @@ class DialogTest : public UserTest {
       return FALSE;
     };
   }
-  static HWND dialog() { return harness_find_window("#32770"); }
   static int focus_id() { return GetDlgCtrlID(GetFocus()); }
 };
 
@@ -257,11 +242,18 @@ TEST_F(DialogTest, DialogUnitsRoundTrip) {
                             {250, 180, 123, 47}, {1, 2, 333, 5}, {64, 64, 64, 64}};
   for (const char* face : {"Helv", "Courier"}) {
     for (WORD points : {8, 10, 12}) {
-      // The platform's base for this font, as a template with it gets it.
+      // The toolkit measures its dialog font, made by its own recipe...
+      HFONT tk = CreateFontA(-(points * 96 / 72), 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS, face);
+      SIZE base = dlg_font_base(tk);
+      DeleteObject(tk);
+      // ...and a dialog with that face and size in its template measures the same.
       HarnessTemplate probe(kDialogStyle, "p", 10, 10, points, face);
       HWND pd = CreateDialogIndirectParamA(nullptr, keep(probe.global()), owner, test_dlg_trampoline, 0);
       ASSERT_TRUE(pd);
-      SIZE base = dlg_font_base((HFONT)SendMessageA(pd, WM_GETFONT, 0, 0));
+      SIZE own = dlg_font_base((HFONT)SendMessageA(pd, WM_GETFONT, 0, 0));
+      EXPECT_EQ(own.cx, base.cx);
+      EXPECT_EQ(own.cy, base.cy);
       DestroyWindow(pd);
       SCOPED_TRACE(std::string(face) + " " + std::to_string(points) + "pt, base " +
                    std::to_string(base.cx) + "x" + std::to_string(base.cy));
