@@ -9,6 +9,7 @@
 #include "platform/gdi_text.h"
 #include "platform/user_class.h"
 #include "platform/user_dialog.h"
+#include "platform/user_dialog_internal.h"
 #include "platform/user_focus.h"
 #include "platform/user_message.h"
 #include "platform/user_metrics.h"
@@ -281,8 +282,14 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS:
       b->focused = true;
       redraw(h);
+      if (is_push(t)) dlg_show_default(GetParent(h), h);
       return 0;
-    case WM_KILLFOCUS:
+    case WM_KILLFOCUS: {
+      // Focus going to another push button takes the default look there itself.
+      HWND to = (HWND)wp;
+      bool to_push = to && GetParent(to) == GetParent(h) && ctl_is_button(to) && is_push(type_of(ctl_style(to)));
+      if (is_push(t) && !to_push) dlg_show_default(GetParent(h), nullptr);
+      if (!(b = ctl_record<Button>(h))) return 0;
       b->focused = false;
       if (b->space_down) {
         b->space_down = false;
@@ -290,6 +297,7 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       redraw(h);
       return 0;
+    }
     default:
       return DefWindowProcA(h, msg, wp, lp);
   }

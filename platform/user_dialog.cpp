@@ -65,16 +65,14 @@ void restore_focus(HWND dlg, DialogRecord* d) {
   if (f) SetFocus(f);
 }
 
+bool is_push_button(HWND b) {
+  return b && (SendMessageA(b, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
+}
+
 void set_def_id(HWND dlg, DialogRecord* d, int id) {
-  auto restyle = [dlg](int which, DWORD type) {
-    HWND b = which ? GetDlgItem(dlg, which) : nullptr;
-    if (!b) return;
-    LRESULT code = SendMessageA(b, WM_GETDLGCODE, 0, 0);
-    if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) SendMessageA(b, BM_SETSTYLE, type, TRUE);
-  };
-  if (d->def_id != id) restyle(d->def_id, BS_PUSHBUTTON);
   d->def_id = id;
-  restyle(id, BS_DEFPUSHBUTTON);
+  HWND f = GetFocus();
+  dlg_show_default(dlg, is_push_button(f) && GetParent(f) == dlg ? f : nullptr);
 }
 
 LRESULT default_dialog(HWND h, DialogRecord* d, UINT msg, WPARAM wp, LPARAM lp) {
@@ -259,6 +257,18 @@ bool take_for_dialog(MSG& m, void* ctx) {
 }
 
 }  // namespace
+
+void dlg_show_default(HWND dlg, HWND button) {
+  DialogRecord* d = dlg_record(dlg);
+  if (!d) return;
+  HWND target = button ? button : (d->def_id ? GetDlgItem(dlg, d->def_id) : nullptr);
+  for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (!is_push_button(c)) continue;
+    LRESULT code = SendMessageA(c, WM_GETDLGCODE, 0, 0);
+    bool is_def = code & DLGC_DEFPUSHBUTTON;
+    if (is_def != (c == target)) SendMessageA(c, BM_SETSTYLE, c == target ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  }
+}
 
 DialogRecord* dlg_record(HWND hwnd) {
   auto it = records().find(hwnd);

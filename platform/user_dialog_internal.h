@@ -24,3 +24,6 @@ void dlg_focus_control(HWND ctl);
 // IsDialogMessageA, with or without running the message-filter hook first
 // (the modal loop has run it already).
 BOOL dlg_handle_message(HWND dlg, MSG* msg, bool run_filter);
+// The default look goes to the push button that holds the focus, else
+// (button NULL) back to the dialog's default button.
+void dlg_show_default(HWND dlg, HWND button);

@@ -47,7 +47,14 @@ class DialogTest : public DialogFixture {
 
 TEST_F(DialogTest, TabOrderEnterEscapeAndTheCloseBox) {
   std::vector<int> order;
-  auto note = [&] { order.push_back(focus_id()); };
+  std::vector<int> looks;  // which button looks like the default at each step
+  auto note = [&] {
+    order.push_back(focus_id());
+    int def = 0;
+    for (int id : {IDOK, IDCANCEL})
+      if (SendDlgItemMessageA(dialog(), id, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) def += id;
+    looks.push_back(def);
+  };
   harness_script_push([&] { note(); harness_key(VK_TAB); });
   harness_script_push([&] { note(); harness_key(VK_TAB); });
   harness_script_push([&] { note(); harness_key(VK_TAB); });
@@ -60,6 +67,8 @@ TEST_F(DialogTest, TabOrderEnterEscapeAndTheCloseBox) {
   EXPECT_EQ(run(form(), ending_proc()), IDCANCEL * 10);
   // The label is no tab stop; Tab wraps around, Shift+Tab goes back.
   EXPECT_EQ(order, (std::vector<int>{kEdit, kCheck, IDOK, IDCANCEL, kEdit, IDCANCEL, IDOK, IDCANCEL}));
+  // The focused push button looks like the default; elsewhere the default does.
+  EXPECT_EQ(looks, (std::vector<int>{IDOK, IDOK, IDOK, IDCANCEL, IDOK, IDCANCEL, IDOK, IDCANCEL}));
 
   // Enter in the edit field presses the default button; Esc gives IDCANCEL.
   harness_script_push([] { harness_key(VK_RETURN); });
@@ -221,6 +230,11 @@ TEST_F(DialogTest, DialogItemHelpersAndMessageResult) {
   CheckDlgButton(d, kCheck, BST_CHECKED);
   EXPECT_EQ(IsDlgButtonChecked(d, kCheck), (UINT)BST_CHECKED);
   EXPECT_EQ(GetDlgCtrlID(GetDlgItem(d, IDOK)), IDOK);
+  // Every control got the template's font.
+  HFONT font = (HFONT)SendMessageA(d, WM_GETFONT, 0, 0);
+  ASSERT_TRUE(font);
+  for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    EXPECT_EQ((HFONT)SendMessageA(c, WM_GETFONT, 0, 0), font);
   EXPECT_EQ(LOWORD(SendMessageA(d, DM_GETDEFID, 0, 0)), IDOK);
   DestroyWindow(d);
 }
