@@ -172,8 +172,10 @@ POINT dialog_place(const DlgSpec& spec, HWND owner, SIZE base, int ww, int wh) {
 HWND create_from_spec(HINSTANCE inst, const DlgSpec& spec, HWND owner, DLGPROC proc, LPARAM param) {
   register_dialog_class();
   const char* cls = spec.class_name.empty() ? kDialogClass : spec.class_name.c_str();
-  if (!user_find_class(cls)) {
-    warn("an unknown dialog class");
+  // A dialog class of the program's must keep the dialog's window words.
+  UserClass* dc = user_find_class(cls);
+  if (!dc || dc->wnd_extra < DLGWINDOWEXTRA) {
+    warn("an unknown dialog class, or one without the dialog's window words");
     return nullptr;
   }
   for (const DlgItemSpec& it : spec.items)

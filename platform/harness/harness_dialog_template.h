@@ -10,8 +10,9 @@
 
 class HarnessTemplate {
  public:
+  // dialog_class NULL: the dialog class of the layer.
   HarnessTemplate(DWORD style, const char* title, short cx, short cy, WORD point = 8,
-                  const char* face = "Helv") {
+                  const char* face = "Helv", const char* dialog_class = nullptr) {
     word32(style);
     word32(0);
     count_at_ = bytes_.size();
@@ -21,7 +22,8 @@ class HarnessTemplate {
     word((WORD)cx);
     word((WORD)cy);
     word(0);  // no menu
-    word(0);  // the dialog class
+    if (dialog_class) text(dialog_class);
+    else word(0);
     text(title);
     if (style & DS_SETFONT) {
       word(point);

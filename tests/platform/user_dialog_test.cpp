@@ -327,6 +327,10 @@ TEST_F(DialogTest, DamagedTemplatesMakeNoDialog) {
          t.add(0, 0, 0, 0, 10, 10, 1, "", "NoSuchClass");
          return t.global();
        }},
+      {"dialog class without the dialog's window words", [] {
+         HarnessTemplate t(kDialogStyle, "x", 50, 50, 8, "Helv", test_class());
+         return t.global();
+       }},
       {"title without an end", [] {
          HarnessTemplate t(kDialogStyle, "A title that runs to the end of the block", 50, 50);
          // Cut the block inside the title: no end mark is left.
