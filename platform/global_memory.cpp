@@ -166,3 +166,16 @@ void GlobalMemoryStatus(MEMORYSTATUS* status) {
   status->dwTotalVirtual = total_virtual;
   status->dwAvailVirtual = total_virtual;
 }
+
+HGLOBAL global_block_at(const void* p, SIZE_T* bytes_from_p) {
+  if (bytes_from_p) *bytes_from_p = 0;
+  auto* c = static_cast<const char*>(p);
+  for (auto& [handle, b] : blocks()) {
+    auto* start = static_cast<const char*>(b.data);
+    if (c >= start && c < start + b.size) {
+      if (bytes_from_p) *bytes_from_p = b.size - (SIZE_T)(c - start);
+      return handle;
+    }
+  }
+  return nullptr;
+}

@@ -41,3 +41,9 @@ struct MEMORYSTATUS {
 };
 // From /proc/meminfo (physical memory and swap) and the address-space limit.
 void GlobalMemoryStatus(MEMORYSTATUS* status);
+
+// The handle of the block that holds `p`, and how many bytes of the block
+// lie from `p` to its end; NULL and 0 when `p` lies in no block. Readers of
+// records that callers hand over inside global blocks (dialog templates)
+// use it to stay inside the block.
+HGLOBAL global_block_at(const void* p, SIZE_T* bytes_from_p);

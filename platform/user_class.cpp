@@ -1,5 +1,6 @@
 // Window classes: a process-wide table of registered classes, found by name
 // (without regard to case) or by atom.
+#include "platform/ctl_common.h"
 #include "platform/extra_bytes.h"
 #include "platform/user_class.h"
 #include "platform/user_wnd.h"
@@ -51,6 +52,7 @@ UserClass* class_of(HWND hwnd) {
 }  // namespace
 
 UserClass* user_find_class(LPCSTR name) {
+  ctl_register_classes();  // the standard controls exist from the first lookup on
   if (!valid_name(name)) return nullptr;
   for (auto& c : classes()) {
     if (IS_INTRESOURCE(name)) {

@@ -465,13 +465,28 @@ void caption_button_loop(Wnd* w, int hit, POINT screen) {
   SendMessageA(h, WM_SYSCOMMAND, cmd, MAKELPARAM(t.pt.x, t.pt.y));
 }
 
-void scroll_loop(Wnd* w, int bar, POINT screen) {
+// A scroll-bar control (SB_CTL) is its whole client area, drawn into it.
+void paint_ctl_bar(Wnd* w, bool vertical, int pressed_part) {
+  if (!user_is_visible(w)) return;
+  HRGN vis = user_visible_region(w, true);
+  HDC dc = gdi_create_window_dc(user_client_origin(w), vis);
+  DeleteObject(vis);
+  if (!dc) return;
+  RECT r{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+  draw_scroll_bar(dc, r, w->vbar, vertical, pressed_part);
+  gdi_delete_window_dc(dc);
+}
+
+// Tracks a press on a window's scroll bar, or on a scroll-bar control
+// (bar SB_CTL: its messages go to the parent with the control as lParam).
+void scroll_loop(Wnd* w, int bar, POINT screen, bool ctl_vertical = false) {
   HWND h = w->hwnd;
-  UINT msg = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
-  bool vertical = bar == SB_VERT;
+  bool ctl = bar == SB_CTL;
+  bool vertical = ctl ? ctl_vertical : bar == SB_VERT;
+  UINT msg = vertical ? WM_VSCROLL : WM_HSCROLL;
   auto geometry = [&](Wnd* x, RECT* r, int* len, int* arrow) {
     Layout L = layout_of(x);
-    *r = vertical ? L.vscroll : L.hscroll;
+    *r = ctl ? x->client : vertical ? L.vscroll : L.hscroll;
     *len = vertical ? r->bottom - r->top : r->right - r->left;
     *arrow = std::min(vertical ? r->right - r->left : r->bottom - r->top, *len / 2);
   };
@@ -497,7 +512,13 @@ void scroll_loop(Wnd* w, int bar, POINT screen) {
   if (part < 0 || (!bar_active(b0) && part != SB_LINEUP && part != SB_LINEDOWN)) return;
   if (!bar_active(b0)) return;
   auto send = [&](int code, int pos) {
-    if (Wnd* x = user_wnd(h)) user_send(x, msg, MAKEWPARAM((WORD)code, (WORD)pos), 0);
+    Wnd* x = user_wnd(h);
+    if (x && ctl) user_send(x->parent, msg, MAKEWPARAM((WORD)code, (WORD)pos), (LPARAM)h);
+    else if (x) user_send(x, msg, MAKEWPARAM((WORD)code, (WORD)pos), 0);
+  };
+  auto repaint = [&](Wnd* x, int pressed) {
+    if (ctl) paint_ctl_bar(x, vertical, pressed);
+    else paint_nc(x, pressed >= 0 ? bar : -1, pressed);
   };
   Track t{w, h};
   if (part == SB_THUMBTRACK) {
@@ -523,7 +544,7 @@ void scroll_loop(Wnd* w, int bar, POINT screen) {
       b.track_pos = pos;
       if (pos != last) {
         last = pos;
-        paint_nc(x);
+        repaint(x, -1);
         send(SB_THUMBTRACK, pos);
       }
     }, [] {});
@@ -533,7 +554,7 @@ void scroll_loop(Wnd* w, int bar, POINT screen) {
     }
   } else {
     send(part, 0);
-    if (Wnd* x = user_wnd(h)) paint_nc(x, bar, part);
+    if (Wnd* x = user_wnd(h)) repaint(x, part);
     POINT cur = screen;
     SetTimer(h, kScrollTimer, kScrollDelay, nullptr);
     capture_loop(t, MSGF_SCROLLBAR, [&](POINT p) { cur = p; }, [&] {
@@ -545,10 +566,18 @@ void scroll_loop(Wnd* w, int bar, POINT screen) {
     KillTimer(h, kScrollTimer);
   }
   send(SB_ENDSCROLL, 0);
-  if (Wnd* x = user_wnd(h)) paint_nc(x);
+  if (Wnd* x = user_wnd(h)) repaint(x, -1);
 }
 
 }  // namespace
+
+void user_scroll_ctl_paint(HWND ctl, bool vertical) {
+  if (Wnd* w = user_wnd(ctl)) paint_ctl_bar(w, vertical, -1);
+}
+
+void user_scroll_ctl_track(HWND ctl, bool vertical, POINT screen) {
+  if (Wnd* w = user_wnd(ctl)) scroll_loop(w, SB_CTL, screen, vertical);
+}
 
 // ---- frame geometry ---------------------------------------------------------------
 

@@ -21,6 +21,13 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* si, BOOL redraw);
 BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* si);
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
 
+// The scroll-bar control's look and its tracking loop (arrows with repeat,
+// page areas, the thumb), shared with the windows' own bars: it fills the
+// control's client area, and WM_VSCROLL / WM_HSCROLL go to its parent with
+// the control as lParam.
+void user_scroll_ctl_paint(HWND ctl, bool vertical);
+void user_scroll_ctl_track(HWND ctl, bool vertical, POINT screen);
+
 // The menu bar of top-level windows is drawn and run by the menu module
 // through these; without them a window has no menu band.
 struct UserMenuBarHooks {
