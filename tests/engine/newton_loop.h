@@ -179,8 +179,8 @@ inline void expect_stamps(const Matrix* m, std::vector<Stamp> expected, const ch
     auto at = [&](const double* p, int j, int part) { return m->real ? (part ? 0.0 : p[j]) : p[2 * j + part]; };
     for (int i = 0; i < m->n; i++)
         for (int j = 0; j < m->n; j++)
-            if (at(m->rows[i], j, 0) != 0 || at(m->rows[i], j, 1) != 0)
-                got.push_back({i, j, at(m->rows[i], j, 0), at(m->rows[i], j, 1)});
+            if (const cplx e = mat_entry(m, i, j); e != cplx())
+                got.push_back({i, j, e.real(), e.imag()});
     for (int i = 0; i < m->n; i++)
         if (at(m->b, i, 0) != 0 || at(m->b, i, 1) != 0)
             got.push_back({i, -1, at(m->b, i, 0), at(m->b, i, 1)});
