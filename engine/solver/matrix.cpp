@@ -59,6 +59,28 @@ void note_write(Matrix* m, int slot, int row, const T& before, const T& after)
 
 enum class Write { add, add_real_part, overwrite };
 
+// The slot of (row, col), added to the pattern when new.
+int slot_of(Matrix* m, int row, int col)
+{
+    MatrixStore* s = m->store;
+    const std::int64_t key = std::int64_t(row) * m->n + col;
+    const std::size_t k = s->next_stamp;
+    if (k < s->stamps.size() && s->stamps[k].key == key) {
+        s->next_stamp++;
+        return s->stamps[k].slot;
+    }
+    const int slot = s->pat->find_or_add(row, col);
+    // A matrix stamped on and on without a clear keeps no longer list.
+    if (k < s->stamps.size()) {
+        s->stamps[k] = {key, slot};
+        s->next_stamp++;
+    } else if (k < 4 * std::size_t(s->pat->size()) + 64) {
+        s->stamps.push_back({key, slot});
+        s->next_stamp++;
+    }
+    return slot;
+}
+
 // Adds (or writes) v at (row, col); both in range. Adding to the real part
 // alone leaves the imaginary part's bits as they are.
 template <class T>
@@ -66,8 +88,9 @@ void touch(Matrix* m, int row, int col, const T& v, Write how)
 {
     guarded([&] {
         MatrixStore* s = m->store;
-        const int slot = s->pat->find_or_add(row, col);
-        std::vector<T>& val = grown<T>(s);
+        const int slot = slot_of(m, row, col);
+        std::vector<T>& val = s->values<T>().val;
+        if (slot >= static_cast<int>(val.size())) val.resize(s->pat->size(), T());
         T& e = val[slot];
         const T before = e;
         if (how == Write::overwrite)
@@ -80,8 +103,23 @@ void touch(Matrix* m, int row, int col, const T& v, Write how)
         } else {
             e += v;
         }
-        note_write(m, slot, row, before, e);
+        if (!s->restamping) note_write(m, slot, row, before, e);
     });
+}
+
+// The common case of a step matrix stamped again after a clear: the stamp
+// is where it was in the last pass. false when it is not (then touch).
+inline bool restamp_add(Matrix* m, int row, int col, double x)
+{
+    MatrixStore* s = m->store;
+    const std::size_t k = s->next_stamp;
+    if (!s->restamping || k >= s->stamps.size()) return false;
+    const MatrixStore::Stamp& st = s->stamps[k];
+    if (st.key != std::int64_t(row) * m->n + col || st.slot >= static_cast<int>(s->real.val.size()))
+        return false;
+    s->real.val[st.slot] += x;
+    s->next_stamp = k + 1;
+    return true;
 }
 
 template <class T>
@@ -130,6 +168,8 @@ void share_pattern(Matrix* dst, const Matrix* src)
     d->copied_from = nullptr;
     d->dirty.clear();
     d->is_dirty.clear();
+    d->stamps.clear();
+    d->next_stamp = 0;
 }
 
 template <class T>
@@ -159,6 +199,7 @@ void copy_values(Matrix* dst, const Matrix* src, int first)
     d->copied_from = src;
     d->copied_generation = s->generation;
     d->copied_first = first;
+    d->next_stamp = 0;
     if (changed) d->generation = matrix_new_generation();
 }
 
@@ -242,6 +283,7 @@ void mat_clear(Matrix* m, int first)
         else
             clear_values<cplx>(s, first < 0 ? 0 : first);
         s->restamping = true;
+        s->next_stamp = 0;
         // Every value may change: the next copy into this matrix is a whole one.
         s->copied_from = nullptr;
     });
@@ -331,6 +373,7 @@ void vec_complex_to_polar(double* dst, const double* src, int n)
 int mat_add(int row, int col, double x, Matrix* m)
 {
     if (SimError || !m || x == 0.0 || !in_range(m, row) || !in_range(m, col)) return 0;
+    if (m->real && restamp_add(m, row, col, x)) return 0;
     if (m->real)
         touch(m, row, col, x, Write::add);
     else

@@ -88,6 +88,15 @@ struct MatrixStore {
     int copied_first = 0;
     std::vector<int> dirty;
     std::vector<unsigned char> is_dirty;
+    // The slots of the stamps since the last clear or copy in their order:
+    // devices stamp in the same order every pass, so the next stamp mostly
+    // finds its slot here without a search.
+    struct Stamp {
+        std::int64_t key;  // row x n + col
+        int slot;
+    };
+    std::vector<Stamp> stamps;
+    std::size_t next_stamp = 0;
 
     template <class T>
     MatrixValues<T>& values();
