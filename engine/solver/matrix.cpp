@@ -107,21 +107,6 @@ void touch(Matrix* m, int row, int col, const T& v, Write how)
     });
 }
 
-// The common case of a step matrix stamped again after a clear: the stamp
-// is where it was in the last pass. false when it is not (then touch).
-inline bool restamp_add(Matrix* m, int row, int col, double x)
-{
-    MatrixStore* s = m->store;
-    const std::size_t k = s->next_stamp;
-    if (!s->restamping || k >= s->stamps.size()) return false;
-    const MatrixStore::Stamp& st = s->stamps[k];
-    if (st.key != std::int64_t(row) * m->n + col || st.slot >= static_cast<int>(s->real.val.size()))
-        return false;
-    s->real.val[st.slot] += x;
-    s->next_stamp = k + 1;
-    return true;
-}
-
 template <class T>
 void clear_values(MatrixStore* s, int first)
 {
@@ -370,15 +355,12 @@ void vec_complex_to_polar(double* dst, const double* src, int n)
 
 // ---- stamps ----
 
-int mat_add(int row, int col, double x, Matrix* m)
+void mat_add_searching(int row, int col, double x, Matrix* m)
 {
-    if (SimError || !m || x == 0.0 || !in_range(m, row) || !in_range(m, col)) return 0;
-    if (m->real && restamp_add(m, row, col, x)) return 0;
     if (m->real)
         touch(m, row, col, x, Write::add);
     else
         touch(m, row, col, cplx(x, 0.0), Write::add_real_part);
-    return 0;
 }
 
 int mat_add_complex(int row, int col, double re, double im, Matrix* m)
@@ -390,12 +372,6 @@ int mat_add_complex(int row, int col, double re, double im, Matrix* m)
     else
         touch(m, row, col, cplx(re, im), Write::add);
     return 0;
-}
-
-void mat_add_rhs(int row, double x, Matrix* m)
-{
-    if (SimError || !m || x == 0.0 || !in_range(m, row)) return;
-    m->b[m->real ? row : 2 * row] += x;
 }
 
 void mat_add_rhs_complex(int row, double re, double im, Matrix* m)

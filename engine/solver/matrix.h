@@ -47,10 +47,10 @@ void vec_complex_to_real(double* dst, const double* src, int n);
 void vec_complex_to_polar(double* dst, const double* src, int n);
 
 // Stamps: row or column -1 is skipped, and so is a value of exactly 0.
-int mat_add(int row, int col, double x, Matrix* m);  // complex: real part
+inline int mat_add(int row, int col, double x, Matrix* m);  // complex: real part
 int mat_add_complex(int row, int col, double re, double im, Matrix* m);
 // Right-hand side (complex: real part / both parts).
-void mat_add_rhs(int row, double x, Matrix* m);
+inline void mat_add_rhs(int row, double x, Matrix* m);
 void mat_add_rhs_complex(int row, double re, double im, Matrix* m);
 // The voltage source V(n_plus) - V(n_minus) = volts with its current on row
 // branch: b[branch] = volts, +1 at (n_plus, branch) and (branch, n_plus), -1 at
@@ -77,3 +77,6 @@ int mat_converged(double worst, Matrix* m, double prev[], double tolerance = -1.
 // for the new right-hand side, with the same numbers as a fresh one.
 void mat_solve(Matrix* m, int first);
 void mat_solve_complex(Matrix* m);
+
+// The entries' storage, and the inline part of mat_add.
+#include "engine/solver/matrix_store.h"

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/circuit/run_state.h"
 #include "engine/solver/matrix.h"
 
 struct MatrixPattern {
@@ -122,3 +123,31 @@ inline MatrixValues<cplx>& MatrixStore::values<cplx>()
 std::uint64_t matrix_new_generation();
 // Decides a pending restamping: a new generation when any value differs.
 void matrix_settle(Matrix* m);
+
+// mat_add when the entry cannot be taken from the last pass's list.
+void mat_add_searching(int row, int col, double x, Matrix* m);
+
+// Stamps are the most frequent matrix operation: the common case, a real
+// matrix stamped again after a clear where the last pass stamped, is inline.
+inline int mat_add(int row, int col, double x, Matrix* m)
+{
+    if (SimError || !m || x == 0.0 || row < 0 || col < 0 || row >= m->n || col >= m->n) return 0;
+    MatrixStore* s = m->store;
+    const std::size_t k = s->next_stamp;
+    if (m->real && s->restamping && k < s->stamps.size()) {
+        const MatrixStore::Stamp& st = s->stamps[k];
+        if (st.key == std::int64_t(row) * m->n + col && st.slot < static_cast<int>(s->real.val.size())) {
+            s->real.val[st.slot] += x;
+            s->next_stamp = k + 1;
+            return 0;
+        }
+    }
+    mat_add_searching(row, col, x, m);
+    return 0;
+}
+
+inline void mat_add_rhs(int row, double x, Matrix* m)
+{
+    if (SimError || !m || x == 0.0 || row < 0 || row >= m->n) return;
+    m->b[m->real ? row : 2 * row] += x;
+}
