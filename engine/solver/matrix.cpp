@@ -63,19 +63,18 @@ enum class Write { add, add_real_part, overwrite };
 int slot_of(Matrix* m, int row, int col)
 {
     MatrixStore* s = m->store;
-    const std::int64_t key = std::int64_t(row) * m->n + col;
     const std::size_t k = s->next_stamp;
-    if (k < s->stamps.size() && s->stamps[k].key == key) {
+    if (k < s->stamps.size() && s->stamps[k].row == row && s->stamps[k].col == col) {
         s->next_stamp++;
         return s->stamps[k].slot;
     }
     const int slot = s->pat->find_or_add(row, col);
     // A matrix stamped on and on without a clear keeps no longer list.
     if (k < s->stamps.size()) {
-        s->stamps[k] = {key, slot};
+        s->stamps[k] = {row, col, slot};
         s->next_stamp++;
     } else if (k < 4 * std::size_t(s->pat->size()) + 64) {
-        s->stamps.push_back({key, slot});
+        s->stamps.push_back({row, col, slot});
         s->next_stamp++;
     }
     return slot;
@@ -90,7 +89,16 @@ void touch(Matrix* m, int row, int col, const T& v, Write how)
         MatrixStore* s = m->store;
         const int slot = slot_of(m, row, col);
         std::vector<T>& val = s->values<T>().val;
-        if (slot >= static_cast<int>(val.size())) val.resize(s->pat->size(), T());
+        if (slot >= static_cast<int>(val.size())) {
+            try {
+                val.resize(s->pat->size(), T());
+            } catch (const std::bad_alloc&) {
+                // The list must not name a slot beyond the values.
+                s->stamps.clear();
+                s->next_stamp = 0;
+                throw;
+            }
+        }
         T& e = val[slot];
         const T before = e;
         if (how == Write::overwrite)

@@ -93,8 +93,7 @@ struct MatrixStore {
     // devices stamp in the same order every pass, so the next stamp mostly
     // finds its slot here without a search.
     struct Stamp {
-        std::int64_t key;  // row x n + col
-        int slot;
+        int row, col, slot;  // slot < the values' size, which never shrinks
     };
     std::vector<Stamp> stamps;
     std::size_t next_stamp = 0;
@@ -136,7 +135,7 @@ inline int mat_add(int row, int col, double x, Matrix* m)
     const std::size_t k = s->next_stamp;
     if (m->real && s->restamping && k < s->stamps.size()) {
         const MatrixStore::Stamp& st = s->stamps[k];
-        if (st.key == std::int64_t(row) * m->n + col && st.slot < static_cast<int>(s->real.val.size())) {
+        if (st.row == row && st.col == col) {
             s->real.val[st.slot] += x;
             s->next_stamp = k + 1;
             return 0;
