@@ -37,6 +37,7 @@ run: build
 
 bench: build
 	@set -e; for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+	sh bench/compare_ngspice.sh --install $(BUILD)
 
 clean:
 	rm -rf build

@@ -91,7 +91,7 @@ void copy_bench(benchmark::State& state, bool complex)
     Matrix* work = mat_create(n, complex ? 1 : 0);
     for (auto _ : state) {
         mat_copy(work, prepared, 0);
-        benchmark::DoNotOptimize(work->rows);
+        benchmark::DoNotOptimize(work->b);
     }
     state.SetComplexityN(n);
     mat_free(prepared);

@@ -40,7 +40,21 @@ bool g_has_detail = false;
 struct ReadContext {
   std::vector<Element*> elements;  // by place in the file: what each element record gave
   KeptElement* last_kept = nullptr;  // the placeholder of the element record read last
+  Area* tail = nullptr;  // the window's last child when last seen: appending walks on from it
 };
+
+// Appends an element to the window's children. Walking the whole list to its
+// end for every element made a file of n elements cost n^2 / 2 steps; the
+// walk starts at the child last appended instead (placeholders of kept
+// records may have been appended behind it meanwhile). A new element stands
+// at the head of the list (taking it out is one step).
+void append_element(ReadContext* ctx, Area* e, Area* window) {
+  a_orphan(e);  // a new element may stand at the head of the list already
+  Area* tail = ctx->tail && ctx->tail->parent == window ? ctx->tail : window->children;
+  while (tail && tail->next) tail = static_cast<Area*>(tail->next);
+  a_insert(e, window, tail);
+  ctx->tail = e;
+}
 ReadContext* g_context = nullptr;
 
 void detail(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -787,7 +801,7 @@ int read_records(Area* window, FILE* stream, const FileSpec* spec, int form) {
         ctx.elements.push_back(e);
         ctx.last_kept = e && is_kept_element(e) ? static_cast<KeptElement*>(e) : nullptr;
         if (e && !is_kept_element(e)) {
-          a_append(e, window);
+          append_element(&ctx, e, window);
           e->flags |= E_PLACED;
           update_element_bounds(e);
           a_show(e);

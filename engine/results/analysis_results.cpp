@@ -77,8 +77,8 @@ int results_node_rms(int node, double* rms)
 {
     *rms = 0.0;
     if (!current_results) return 0;
-    int constant = 1, have = 1;
-    double ms = current_results->mean_square(node, -1, &constant, &have);
+    int have = 1;
+    double ms = current_results->node_mean_square(node, &have);
     if (!have) return 0;
     *rms = std::sqrt(ms > 0 ? ms : 0.0);
     return 1;

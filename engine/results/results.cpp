@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "engine/circuit/run_state.h"
 #include "engine/analysis/sim_host.h"
@@ -223,11 +224,13 @@ static double* record_or_ask(result* r, varray* array, Access access)
 
 double* result::append_record()
 {
+    m_revision++;
     return record_or_ask(this, &array, [&](void** rec) { return varray_append(&array, rec); });
 }
 
 double* result::change_record(int index)
 {
+    m_revision++;
     return record_or_ask(this, &array,
                          [&](void** rec) { return varray_get(&array, index, 1, rec); });
 }
@@ -247,6 +250,7 @@ static bool read_record(varray* a, int index, double* out)
 
 void result::discard_points()
 {
+    m_revision++;
     varray_free(&array);
     records = 0;
     span_count = 0;
@@ -466,6 +470,55 @@ double result::mean_square(int a, int b, int* constant, int* have)
     if (constant) *constant = same;
     *have = 1;
     return time != 0.0 ? acc / time : 0.0;
+}
+
+result::WindowKey result::window_key() const
+{
+    return {m_revision, current_index, records, span_count, span_start};
+}
+
+double result::node_mean_square(int node, int* have)
+{
+    *have = 0;
+    const int n = node_count;
+    if (!m_ok || multi_frequency || node < 0 || node >= n || records == 0 || current_index < 0) {
+        int constant;
+        return mean_square(node, -1, &constant, have);
+    }
+    if (m_node_ms.size() != static_cast<std::size_t>(n) || !(m_node_ms_key == window_key())) {
+        void* rec;
+        try {
+            m_node_ms.assign(n, 0.0);
+        } catch (const std::bad_alloc&) {
+            m_node_ms.clear();
+            int constant;
+            return mean_square(node, -1, &constant, have);
+        }
+        m_node_ms_key = window_key();
+        m_node_ms_have = 0;
+        if (varray_get(&array, current_index, 0, &rec) != VA_OK) return 0.0;
+        // Per node the arithmetic of mean_square(node, -1): the same sums in
+        // the same order.
+        std::vector<double> e(n);
+        for (int i = 0; i < n; ++i) e[i] = node_value(static_cast<const double*>(rec), i, -1);
+        std::vector<double>& acc = m_node_ms;
+        double time = 0.0;
+        if (!walk_window([&](const double* r) {
+                const double h = r[0];
+                time += h;
+                for (int i = 0; i < n; ++i) {
+                    const double d = node_value(r, i, -1);
+                    acc[i] += (e[i] * e[i] + d * d) / 2.0 * h;
+                    e[i] = d;
+                }
+                return false;
+            }))
+            return 0.0;
+        for (int i = 0; i < n; ++i) acc[i] = time != 0.0 ? acc[i] / time : 0.0;
+        m_node_ms_have = 1;
+    }
+    *have = m_node_ms_have;
+    return m_node_ms_have ? m_node_ms[node] : 0.0;
 }
 
 double result::mean(int a, int b, int* have)

@@ -8,6 +8,9 @@
 // 0 for the first), a reserved 0, the n node values and, with wide results,
 // the n running averages at that point.
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "engine/circuit/sim_alloc.h"
 #include "engine/results/varray.h"
 
@@ -72,6 +75,10 @@ public:
     // change. *have = 0 when there is no value (no points, or a point could not
     // be read).
     double mean_square(int a, int b, int* constant, int* have = nullptr);
+    // mean_square(node, ground) with the same numbers, for the steady-state
+    // test that asks it of every node in turn: one walk over the window gives
+    // every node's value, kept until the window changes.
+    double node_mean_square(int node, int* have);
     double mean(int a, int b, int* have = nullptr);
     // The reading of a meter between nodes a and b: the average (dc) or the
     // RMS without its DC part.
@@ -100,6 +107,18 @@ public:
 
 private:
     bool m_ok = true;
+    // Raised by every write of a record; with the window's place it tells
+    // whether the kept mean squares still hold.
+    std::uint64_t m_revision = 0;
+    struct WindowKey {
+        std::uint64_t revision;
+        int current_index, records, span_count, span_start;
+        bool operator==(const WindowKey&) const = default;
+    };
+    WindowKey window_key() const;
+    std::vector<double> m_node_ms;  // per node; empty when not kept
+    WindowKey m_node_ms_key{};
+    int m_node_ms_have = 0;
 
     double* alloc_doubles(int n, const char* tag);
     void start_statistics();

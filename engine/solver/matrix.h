@@ -1,6 +1,7 @@
-// The circuit matrix of modified nodal analysis: dense, real or complex, with
-// its right-hand side and solution; the primitive stamps; the convergence test
-// of the Newton loop; and the two direct solvers.
+// The circuit matrix of modified nodal analysis: real or complex, with its
+// right-hand side and solution; the primitive stamps; the convergence test of
+// the Newton loop; and the two direct solvers. Only the non-zero entries are
+// held (matrix_store.h); the right-hand side and the solution are plain arrays.
 //
 // Unknown order: the digital node rows first (never eliminated), then the
 // analog node rows, internal nodes, then the branch-current rows. Index -1 is
@@ -11,15 +12,16 @@
 
 using cplx = std::complex<double>;
 
+struct MatrixStore;
+
 struct Matrix {
-    double** rows;  // n row pointers; a row holds n doubles, or n complex (re, im) pairs
-    double* b;      // right-hand side (n doubles or n complex)
-    double* x;      // solution (n doubles or n complex)
-    int n;          // dimension: node rows + branch rows
-    int real;       // 1: entries are doubles; 0: complex
+    MatrixStore* store;  // the entries: positions, values, the kept elimination
+    double* b;           // right-hand side (n doubles or n complex)
+    double* x;           // solution (n doubles or n complex)
+    int n;               // dimension: node rows + branch rows
+    int real;            // 1: entries are doubles; 0: complex
 
     // Views of a complex matrix (std::complex has the layout re, im).
-    cplx* crow(int i) const { return reinterpret_cast<cplx*>(rows[i]); }
     cplx* cb() const { return reinterpret_cast<cplx*>(b); }
     cplx* cx() const { return reinterpret_cast<cplx*>(x); }
 };
@@ -29,8 +31,11 @@ Matrix* mat_create(int n, int complex);
 void mat_free(Matrix* m);
 // Zeroes b and rows first .. n-1; rows below first keep their contents.
 void mat_clear(Matrix* m, int first);
-// Copies b and rows first .. n-1 (same dimension and kind).
+// Copies b and rows first .. n-1 (same dimension and kind). Repeated copies
+// from one matrix rewrite only the entries changed since the last one.
 void mat_copy(Matrix* dst, const Matrix* src, int first);
+// The entry at (row, col); a real matrix gives (value, 0).
+cplx mat_entry(const Matrix* m, int row, int col);
 
 double* vec_create(int n);
 void vec_free(double* v);
@@ -42,10 +47,10 @@ void vec_complex_to_real(double* dst, const double* src, int n);
 void vec_complex_to_polar(double* dst, const double* src, int n);
 
 // Stamps: row or column -1 is skipped, and so is a value of exactly 0.
-int mat_add(int row, int col, double x, Matrix* m);  // complex: real part
+inline int mat_add(int row, int col, double x, Matrix* m);  // complex: real part
 int mat_add_complex(int row, int col, double re, double im, Matrix* m);
 // Right-hand side (complex: real part / both parts).
-void mat_add_rhs(int row, double x, Matrix* m);
+inline void mat_add_rhs(int row, double x, Matrix* m);
 void mat_add_rhs_complex(int row, double re, double im, Matrix* m);
 // The voltage source V(n_plus) - V(n_minus) = volts with its current on row
 // branch: b[branch] = volts, +1 at (n_plus, branch) and (branch, n_plus), -1 at
@@ -67,6 +72,11 @@ int mat_converged(double worst, Matrix* m, double prev[], double tolerance = -1.
 
 // Gaussian elimination with partial pivoting that skips zero entries. Errors:
 // 1 empty system, 2 singular. mat_solve leaves rows 0 .. first-1 (the digital
-// nodes) out: their x is their b.
+// nodes) out: their x is their b. The matrix and b keep their values; while
+// no entry has changed since the last solve, its elimination is used again
+// for the new right-hand side, with the same numbers as a fresh one.
 void mat_solve(Matrix* m, int first);
 void mat_solve_complex(Matrix* m);
+
+// The entries' storage, and the inline part of mat_add.
+#include "engine/solver/matrix_store.h"

@@ -386,7 +386,7 @@ TEST(OpenSwitch, CarriesNoCurrentAndTiesItsTerminals)
     EXPECT_EQ(tc.x(4), 0.0);  // the switch's branch current
     EXPECT_EQ(tc.x(2), 0.0);  // b is held by its 1e-14 S only
     const int row_a = 3;
-    EXPECT_EQ(tc.c()->step->rows[row_a][row_a], 1e-14);
+    EXPECT_EQ(mat_entry(tc.c()->step, row_a, row_a).real(), 1e-14);
 }
 
 TEST(CurrentControlledSwitch, ClosesAndOpensOnTheSignedCurrent)

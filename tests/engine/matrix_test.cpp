@@ -31,7 +31,7 @@ protected:
     {
         Matrix* m = make(static_cast<int>(b.size()));
         for (int i = 0; i < m->n; i++) {
-            for (int j = 0; j < m->n; j++) m->rows[i][j] = a[i][j];
+            for (int j = 0; j < m->n; j++) mat_add(i, j, a[i][j], m);
             m->b[i] = b[i];
         }
         return m;
@@ -50,10 +50,10 @@ TEST_F(MatrixTest, CreatedMatrixIsZeroAndOfItsKind)
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(r->b[i], 0.0);
         EXPECT_EQ(r->x[i], 0.0);
-        for (int j = 0; j < 3; j++) EXPECT_EQ(r->rows[i][j], 0.0);
+        for (int j = 0; j < 3; j++) EXPECT_EQ(mat_entry(r, i, j), cplx(0, 0));
     }
     for (int i = 0; i < 2; i++)
-        for (int j = 0; j < 2; j++) EXPECT_EQ(c->crow(i)[j], cplx(0, 0));
+        for (int j = 0; j < 2; j++) EXPECT_EQ(mat_entry(c, i, j), cplx(0, 0));
 }
 
 TEST_F(MatrixTest, StampsSkipGroundAndZero)
@@ -64,29 +64,29 @@ TEST_F(MatrixTest, StampsSkipGroundAndZero)
     mat_add(1, 1, 0.0, m);
     mat_add(0, 1, 2.5, m);
     mat_add(0, 1, 0.5, m);
-    EXPECT_EQ(m->rows[0][1], 3.0);
-    EXPECT_EQ(m->rows[0][0], 0.0);
-    EXPECT_EQ(m->rows[1][1], 0.0);
+    EXPECT_EQ(mat_entry(m, 0, 1).real(), 3.0);
+    EXPECT_EQ(mat_entry(m, 0, 0).real(), 0.0);
+    EXPECT_EQ(mat_entry(m, 1, 1).real(), 0.0);
 
     Matrix* c = make(2, 1);
     mat_add_complex(1, 0, 1.0, -2.0, c);
     mat_add_complex(1, 0, 0.0, 0.0, c);
     mat_add(1, 0, 1.0, c);  // real part only
-    EXPECT_EQ(c->crow(1)[0], cplx(2.0, -2.0));
+    EXPECT_EQ(mat_entry(c, 1, 0), cplx(2.0, -2.0));
 }
 
 TEST_F(MatrixTest, NothingHappensWhileAnErrorIsSet)
 {
     Matrix* m = make(2);
-    m->rows[0][0] = 1;
-    m->rows[1][1] = 1;
+    mat_add(0, 0, 1, m);
+    mat_add(1, 1, 1, m);
     m->b[0] = 3;
     SimError = 7;
     mat_add(0, 0, 1.0, m);
     mat_stamp_vsource(0, 1, 1, 9.0, m);
     mat_clear(m, 0);
     mat_solve(m, 0);
-    EXPECT_EQ(m->rows[0][0], 1.0);
+    EXPECT_EQ(mat_entry(m, 0, 0).real(), 1.0);
     EXPECT_EQ(m->b[0], 3.0);
     EXPECT_EQ(m->x[0], 0.0);
     EXPECT_EQ(mat_create(2, 0), nullptr);
@@ -96,23 +96,23 @@ TEST_F(MatrixTest, NothingHappensWhileAnErrorIsSet)
 TEST_F(MatrixTest, VoltageSourceStampIsWritten)
 {
     Matrix* m = make(3);
-    m->rows[0][2] = 7.0;  // written over, not added to
+    mat_add(0, 2, 7.0, m);  // written over, not added to
     mat_stamp_vsource(0, 1, 2, 5.0, m);
-    EXPECT_EQ(m->rows[0][2], 1.0);
-    EXPECT_EQ(m->rows[2][0], 1.0);
-    EXPECT_EQ(m->rows[1][2], -1.0);
-    EXPECT_EQ(m->rows[2][1], -1.0);
+    EXPECT_EQ(mat_entry(m, 0, 2).real(), 1.0);
+    EXPECT_EQ(mat_entry(m, 2, 0).real(), 1.0);
+    EXPECT_EQ(mat_entry(m, 1, 2).real(), -1.0);
+    EXPECT_EQ(mat_entry(m, 2, 1).real(), -1.0);
     EXPECT_EQ(m->b[2], 5.0);
 
     Matrix* g = make(2);
     mat_stamp_vsource(-1, 0, 1, 2.0, g);  // to ground
-    EXPECT_EQ(g->rows[0][1], -1.0);
-    EXPECT_EQ(g->rows[1][0], -1.0);
-    EXPECT_EQ(g->rows[1][1], 0.0);
+    EXPECT_EQ(mat_entry(g, 0, 1).real(), -1.0);
+    EXPECT_EQ(mat_entry(g, 1, 0).real(), -1.0);
+    EXPECT_EQ(mat_entry(g, 1, 1).real(), 0.0);
 
     Matrix* c = make(2, 1);
     mat_stamp_ac_vsource(0, -1, 1, 2.0, 90.0, c);
-    EXPECT_EQ(c->crow(0)[1], cplx(1, 0));
+    EXPECT_EQ(mat_entry(c, 0, 1), cplx(1, 0));
     EXPECT_EQ(c->cb()[1], cplx(0, 2));
 }
 
@@ -219,9 +219,11 @@ TEST_F(MatrixTest, PivotTiesKeepTheEarliestRow)
 {
     // Column 0 holds -2 and 2: equal magnitudes, so row 0 stays the pivot.
     Matrix* m = make_real({{-2, 1}, {2, 1}}, {0, 4});
-    double* row0 = m->rows[0];
     mat_solve(m, 0);
-    EXPECT_EQ(m->rows[0], row0);
+    // The matrix and its right-hand side keep their values.
+    EXPECT_EQ(mat_entry(m, 0, 0).real(), -2.0);
+    EXPECT_EQ(mat_entry(m, 1, 0).real(), 2.0);
+    EXPECT_EQ(m->b[1], 4.0);
     EXPECT_NEAR(m->x[0], 1.0, 1e-15);
     EXPECT_NEAR(m->x[1], 2.0, 1e-15);
 }
@@ -256,7 +258,7 @@ TEST_F(MatrixTest, EmptyAndSingularSystems)
         SimError = 0;
         Matrix* z = make(static_cast<int>(c.a.size()), 1);
         for (int i = 0; i < z->n; i++)
-            for (int j = 0; j < z->n; j++) z->crow(i)[j] = cplx(0, c.a[i][j]);
+            for (int j = 0; j < z->n; j++) mat_add_complex(i, j, 0, c.a[i][j], z);
         mat_solve_complex(z);
         EXPECT_EQ(SimError, SIM_SINGULAR);
     }
@@ -292,7 +294,7 @@ TEST_F(MatrixTest, SolvesComplexSystems)
     for (int i = 0; i < 2; i++) {
         cplx s = 0;
         for (int j = 0; j < 2; j++) {
-            m->crow(i)[j] = a[i][j];
+            mat_add_complex(i, j, a[i][j].real(), a[i][j].imag(), m);
             s += a[i][j] * x[j];
         }
         m->cb()[i] = s;
@@ -317,7 +319,7 @@ TEST_F(MatrixTest, ComplexPivotTooSmallToDivideIsSingular)
 {
     // |z|^2 underflows to 0 although z is not zero.
     Matrix* m = make(1, 1);
-    m->crow(0)[0] = cplx(1e-200, 0);
+    mat_add_complex(0, 0, 1e-200, 0, m);
     m->cb()[0] = 1;
     mat_solve_complex(m);
     EXPECT_EQ(SimError, SIM_SINGULAR);
@@ -327,16 +329,16 @@ TEST_F(MatrixTest, ClearAndCopyRespectFirstRow)
 {
     Matrix* a = make(2);
     Matrix* b = make(2);
-    a->rows[0][0] = 1;
-    a->rows[1][1] = 2;
+    mat_add(0, 0, 1, a);
+    mat_add(1, 1, 2, a);
     a->b[0] = 3;
     mat_copy(b, a, 1);
-    EXPECT_EQ(b->rows[0][0], 0.0);
-    EXPECT_EQ(b->rows[1][1], 2.0);
+    EXPECT_EQ(mat_entry(b, 0, 0).real(), 0.0);
+    EXPECT_EQ(mat_entry(b, 1, 1).real(), 2.0);
     EXPECT_EQ(b->b[0], 3.0);
     mat_clear(a, 1);
-    EXPECT_EQ(a->rows[0][0], 1.0);
-    EXPECT_EQ(a->rows[1][1], 0.0);
+    EXPECT_EQ(mat_entry(a, 0, 0).real(), 1.0);
+    EXPECT_EQ(mat_entry(a, 1, 1).real(), 0.0);
     EXPECT_EQ(a->b[0], 0.0);
 }
 

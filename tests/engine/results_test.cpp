@@ -500,6 +500,40 @@ TEST_F(ResultsTest, PagingGivesTheSameResultsAsMemory)
     EXPECT_EQ(files_in_dir(), 0);
 }
 
+// The steady-state test's per-node mean squares come from one walk over the
+// window: each must be mean_square's number to the last bit, after every
+// point (the kept values follow the window) and in both record forms.
+TEST_F(ResultsTest, NodeMeanSquaresEqualMeanSquareBitForBit)
+{
+    const int n = 5;
+    for (int wide = 0; wide <= 1; ++wide) {
+        result* r = make(n, wide);
+        for (int i = 0; i < n - 1; ++i) r->values[i] = 0.5 * i;
+        r->values[n - 1] = 0.0;
+        r->first_point();
+        double t = 0.0;
+        for (int s = 0; s < 4; ++s) {
+            const int points = 30 - 7 * s;
+            for (int k = 1; k <= points; ++k) {
+                const double h = 1e-3 * (1 + k % 3);
+                t += h;
+                for (int i = 0; i < n - 1; ++i) r->values[i] = std::sin(300 * t + i) * (i + 1) + 0.1 * s;
+                if (k == points) r->end_span(h);
+                else r->add_point(h);
+                for (int i = -1; i <= n; ++i) {
+                    int constant, have_one = 0, have_all = 0;
+                    const double one = r->mean_square(i, -1, &constant, &have_one);
+                    const double all = r->node_mean_square(i, &have_all);
+                    EXPECT_EQ(have_all, have_one) << "node " << i;
+                    EXPECT_EQ(std::memcmp(&one, &all, sizeof one), 0)
+                        << "wide " << wide << " span " << s << " point " << k << " node " << i;
+                }
+            }
+        }
+        delete r;
+    }
+}
+
 // The store's swap file is wiped and deleted with the store.
 TEST_F(ResultsTest, FreeingTheStoreWipesItsSwapFile)
 {

@@ -197,8 +197,8 @@ inline std::vector<Entry> nonzero_entries(const Matrix* m)
     std::vector<Entry> out;
     for (int i = 0; i < m->n; i++) {
         for (int j = 0; j < m->n; j++) {
-            double re = m->real ? m->rows[i][j] : m->rows[i][2 * j];
-            double im = m->real ? 0.0 : m->rows[i][2 * j + 1];
+            const cplx e = mat_entry(m, i, j);
+            double re = e.real(), im = e.imag();
             if (re != 0.0 || im != 0.0) out.push_back({i, j, re, im});
         }
     }

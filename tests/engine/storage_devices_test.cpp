@@ -206,7 +206,7 @@ TEST(StorageStepProtocol, RejectedStepLeavesNoTrace)
         b->restore_state();
         s.load_step(1e-5, 2e-5);  // the retry at a quarter of the step
         const Matrix* m = s.step();
-        EXPECT_EQ(m->rows[0][0], m->rows[2][2]);
+        EXPECT_EQ(mat_entry(m, 0, 0), mat_entry(m, 2, 2));
         EXPECT_EQ(m->b[0], m->b[2]) << (inductor ? "inductor" : "capacitor");
         EXPECT_NE(m->b[0], 0.0);
     }
