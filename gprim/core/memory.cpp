@@ -9,6 +9,7 @@
 // (0 = end; no header lies at offset 0).
 #include "gprim/core/memory.h"
 
+#include "gprim/core/asan.h"
 #include "gprim/core/error.h"
 #include "gprim/core/free_index.h"
 #include "gprim/core/internal_error.h"
@@ -18,15 +19,6 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VYR_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VYR_ASAN 1
-#endif
 
 #ifdef VYR_ASAN
 #include <sanitizer/asan_interface.h>

@@ -3,6 +3,7 @@
 // by the test hook).
 #include "gprim/core/memory.h"
 
+#include "gprim/core/asan.h"
 #include "gprim/core/error.h"
 #include "gprim/core/msgbox_hook.h"
 #include "gprim/startup/stop.h"
@@ -49,15 +50,6 @@ class Memory : public ::testing::Test {
   }
 };
 }  // namespace
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VYR_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VYR_ASAN 1
-#endif
 
 // Looks at whole blocks, the slack behind a request included (which the
 // sanitizer build keeps poisoned for the caller).
