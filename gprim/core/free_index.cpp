@@ -3,14 +3,82 @@
 // size) holding the smallest key and the address extremes below each node.
 #include "gprim/core/free_index.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <new>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
 namespace {
+
+// Nodes of the index's maps and sets come from pools that keep what is
+// given back: a free list that grows and shrinks with every free and
+// placement then costs no trip to the system allocator (and the system
+// allocator's counts, which the fuzzers' leak check watches, stay level).
+template <size_t Size>
+struct NodePool {
+  union Slot {
+    Slot* next;
+    alignas(std::max_align_t) unsigned char bytes[Size];
+  };
+  static constexpr size_t CHUNK = 256;
+  struct Chunk {
+    Chunk* older;
+    Slot slots[CHUNK];
+  };
+  static inline Slot* free_slots = nullptr;
+  static inline Chunk* chunks = nullptr;  // kept until exit, reachable from here
+
+  static void* take() {
+    if (!free_slots) {
+      auto* c = static_cast<Chunk*>(::operator new(sizeof(Chunk)));
+      c->older = chunks;
+      chunks = c;
+      for (size_t i = 0; i < CHUNK; i++) {
+        c->slots[i].next = free_slots;
+        free_slots = &c->slots[i];
+      }
+    }
+    Slot* s = free_slots;
+    free_slots = s->next;
+    return s;
+  }
+  static void give(void* p) {
+    auto* s = static_cast<Slot*>(p);
+    s->next = free_slots;
+    free_slots = s;
+  }
+};
+
+template <class T>
+struct Pooled {
+  using value_type = T;
+  Pooled() = default;
+  template <class U>
+  Pooled(const Pooled<U>&) {}
+  T* allocate(size_t n) {
+    if (n == 1) return static_cast<T*>(NodePool<sizeof(T)>::take());
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) {
+    if (n == 1) NodePool<sizeof(T)>::give(p);
+    else ::operator delete(p);
+  }
+  template <class U>
+  bool operator==(const Pooled<U>&) const { return true; }
+  template <class U>
+  bool operator!=(const Pooled<U>&) const { return false; }
+};
+
+template <class K, class V>
+using PoolMap = std::map<K, V, std::less<K>, Pooled<std::pair<const K, V>>>;
+template <class K>
+using PoolSet = std::set<K, std::less<K>, Pooled<K>>;
+template <class K, class V>
+using PoolHash = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, Pooled<std::pair<const K, V>>>;
 
 constexpr int LEAVES = 32768;  // sizes are even and below 65,536
 constexpr int64_t NO_KEY = std::numeric_limits<int64_t>::max();
@@ -24,8 +92,8 @@ struct Entry {
 };
 
 struct Leaf {
-  std::set<int64_t> keys;
-  std::set<uintptr_t> addrs;
+  PoolSet<int64_t> keys;
+  PoolSet<uintptr_t> addrs;
 };
 
 struct Node {
@@ -34,10 +102,10 @@ struct Node {
 };
 
 struct Index {
-  std::unordered_map<uint32_t, Entry> by_link;
-  std::unordered_map<uintptr_t, uint32_t> by_addr;
-  std::map<int64_t, uint32_t> order;  // key -> link, the list order
-  std::unordered_map<uint32_t, Leaf> leaves;  // by size / 2, only sizes in the list
+  PoolHash<uint32_t, Entry> by_link;
+  PoolHash<uintptr_t, uint32_t> by_addr;
+  PoolMap<int64_t, uint32_t> order;    // key -> link, the list order
+  PoolHash<uint32_t, Leaf> leaves;     // by size / 2, only sizes in the list
   std::vector<Node> tree;             // 1-based heap layout, leaves at LEAVES..
   int64_t front = 0, back = 0;        // the keys given at the head and the tail last
 };
