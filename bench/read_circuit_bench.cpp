@@ -1,5 +1,5 @@
-// Reading a circuit file of 2,000 parts: once, and five times one after
-// another, each in a fresh process (a child forked before any circuit was
+// Reading a circuit file of 2,000 parts (CPU time): once, and five times
+// one after another, each in a fresh process (a child forked before any circuit was
 // made, so every measured first read meets the heap as a program start
 // does). Later reads in one process meet the free list the earlier ones
 // left; the counters give the milliseconds of the first and the fifth read.
@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -46,17 +46,24 @@ std::vector<double> in_child(Work work) {
   return got;
 }
 
-// The milliseconds of each of n reads of the file in one fresh process.
+// The process's CPU time: steadier than the wall clock on a shared machine.
+double cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The CPU milliseconds of each of n reads of the file in one fresh process.
 std::vector<double> timed_reads(const std::string& path, int n) {
   return in_child([&] {
     std::vector<double> ms;
     for (int i = 0; i < n; i++) {
       std::string why;
-      auto t0 = std::chrono::steady_clock::now();
+      double t0 = cpu_ms();
       Area* ws = simdrive_load(path, &why);
-      auto t1 = std::chrono::steady_clock::now();
+      double t1 = cpu_ms();
       if (!ws) return std::vector<double>{};
-      ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      ms.push_back(t1 - t0);
       simdrive_free(ws);
     }
     return ms;

@@ -202,11 +202,20 @@ uint32_t link_of_addr(uintptr_t addr) {
 
 void fx_clear() {
   Index& x = ix();
+  if (x.tree.empty() || x.leaves.size() > 1024) {
+    x.tree.assign(2 * LEAVES, Node{});
+  } else {
+    // Few sizes in use: empty their leaves and paths only.
+    for (auto& [i, leaf] : x.leaves) {
+      leaf.keys.clear();
+      leaf.addrs.clear();
+      for (uint32_t p = LEAVES + i; p; p >>= 1) x.tree[p] = Node{};
+    }
+  }
   x.by_link.clear();
   x.by_addr.clear();
   x.order.clear();
   x.leaves.clear();
-  x.tree.assign(2 * LEAVES, Node{});
   x.front = x.back = 0;
 }
 

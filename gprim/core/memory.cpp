@@ -64,6 +64,12 @@ std::vector<ArenaSlot>& arena_table() {
 }
 uint32_t arena_head = 0;        // newest arena number + 1; 0 = none
 uint32_t free_head = 0;
+// The free-list index (gprim/core/free_index.h) is kept only while the list
+// is long: a short list is walked faster than the index is kept up.
+constexpr int INDEX_FROM = 64;   // blocks on the list at which the index is built
+constexpr int INDEX_UNTIL = 16;  // and below which it is dropped again
+int free_count = 0;
+bool indexed = false;
 bool compacted = true;
 int placement = 0;
 int recorded_strategy = 1;
@@ -115,9 +121,65 @@ bool whole_block(int strategy, uint32_t s, uint32_t a) {
 
 uintptr_t addr_of(uint32_t link) { return reinterpret_cast<uintptr_t>(at(link)); }
 
-// The block the strategy's walk of the free list would choose, found
-// through the index (gprim/core/free_index.h) instead of the walk.
+// The block the strategy chooses: the first that fits (0, 4), the best fit
+// stopping at a leftover of 8 or less (1), the fitting block at the highest
+// (2) or lowest (3) address, by walking the free list.
+Choice walk_choose(int strategy, uint32_t a) {
+  Choice best;
+  uint32_t best_leftover = 0;
+  uintptr_t best_addr = 0;
+  uint32_t prev = 0;
+  for (uint32_t cur = free_head; cur; prev = cur, cur = next_free(cur)) {
+    uint32_t s = block_size(cur);
+    if (s < a) continue;
+    switch (strategy) {
+      case 0:
+      case 4:
+        return Choice{prev, cur};
+      case 1: {
+        uint32_t leftover = s - a;
+        if (!best.link || leftover < best_leftover) {
+          best = Choice{prev, cur};
+          best_leftover = leftover;
+          if (leftover <= 8) return best;
+        }
+        break;
+      }
+      case 2:
+      case 3: {
+        uintptr_t addr = addr_of(cur);
+        if (!best.link || (strategy == 2 ? addr > best_addr : addr < best_addr)) {
+          best = Choice{prev, cur};
+          best_addr = addr;
+        }
+        break;
+      }
+    }
+  }
+  return best;
+}
+
+void index_build() {
+  fx_clear();
+  for (uint32_t cur = free_head; cur; cur = next_free(cur)) fx_push_back(cur, block_size(cur), addr_of(cur));
+  indexed = true;
+}
+
+void index_drop() {
+  fx_clear();
+  indexed = false;
+}
+
+// The list has gained or lost a block: the index follows its length.
+void count_free(int delta) {
+  free_count += delta;
+  if (!indexed && free_count >= INDEX_FROM) index_build();
+  else if (indexed && free_count < INDEX_UNTIL) index_drop();
+}
+
+// The same choice as the walk, through the index while there is one.
 Choice choose(int strategy, uint32_t a) {
+  if (!indexed) return walk_choose(strategy, a);
   uint32_t link = 0;
   switch (strategy) {
     case 0:
@@ -149,7 +211,8 @@ void* place(uint32_t a, unsigned used) {
   uint32_t given_size = s;
   if (whole_block(strategy, s, a)) {
     relink(c.prev, next_free(c.link));
-    fx_remove(c.link);
+    if (indexed) fx_remove(c.link);
+    count_free(-1);
   } else if (strategy == 2 || strategy == 4) {
     // Back part: B shrinks in place and stays in the list.
     uint32_t h = c.link & 0xFFFF;
@@ -157,7 +220,7 @@ void* place(uint32_t a, unsigned used) {
     given = (c.link & 0xFFFF0000u) | g;
     given_size = h + s - g;
     set_header(c.link, g - h - 4, 0);
-    fx_resize(c.link, g - h - 4);
+    if (indexed) fx_resize(c.link, g - h - 4);
   } else {
     // Front part: the rest becomes a free block in B's place.
     uint32_t n = granule(strategy == 1 && a < 12 ? 12 : a);
@@ -165,7 +228,7 @@ void* place(uint32_t a, unsigned used) {
     set_header(rest, (s - n - 4) & ~1u, 0);
     set_next_free(rest, next_free(c.link));
     relink(c.prev, rest);
-    fx_replace(c.link, rest, (s - n - 4) & ~1u, addr_of(rest));
+    if (indexed) fx_replace(c.link, rest, (s - n - 4) & ~1u, addr_of(rest));
     given_size = n;
   }
   set_header(given, given_size, IN_USE);
@@ -199,9 +262,14 @@ bool new_arena() {
   set_header(link, MEM_MAX_BLOCK, 0);
   set_next_free(link, 0);
   // The new block goes at the tail of the free list.
-  if (uint32_t tail = fx_tail()) set_next_free(tail, link);
+  uint32_t tail = 0;
+  if (indexed) tail = fx_tail();
+  else
+    for (uint32_t cur = free_head; cur; cur = next_free(cur)) tail = cur;
+  if (tail) set_next_free(tail, link);
   else free_head = link;
-  fx_push_back(link, MEM_MAX_BLOCK, addr_of(link));
+  if (indexed) fx_push_back(link, MEM_MAX_BLOCK, addr_of(link));
+  count_free(1);
   return true;
 }
 
@@ -209,7 +277,7 @@ bool new_arena() {
 void merge_pass() {
   if (!free_head || compacted) return;
   uint32_t head = 0, tail = 0;
-  fx_clear();
+  int count = 0;
   for (uint32_t number = arena_head; number; number = rd32(arena_table()[number - 1].base + 8)) {
     uint32_t arena = (number - 1) << 16;
     uint32_t off = FIRST_BLOCK;
@@ -235,13 +303,16 @@ void merge_pass() {
         if (tail) set_next_free(tail, link);
         else head = link;
         tail = link;
-        fx_push_back(link, s, addr_of(link));
+        count++;
       }
       off = next;
     }
   }
   free_head = head;
   compacted = true;
+  index_drop();
+  free_count = 0;
+  count_free(count);
 }
 
 int call_handler_chain(int size) {
@@ -305,7 +376,8 @@ void mem_init() {
   handlers = nullptr;
   reserve_spent = false;
   reserve = nullptr;
-  fx_clear();
+  index_drop();
+  free_count = 0;
   if (new_arena()) reserve = place(MEM_RESERVE_SIZE, MEM_RESERVE_SIZE);
   if (!reserve) internal_error("", MOD_MEMMGR, __LINE__);
   oom_callback = call_handler_chain;
@@ -318,7 +390,8 @@ void mem_shutdown() {
     GlobalFree(a.handle);
   }
   arena_table().clear();
-  fx_clear();
+  index_drop();
+  free_count = 0;
   arena_head = 0;
   free_head = 0;
   compacted = true;
@@ -363,7 +436,8 @@ void mem_free(void* block) {
   set_header(link, s, 0);
   set_next_free(link, free_head);
   free_head = link;
-  fx_push_front(link, s, addr_of(link));
+  if (indexed) fx_push_front(link, s, addr_of(link));
+  count_free(1);
   compacted = false;
   // The link word stays readable to the allocator only.
   HEAP_POISON(payload(link), s);

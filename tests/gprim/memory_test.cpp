@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -454,12 +455,17 @@ TEST_F(Memory, PlacementChoosesWhatTheWalkOfTheFreeListChooses) {
     std::mt19937 random(12345u + (unsigned)strategy);
     std::vector<void*> live;
     int compared = 0;
+    size_t longest = 0;
     for (int step = 0; step < 20000; step++) {
-      if (live.empty() || random() % 10 < 6) {
+      // Phases that mostly allocate and phases that mostly free, so that the
+      // list grows long and shrinks again.
+      unsigned alloc_share = (step / 2000) % 2 ? 3 : 7;
+      if (live.empty() || random() % 10 < alloc_share) {
         unsigned pick = random() % 100;
         unsigned n = pick < 60 ? random() % 64 : pick < 92 ? 64 + random() % 1000 : 1000 + random() % 20000;
         std::vector<FreeBlock> list;
         mem_test_each_free(collect_free, &list);
+        longest = std::max(longest, list.size());
         unsigned a = rounded(n);
         int choice = walk_choice(strategy, list, a);
         void* p = mem_alloc(n, "replay");
@@ -476,8 +482,10 @@ TEST_F(Memory, PlacementChoosesWhatTheWalkOfTheFreeListChooses) {
         live.pop_back();
       }
     }
-    // The run must have met full arenas (merging passes) as well as long lists.
+    // The run must have met full arenas (merging passes), and long lists
+    // (hundreds of blocks) as well as short ones.
     EXPECT_GT(compared, 5000);
+    EXPECT_GT(longest, 200u);
     EXPECT_EQ(mem_arena_count(), 4);
     for (void* p : live) mem_free(p);
   }
