@@ -2,6 +2,8 @@
 // through the archive (bytes, lines, characters) and handed to the readers
 // that take their data from archives (dither, font, bitmap, messages,
 // options), each on a fresh opening of the entry.
+#include <strings.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,11 +36,21 @@ std::vector<std::string> entry_names(const uint8_t* data, size_t size) {
   return out;
 }
 
+// An entry name that names a file as it stands (lookups go by the name of
+// a file spec, so a name with a folder part or other marks is never found).
+bool plain_name(const std::string& name) {
+  FileSpec spec;
+  return fs_parse_spec(&spec, name.c_str()) && strcasecmp(spec.name, name.c_str()) == 0;
+}
+
 // Reads the entry whole in the three ways readers do.
 void read_entry(const std::string& name, long archive_size) {
   for (int way = 0; way < 3; way++) {
     FILE* s = res_open_entry(name.c_str());
-    if (!s) fuzz::fail("an entry of a loaded archive does not open");
+    if (!s) {
+      if (plain_name(name)) fuzz::fail("an entry of a loaded archive does not open");
+      return;
+    }
     long size = res_size(s);
     if (size < 0 || size > archive_size) fuzz::fail("an entry's size is outside its archive");
     char buf[512];

@@ -61,7 +61,11 @@ finish() {
   kept=$(find "$runs/artifacts/$target" -type f | wc -l)
   [ "$rc" -eq 0 ] && [ "$kept" -gt 0 ] && rc=1
   if [ "$rc" -eq 0 ]; then
-    echo "fuzz $target: passed $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$runs/$target.log" | grep -o '[0-9]*$') runs"
+    # Executions: the final statistics, or in fork mode the last status line.
+    local execs
+    execs=$(grep -a -o 'stat::number_of_executed_units: *[0-9]*' "$runs/$target.log" | tail -1 | grep -o '[0-9]*$')
+    [ -n "$execs" ] || execs=$(grep -a -o '^#[0-9]*' "$runs/$target.log" | tail -1 | tr -d '#')
+    echo "fuzz $target: passed, ${execs:-?} inputs run"
   else
     echo "fuzz $target: FAILED (exit $rc, $kept input(s) kept), log $runs/$target.log"
     grep -m3 -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|fuzz property failed|ALARM)' "$runs/$target.log" | sed 's/^/    /'
