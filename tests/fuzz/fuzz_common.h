@@ -1,5 +1,6 @@
-// Shared set-up of the fuzz targets: one private folder per process that is
-// the temporary folder and the program folder (so that nothing a reader
+// Shared set-up of the fuzz targets: one private folder per process (in
+// $TMPDIR, else /tmp; kept when a run stops at a finding) that is the
+// temporary folder and the program folder (so that nothing a reader
 // writes lands outside it), message boxes answered at once, and the input
 // written to a file there for the readers that take a file name.
 #pragma once
@@ -43,8 +44,9 @@ inline int box_ok(const char*, const char*, unsigned) { return 1; }
 // The private folder, made at the first call with "tmp" and "models" in it.
 inline const std::string& folder() {
   if (!folder_name().empty()) return folder_name();
-  char tmpl[] = "/tmp/vyr-fuzz-XXXXXX";
-  if (!mkdtemp(tmpl)) {
+  std::error_code ec;
+  std::string tmpl = (fs::temp_directory_path(ec) / "vyr-fuzz-XXXXXX").string();
+  if (ec || !mkdtemp(tmpl.data())) {
     std::perror("mkdtemp");
     std::abort();
   }
