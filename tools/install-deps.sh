@@ -4,7 +4,8 @@
 set -eu
 pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation
-      libx11-dev libxext-dev libpng-dev libcairo2-dev xvfb xauth xclip poppler-utils)
+      libx11-dev libxext-dev libpng-dev libcairo2-dev xvfb xauth xclip poppler-utils
+      clang libclang-rt-dev clang-format)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -9,7 +9,9 @@
 // (0 = end; no header lies at offset 0).
 #include "gprim/core/memory.h"
 
+#include "gprim/core/asan.h"
 #include "gprim/core/error.h"
+#include "gprim/core/free_index.h"
 #include "gprim/core/internal_error.h"
 #include "gprim/core/object.h"
 #include "platform/global_memory.h"
@@ -18,19 +20,12 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VYR_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VYR_ASAN 1
-#endif
-
 #ifdef VYR_ASAN
 #include <sanitizer/asan_interface.h>
-// Headers and free payloads are poisoned, so that the sanitizer build sees a
-// write past a block's end; the allocator reads its own words unchecked.
+// Arena headers, block headers, free payloads and the slack behind what a
+// caller asked for are poisoned, so that the sanitizer build sees a read or
+// write past a block's end or into a freed block; the allocator reads its
+// own words unchecked.
 #define HEAP_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
 #define HEAP_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
 #define HEAP_WORD_ACCESS __attribute__((no_sanitize_address))
@@ -69,6 +64,12 @@ std::vector<ArenaSlot>& arena_table() {
 }
 uint32_t arena_head = 0;        // newest arena number + 1; 0 = none
 uint32_t free_head = 0;
+// The free-list index (gprim/core/free_index.h) is kept only while the list
+// is long: a short list is walked faster than the index is kept up.
+constexpr int INDEX_FROM = 64;   // blocks on the list at which the index is built
+constexpr int INDEX_UNTIL = 16;  // and below which it is dropped again
+int free_count = 0;
+bool indexed = false;
 bool compacted = true;
 int placement = 0;
 int recorded_strategy = 1;
@@ -118,7 +119,12 @@ bool whole_block(int strategy, uint32_t s, uint32_t a) {
   return (strategy == 0 || strategy == 1) && a < 12 && s < 40;
 }
 
-Choice choose(int strategy, uint32_t a) {
+uintptr_t addr_of(uint32_t link) { return reinterpret_cast<uintptr_t>(at(link)); }
+
+// The block the strategy chooses: the first that fits (0, 4), the best fit
+// stopping at a leftover of 8 or less (1), the fitting block at the highest
+// (2) or lowest (3) address, by walking the free list.
+Choice walk_choose(int strategy, uint32_t a) {
   Choice best;
   uint32_t best_leftover = 0;
   uintptr_t best_addr = 0;
@@ -141,7 +147,7 @@ Choice choose(int strategy, uint32_t a) {
       }
       case 2:
       case 3: {
-        uintptr_t addr = reinterpret_cast<uintptr_t>(at(cur));
+        uintptr_t addr = addr_of(cur);
         if (!best.link || (strategy == 2 ? addr > best_addr : addr < best_addr)) {
           best = Choice{prev, cur};
           best_addr = addr;
@@ -153,8 +159,50 @@ Choice choose(int strategy, uint32_t a) {
   return best;
 }
 
-// Places a request of a (rounded) bytes; the zero-filled payload or NULL.
-void* place(uint32_t a) {
+void index_build() {
+  fx_clear();
+  for (uint32_t cur = free_head; cur; cur = next_free(cur)) fx_push_back(cur, block_size(cur), addr_of(cur));
+  indexed = true;
+}
+
+void index_drop() {
+  fx_clear();
+  indexed = false;
+}
+
+// The list has gained or lost a block: the index follows its length.
+void count_free(int delta) {
+  free_count += delta;
+  if (!indexed && free_count >= INDEX_FROM) index_build();
+  else if (indexed && free_count < INDEX_UNTIL) index_drop();
+}
+
+// The same choice as the walk, through the index while there is one.
+Choice choose(int strategy, uint32_t a) {
+  if (!indexed) return walk_choose(strategy, a);
+  uint32_t link = 0;
+  switch (strategy) {
+    case 0:
+    case 4: link = fx_first_fit(a); break;
+    case 1: link = fx_best_fit(a); break;
+    case 2: link = fx_highest_fit(a); break;
+    case 3: link = fx_lowest_fit(a); break;
+  }
+  if (!link) return Choice{};
+  return Choice{fx_prev(link), link};
+}
+
+// The caller may use the first `used` bytes of a payload of `size`; the
+// slack behind them stays poisoned like the headers.
+void expose(uint8_t* p, uint32_t size, unsigned used) {
+  if (used > size) used = size;
+  HEAP_UNPOISON(p, used);
+  HEAP_POISON(p + used, size - used);
+}
+
+// Places a request of a (rounded) bytes, of which the caller asked for
+// `used`; the zero-filled payload or NULL.
+void* place(uint32_t a, unsigned used) {
   int strategy = placement;
   Choice c = choose(strategy, a);
   if (!c.link) return nullptr;
@@ -163,6 +211,8 @@ void* place(uint32_t a) {
   uint32_t given_size = s;
   if (whole_block(strategy, s, a)) {
     relink(c.prev, next_free(c.link));
+    if (indexed) fx_remove(c.link);
+    count_free(-1);
   } else if (strategy == 2 || strategy == 4) {
     // Back part: B shrinks in place and stays in the list.
     uint32_t h = c.link & 0xFFFF;
@@ -170,6 +220,7 @@ void* place(uint32_t a) {
     given = (c.link & 0xFFFF0000u) | g;
     given_size = h + s - g;
     set_header(c.link, g - h - 4, 0);
+    if (indexed) fx_resize(c.link, g - h - 4);
   } else {
     // Front part: the rest becomes a free block in B's place.
     uint32_t n = granule(strategy == 1 && a < 12 ? 12 : a);
@@ -177,12 +228,14 @@ void* place(uint32_t a) {
     set_header(rest, (s - n - 4) & ~1u, 0);
     set_next_free(rest, next_free(c.link));
     relink(c.prev, rest);
+    if (indexed) fx_replace(c.link, rest, (s - n - 4) & ~1u, addr_of(rest));
     given_size = n;
   }
   set_header(given, given_size, IN_USE);
   uint8_t* p = payload(given);
   HEAP_UNPOISON(p, given_size);
   std::memset(p, 0, given_size);
+  expose(p, given_size, used);
   return p;
 }
 
@@ -209,13 +262,14 @@ bool new_arena() {
   set_header(link, MEM_MAX_BLOCK, 0);
   set_next_free(link, 0);
   // The new block goes at the tail of the free list.
-  if (!free_head) {
-    free_head = link;
-  } else {
-    uint32_t cur = free_head;
-    while (next_free(cur)) cur = next_free(cur);
-    set_next_free(cur, link);
-  }
+  uint32_t tail = 0;
+  if (indexed) tail = fx_tail();
+  else
+    for (uint32_t cur = free_head; cur; cur = next_free(cur)) tail = cur;
+  if (tail) set_next_free(tail, link);
+  else free_head = link;
+  if (indexed) fx_push_back(link, MEM_MAX_BLOCK, addr_of(link));
+  count_free(1);
   return true;
 }
 
@@ -223,6 +277,7 @@ bool new_arena() {
 void merge_pass() {
   if (!free_head || compacted) return;
   uint32_t head = 0, tail = 0;
+  int count = 0;
   for (uint32_t number = arena_head; number; number = rd32(arena_table()[number - 1].base + 8)) {
     uint32_t arena = (number - 1) << 16;
     uint32_t off = FIRST_BLOCK;
@@ -248,12 +303,16 @@ void merge_pass() {
         if (tail) set_next_free(tail, link);
         else head = link;
         tail = link;
+        count++;
       }
       off = next;
     }
   }
   free_head = head;
   compacted = true;
+  index_drop();
+  free_count = 0;
+  count_free(count);
 }
 
 int call_handler_chain(int size) {
@@ -295,7 +354,7 @@ uint32_t block_of(const void* block) {
 
 void take_reserve() {
   merge_pass();
-  void* r = place(MEM_RESERVE_SIZE);
+  void* r = place(MEM_RESERVE_SIZE, MEM_RESERVE_SIZE);
   if (r) {
     reserve = r;
     reserve_spent = false;
@@ -317,7 +376,9 @@ void mem_init() {
   handlers = nullptr;
   reserve_spent = false;
   reserve = nullptr;
-  if (new_arena()) reserve = place(MEM_RESERVE_SIZE);
+  index_drop();
+  free_count = 0;
+  if (new_arena()) reserve = place(MEM_RESERVE_SIZE, MEM_RESERVE_SIZE);
   if (!reserve) internal_error("", MOD_MEMMGR, __LINE__);
   oom_callback = call_handler_chain;
 }
@@ -329,6 +390,8 @@ void mem_shutdown() {
     GlobalFree(a.handle);
   }
   arena_table().clear();
+  index_drop();
+  free_count = 0;
   arena_head = 0;
   free_head = 0;
   compacted = true;
@@ -343,10 +406,10 @@ void* mem_alloc(unsigned size, const char*) {
   if (!started) mem_init();
   if (reserve_spent && level <= 0) return nullptr;
   uint32_t a = round_request(size);
-  if (void* p = place(a)) return p;
+  if (void* p = place(a, size)) return p;
   // A request larger than a whole arena's block would only take an arena in vain.
   if (a <= MEM_MAX_BLOCK && new_arena()) {
-    if (void* p = place(a)) return p;
+    if (void* p = place(a, size)) return p;
   }
   for (;;) {
     if (level > 0 && reserve) {
@@ -356,7 +419,7 @@ void* mem_alloc(unsigned size, const char*) {
       mem_free(r);
     }
     merge_pass();
-    if (void* p = place(a)) return p;
+    if (void* p = place(a, size)) return p;
     if (level < 0 || !run_oom_callback((int)size)) break;
   }
   if (level >= 0) error_set(MEM_ERR_NO_MEMORY);
@@ -373,6 +436,8 @@ void mem_free(void* block) {
   set_header(link, s, 0);
   set_next_free(link, free_head);
   free_head = link;
+  if (indexed) fx_push_front(link, s, addr_of(link));
+  count_free(1);
   compacted = false;
   // The link word stays readable to the allocator only.
   HEAP_POISON(payload(link), s);
@@ -387,10 +452,19 @@ void* Realloc(void* block, unsigned size) {
   uint32_t s = word & 0xFFFE;
   uint32_t a = round_request(size);
   // The same block when the size rounds into it as a new block of it would.
-  if (a <= s && s - a < 8) return block;
+  if (a <= s && s - a < 8) {
+    expose(static_cast<uint8_t*>(block), s, size);
+    return block;
+  }
   void* fresh = mem_alloc(size, "Realloc");
   if (!fresh) return nullptr;
+  // The copy reads and writes whole blocks, slack included: the
+  // allocator's own access.
+  uint32_t fresh_size = block_size(block_of(fresh));
+  HEAP_UNPOISON(block, s);
+  HEAP_UNPOISON(fresh, fresh_size);
   std::memcpy(fresh, block, s < a ? s : a);
+  expose(static_cast<uint8_t*>(fresh), fresh_size, size);
   mem_free(block);
   return fresh;
 }
@@ -436,4 +510,8 @@ int mem_free_block_count() {
   int n = 0;
   for (uint32_t cur = free_head; cur; cur = next_free(cur)) n++;
   return n;
+}
+
+void mem_test_each_free(void (*fn)(const void* payload, unsigned size, void* ctx), void* ctx) {
+  for (uint32_t cur = free_head; cur; cur = next_free(cur)) fn(payload(cur), block_size(cur), ctx);
 }

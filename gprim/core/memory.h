@@ -47,3 +47,6 @@ void mem_test_arena_limit(int max_arenas);
 unsigned mem_block_size(const void* block);
 int mem_arena_count();
 int mem_free_block_count();
+// Calls fn with every free block's payload address and size, in free-list
+// order (the plain walk the placement strategies are defined by).
+void mem_test_each_free(void (*fn)(const void* payload, unsigned size, void* ctx), void* ctx);

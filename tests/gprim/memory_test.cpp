@@ -3,6 +3,7 @@
 // by the test hook).
 #include "gprim/core/memory.h"
 
+#include "gprim/core/asan.h"
 #include "gprim/core/error.h"
 #include "gprim/core/msgbox_hook.h"
 #include "gprim/startup/stop.h"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,11 @@ class Memory : public ::testing::Test {
 };
 }  // namespace
 
+// Looks at whole blocks, the slack behind a request included (which the
+// sanitizer build keeps poisoned for the caller).
+#ifdef VYR_ASAN
+__attribute__((no_sanitize_address))
+#endif
 bool all_zero(const void* p, unsigned n) {
   const auto* b = static_cast<const unsigned char*>(p);
   for (unsigned i = 0; i < n; i++) {
@@ -81,8 +89,8 @@ TEST_F(Memory, ReusedBlockIsZeroFilled) {
 
 TEST_F(Memory, ReallocKeepsBlockWhenSizeRoundsToIt) {
   void* p = mem_alloc(10, "test");
-  EXPECT_EQ(Realloc(p, 12), p);
   EXPECT_EQ(Realloc(p, 9), p);
+  EXPECT_EQ(Realloc(p, 12), p);
   std::memcpy(p, "abcdefghij", 10);
   char* q = static_cast<char*>(Realloc(p, 200));
   ASSERT_NE(q, nullptr);
@@ -394,10 +402,138 @@ TEST_F(Memory, ArenasGrowWhileMemoryLasts) {
   EXPECT_EQ(blocks.size(), 6u);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-TEST_F(Memory, WritingPastABlockIsCaughtBySanitizer) {
-  char* p = static_cast<char*>(mem_alloc(12, "overrun"));
-  EXPECT_DEATH(p[12] = 1, "use-after-poison");
+// ---- Placement against the plain walk of the free list ---------------------
+
+struct FreeBlock {
+  uintptr_t payload;
+  unsigned size;
+};
+
+void collect_free(const void* payload, unsigned size, void* ctx) {
+  static_cast<std::vector<FreeBlock>*>(ctx)->push_back({reinterpret_cast<uintptr_t>(payload), size});
+}
+
+unsigned rounded(unsigned n) { return n < 4 ? 4 : n > MEM_MAX_BLOCK ? MEM_MAX_BLOCK + 2 : (n + 1) & ~1u; }
+
+// The block each strategy's walk of the list in list order chooses; -1: none fits.
+int walk_choice(int strategy, const std::vector<FreeBlock>& list, unsigned a) {
+  int best = -1;
+  for (int i = 0; i < (int)list.size(); i++) {
+    unsigned s = list[i].size;
+    if (s < a) continue;
+    if (strategy == 0 || strategy == 4) return i;
+    if (strategy == 1) {
+      if (best < 0 || s - a < list[best].size - a) {
+        best = i;
+        if (s - a <= 8) return best;
+      }
+    } else if (best < 0 || (strategy == 2 ? list[i].payload > list[best].payload
+                                          : list[i].payload < list[best].payload)) {
+      best = i;
+    }
+  }
+  return best;
+}
+
+// The payload the chosen block gives: its own, or its back part.
+uintptr_t given_payload(int strategy, const FreeBlock& b, unsigned a) {
+  unsigned leftover = b.size - a;
+  bool whole = leftover <= 20 || ((strategy == 0 || strategy == 1) && a < 12 && b.size < 40);
+  if (whole || (strategy != 2 && strategy != 4)) return b.payload;
+  uintptr_t header = b.payload - 4;
+  return ((header + b.size - a - 4) & ~uintptr_t(7)) + 4 + 4;
+}
+
+TEST_F(Memory, PlacementChoosesWhatTheWalkOfTheFreeListChooses) {
+  for (int strategy = 0; strategy <= 4; strategy++) {
+    SCOPED_TRACE("strategy " + std::to_string(strategy));
+    mem_shutdown();
+    mem_test_arena_limit(4);
+    mem_init();
+    set_alloc_strategy(strategy == 0 ? 1 : 0);
+    set_alloc_strategy(strategy);
+    std::mt19937 random(12345u + (unsigned)strategy);
+    std::vector<void*> live;
+    int compared = 0;
+    size_t longest = 0;
+    for (int step = 0; step < 20000; step++) {
+      // Phases that mostly allocate and phases that mostly free, so that the
+      // list grows long and shrinks again.
+      unsigned alloc_share = (step / 2000) % 2 ? 3 : 7;
+      if (live.empty() || random() % 10 < alloc_share) {
+        unsigned pick = random() % 100;
+        unsigned n = pick < 60 ? random() % 64 : pick < 92 ? 64 + random() % 1000 : 1000 + random() % 20000;
+        std::vector<FreeBlock> list;
+        mem_test_each_free(collect_free, &list);
+        longest = std::max(longest, list.size());
+        unsigned a = rounded(n);
+        int choice = walk_choice(strategy, list, a);
+        void* p = mem_alloc(n, "replay");
+        error_reset();
+        if (choice >= 0) {
+          ASSERT_EQ(reinterpret_cast<uintptr_t>(p), given_payload(strategy, list[choice], a)) << "step " << step;
+          compared++;
+        }
+        if (p) live.push_back(p);
+      } else {
+        size_t i = random() % live.size();
+        mem_free(live[i]);
+        live[i] = live.back();
+        live.pop_back();
+      }
+    }
+    // The run must have met full arenas (merging passes), and long lists
+    // (hundreds of blocks) as well as short ones.
+    EXPECT_GT(compared, 5000);
+    EXPECT_GT(longest, 200u);
+    EXPECT_EQ(mem_arena_count(), 4);
+    for (void* p : live) mem_free(p);
+  }
+}
+
+#ifdef VYR_ASAN
+// Each access lies just outside what the caller may touch: the slack behind
+// a request, the next block's header, a freed block, the arena's header.
+TEST_F(Memory, AccessOutsideABlockIsCaughtBySanitizer) {
+  struct Case {
+    const char* name;
+    void (*access)();
+  } cases[] = {
+      {"one byte past a 10-byte request (slack)",
+       [] { static_cast<volatile char*>(mem_alloc(10, "overrun"))[10] = 1; }},
+      {"one byte past a 12-byte block (next header)",
+       [] { static_cast<volatile char*>(mem_alloc(12, "overrun"))[12] = 1; }},
+      {"the byte before a block (its header)", [] { static_cast<volatile char*>(mem_alloc(12, "overrun"))[-1] = 1; }},
+      {"a read of a freed block",
+       [] {
+         auto* p = static_cast<volatile char*>(mem_alloc(40, "freed"));
+         mem_free(const_cast<char*>(p));
+         (void)p[8];
+       }},
+      {"past a block shrunk in place by Realloc",
+       [] {
+         auto* p = static_cast<volatile char*>(mem_alloc(12, "shrunk"));
+         p = static_cast<volatile char*>(Realloc(const_cast<char*>(p), 9));
+         p[9] = 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DEATH(c.access(), "use-after-poison");
+  }
+}
+
+TEST_F(Memory, EveryByteAskedForIsUsable) {
+  for (unsigned n : {1u, 5u, 10u, 12u, 13u, 100u, 3000u}) {
+    auto* p = static_cast<char*>(mem_alloc(n, "use"));
+    ASSERT_NE(p, nullptr);
+    std::memset(p, 0x5A, n);
+    auto* q = static_cast<char*>(Realloc(p, n + 50));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q[n - 1], 0x5A);
+    std::memset(q, 0, n + 50);
+    mem_free(q);
+  }
 }
 #endif
 
