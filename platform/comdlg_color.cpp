@@ -218,19 +218,12 @@ BOOL ChooseColorA(CHOOSECOLORA* cc) {
     if (id == IDOK || (id == kColourGridId && code == GRID_DBLCLK)) {
       chosen = colours[(size_t)SendMessageA(grid, GRID_GETSEL, 0, 0) % kCount];
       EndDialog(h, IDOK);
-    } else if (id == IDCANCEL) {
-      EndDialog(h, IDCANCEL);
     } else {
       return FALSE;
     }
     return TRUE;
   };
-  INT_PTR r = comdlg_run(colour_template(cc->Flags & CC_SHOWHELP), run);
-  if (r == -1) {
-    comdlg_set_error(CDERR_DIALOGFAILURE);
-    return FALSE;
-  }
-  if (r != IDOK) return FALSE;
+  if (!comdlg_run(colour_template(cc->Flags & CC_SHOWHELP), run)) return FALSE;
   cc->rgbResult = chosen;
   return TRUE;
 }

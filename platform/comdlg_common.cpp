@@ -1,6 +1,7 @@
 // The common dialogs' shared dialog procedure: the hook first, then the
 // Help button, then the dialog's own handling.
 #include "platform/comdlg_common.h"
+#include "platform/comdlg_error.h"
 #include "platform/user_message.h"
 #include "platform/user_window.h"
 
@@ -36,6 +37,10 @@ INT_PTR CALLBACK common_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     send_help(dlg, run);
     return TRUE;
   }
+  if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
+    EndDialog(dlg, IDCANCEL);
+    return TRUE;
+  }
   return run->handle(dlg, msg, wp, lp);
 }
 
@@ -46,8 +51,10 @@ UINT comdlg_help_message() {
   return msg;
 }
 
-INT_PTR comdlg_run(const std::vector<uint8_t>& tpl, ComdlgRun& run) {
-  return user_dialog_box(nullptr, tpl.data(), tpl.size(), run.owner, common_proc, (LPARAM)&run);
+bool comdlg_run(const std::vector<uint8_t>& tpl, ComdlgRun& run) {
+  INT_PTR r = user_dialog_box(nullptr, tpl.data(), tpl.size(), run.owner, common_proc, (LPARAM)&run);
+  if (r == -1) comdlg_set_error(CDERR_DIALOGFAILURE);
+  return r == IDOK;
 }
 
 void comdlg_set_answer_hook(ComdlgAnswerHook hook) { answer_hook() = std::move(hook); }

@@ -27,9 +27,11 @@ struct ComdlgRun {
   HWND owner = nullptr;
   std::function<INT_PTR(HWND, UINT, WPARAM, LPARAM)> handle;
 };
-// Runs a dialog made from template bytes modally with `run`; the result of
-// EndDialog, or -1 when the dialog could not be made.
-INT_PTR comdlg_run(const std::vector<uint8_t>& tpl, ComdlgRun& run);
+// Runs a dialog made from template bytes modally with `run`; Cancel (and
+// the close box, Esc) ends it. True when `handle` ended it with IDOK; false
+// when cancelled, or when the dialog could not be made (then
+// CommDlgExtendedError says CDERR_DIALOGFAILURE).
+bool comdlg_run(const std::vector<uint8_t>& tpl, ComdlgRun& run);
 
 // --- Answers instead of dialogs (test harness) --------------------------
 enum class ComdlgKind { Open, Save, Colour, PrintSetup };

@@ -55,7 +55,10 @@ struct FileDialog {
     for (const std::string& f : l.files) SendMessageA(files, LB_ADDSTRING, 0, (LPARAM)f.c_str());
     SendMessageA(dirs, LB_RESETCONTENT, 0, 0);
     for (const std::string& d : l.dirs) SendMessageA(dirs, LB_ADDSTRING, 0, (LPARAM)d.c_str());
-    SetDlgItemTextA(dlg, stc1, dir.c_str());
+    // A long path shows its end, which says where one is.
+    std::string shown = dir;
+    if (shown.size() > 24) shown = ".../" + fs::path(dir).filename().string();
+    SetDlgItemTextA(dlg, stc1, shown.c_str());
   }
   void enter_dir(const std::string& path) {
     dir = path;
@@ -178,7 +181,6 @@ struct FileDialog {
       case WM_COMMAND: {
         WORD id = LOWORD(wp), code = HIWORD(wp);
         if (id == IDOK) ok_pressed();
-        else if (id == IDCANCEL) EndDialog(h, IDCANCEL);
         else if (id == lst1 && code == LBN_SELCHANGE) file_selected();
         else if (id == lst1 && code == LBN_DBLCLK) {
           file_selected();
@@ -207,7 +209,7 @@ std::vector<uint8_t> file_template(const char* title, bool help) {
       .add(DLG_STATIC, SS_LEFT | SS_NOPREFIX, 138, 18, 70, 9, stc1)
       .add(DLG_LISTBOX, WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 138, 32, 70, 68, lst2)
       .add(DLG_STATIC, SS_LEFT, 6, 104, 124, 9, stc2, "Files of &type:")
-      .add(DLG_COMBOBOX, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 6, 114, 124, 60, cmb1)
+      .add(DLG_COMBOBOX, WS_TABSTOP | CBS_DROPDOWNLIST, 6, 114, 124, 60, cmb1)
       .add(DLG_BUTTON, WS_TABSTOP | BS_DEFPUSHBUTTON, 214, 6, 48, 14, IDOK, "OK")
       .add(DLG_BUTTON, WS_TABSTOP | BS_PUSHBUTTON, 214, 24, 48, 14, IDCANCEL, "Cancel");
   if (help) t.add(DLG_BUTTON, WS_TABSTOP | BS_PUSHBUTTON, 214, 42, 48, 14, pshHelp, "&Help");
@@ -247,12 +249,7 @@ BOOL file_dialog(OPENFILENAMEA* ofn, bool save) {
   run.data = (LPARAM)ofn;
   run.owner = ofn->hwndOwner;
   run.handle = [&fd](HWND h, UINT m, WPARAM w, LPARAM l) { return fd.handle(h, m, w, l); };
-  INT_PTR r = comdlg_run(file_template(fd.title(), ofn->Flags & OFN_SHOWHELP), run);
-  if (r == -1) {
-    comdlg_set_error(CDERR_DIALOGFAILURE);
-    return FALSE;
-  }
-  return r == IDOK && fd.store();
+  return comdlg_run(file_template(fd.title(), ofn->Flags & OFN_SHOWHELP), run) && fd.store();
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ std::vector<uint8_t> setup_template(const char* title, bool help) {
   DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER,
                           title, 230, 64);
   t.add(DLG_STATIC, SS_LEFT, 6, 8, 50, 9, stc1, "&Printer:")
-      .add(DLG_COMBOBOX, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 58, 6, 110, 60, cmb4)
+      .add(DLG_COMBOBOX, WS_TABSTOP | CBS_DROPDOWNLIST, 58, 6, 110, 60, cmb4)
       .add(DLG_STATIC, SS_LEFT, 6, 26, 50, 9, stc2, "Output &file:")
       .add(DLG_EDIT, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 58, 24, 110, 12, edt1)
       .add(DLG_STATIC, SS_LEFT | SS_NOPREFIX, 58, 40, 110, 18, stc3)
@@ -172,17 +172,11 @@ BOOL comdlg_print_setup_dialog(PRINTDLGA* pd) {
       GetDlgItemTextA(h, edt1, text, sizeof text);
       output = text;
       EndDialog(h, IDOK);
-    } else if (id == IDCANCEL) {
-      EndDialog(h, IDCANCEL);
     } else {
       return FALSE;
     }
     return TRUE;
   };
-  INT_PTR r = comdlg_run(setup_template(title, pd->Flags & PD_SHOWHELP), run);
-  if (r == -1) {
-    comdlg_set_error(CDERR_DIALOGFAILURE);
-    return FALSE;
-  }
-  return r == IDOK && apply(pd, list[(size_t)chosen], output);
+  return comdlg_run(setup_template(title, pd->Flags & PD_SHOWHELP), run) &&
+         apply(pd, list[(size_t)chosen], output);
 }

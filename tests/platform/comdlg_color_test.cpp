@@ -2,15 +2,10 @@
 // from CC_RGBINIT, a click on a swatch, the arrow keys, cancel, the hook,
 // and the harness's answers.
 #include "platform/comdlg_color.h"
+#include "tests/platform/comdlg_test_util.h"
 #include "tests/platform/dialog_test_util.h"
 
 namespace {
-
-LPARAM g_init_param = 0;
-UINT_PTR hook(HWND, UINT msg, WPARAM, LPARAM lp) {
-  if (msg == WM_INITDIALOG) g_init_param = lp;
-  return 0;
-}
 
 class ColourDialogTest : public DialogFixture {
  protected:
@@ -23,8 +18,8 @@ class ColourDialogTest : public DialogFixture {
     cc.hwndOwner = owner;
     cc.lpCustColors = custom;
     cc.Flags = CC_RGBINIT | CC_ENABLEHOOK;
-    cc.lpfnHook = hook;
-    g_init_param = 0;
+    cc.lpfnHook = test_hook;
+    hook_seen() = HookSeen{};
   }
   static void click_swatch(int i) {
     HWND grid = GetDlgItem(dialog(), kColourGridId);
@@ -41,7 +36,7 @@ TEST_F(ColourDialogTest, InitialSwatchClickArrowsAndCancel) {
   harness_script_push([] { harness_key(VK_RETURN); });
   ASSERT_TRUE(ChooseColorA(&cc));
   EXPECT_EQ(cc.rgbResult, custom[4]);
-  EXPECT_EQ(g_init_param, (LPARAM)&cc);
+  EXPECT_EQ(hook_seen().init_param, (LPARAM)&cc);
 
   harness_script_push([] { click_swatch(9); });
   harness_script_push([] { click_on(GetDlgItem(dialog(), IDOK)); });

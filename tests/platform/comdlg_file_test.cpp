@@ -6,23 +6,13 @@
 #include <cstring>
 #include "platform/comdlg_file.h"
 #include "platform/comdlg_file_names.h"
+#include "tests/platform/comdlg_test_util.h"
 #include "tests/platform/dialog_test_util.h"
 #include "tests/platform/temp_dir.h"
 
 namespace {
 
 const char kFilter[] = "Circuits (*.ca4)\0*.ca4\0Text (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
-
-std::vector<UINT>& hook_log() {
-  static std::vector<UINT> log;
-  return log;
-}
-LPARAM g_init_param = 0;
-UINT_PTR hook(HWND, UINT msg, WPARAM, LPARAM lp) {
-  if (msg == WM_INITDIALOG) g_init_param = lp;
-  if (msg == WM_INITDIALOG || msg == comdlg_help_message()) hook_log().push_back(msg);
-  return msg == comdlg_help_message();
-}
 
 class FileDialogTest : public DialogFixture {
  protected:
@@ -45,8 +35,7 @@ class FileDialogTest : public DialogFixture {
     ofn.lpstrInitialDir = root.c_str();
     ofn.lpstrDefExt = "ca4";
     ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-    hook_log().clear();
-    g_init_param = 0;
+    hook_seen() = HookSeen{};
     harness_msgbox_set_default(IDOK);
   }
   void TearDown() override {
@@ -84,7 +73,7 @@ class FileDialogTest : public DialogFixture {
 
 TEST_F(FileDialogTest, ChooseFromTheListOrTypeAPath) {
   ofn.Flags |= OFN_FILEMUSTEXIST | OFN_ENABLEHOOK | OFN_SHOWHELP;
-  ofn.lpfnHook = hook;
+  ofn.lpfnHook = test_hook;
   std::vector<std::string> files, dirs;
   harness_script_push([&] {
     files = items(lst1);
@@ -99,8 +88,8 @@ TEST_F(FileDialogTest, ChooseFromTheListOrTypeAPath) {
   EXPECT_STREQ(name + ofn.nFileOffset, "B.ca4");
   EXPECT_STREQ(name + ofn.nFileExtension, "ca4");
   EXPECT_EQ(ofn.nFilterIndex, 1u);
-  EXPECT_EQ(g_init_param, (LPARAM)&ofn);
-  EXPECT_EQ(hook_log(), (std::vector<UINT>{WM_INITDIALOG, comdlg_help_message()}));
+  EXPECT_EQ(hook_seen().init_param, (LPARAM)&ofn);
+  EXPECT_EQ(hook_seen().messages, (std::vector<UINT>{WM_INITDIALOG, comdlg_help_message()}));
   EXPECT_EQ(CommDlgExtendedError(), 0u);
 
   // A typed relative path without extension gets the default one; a

@@ -8,16 +8,11 @@
 #include "platform/gdi_text.h"
 #include "platform/global_memory.h"
 #include "platform/profile.h"
+#include "tests/platform/comdlg_test_util.h"
 #include "tests/platform/dialog_test_util.h"
 #include "tests/platform/temp_dir.h"
 
 namespace {
-
-LPARAM g_init_param = 0;
-UINT_PTR hook(HWND, UINT msg, WPARAM, LPARAM lp) {
-  if (msg == WM_INITDIALOG) g_init_param = lp;
-  return 0;
-}
 
 class PrintSetupTest : public DialogFixture {
  protected:
@@ -34,8 +29,8 @@ class PrintSetupTest : public DialogFixture {
     pd.Flags = PD_RETURNDEFAULT;
     ASSERT_TRUE(PrintDlgA(&pd));
     pd.Flags = PD_PRINTSETUP | PD_ENABLESETUPHOOK | PD_SHOWHELP;
-    pd.lpfnSetupHook = hook;
-    g_init_param = 0;
+    pd.lpfnSetupHook = test_hook;
+    hook_seen() = HookSeen{};
   }
   void TearDown() override {
     if (pd.hDevMode) GlobalFree(pd.hDevMode);
@@ -73,7 +68,7 @@ TEST_F(PrintSetupTest, ChooseTheFileThenACommandThenCancel) {
   harness_script_push([] { harness_key(VK_RETURN); });
   ASSERT_TRUE(PrintDlgA(&pd)) << CommDlgExtendedError();
   EXPECT_EQ(offered, (std::vector<std::string>{"PDF", "Copier"}));
-  EXPECT_EQ(g_init_param, (LPARAM)&pd);
+  EXPECT_EQ(hook_seen().init_param, (LPARAM)&pd);
   EXPECT_EQ(device(), "PDF");
   EXPECT_EQ(output(), dir + "/job.pdf");
   // A job on these blocks writes the chosen file.
@@ -114,6 +109,22 @@ TEST_F(PrintSetupTest, ChooseTheFileThenACommandThenCancel) {
   EXPECT_EQ(pd.hDevMode, mode_before);
   EXPECT_EQ(pd.hDevNames, names_before);
   EXPECT_EQ(device(), "Copier");
+}
+
+TEST_F(PrintSetupTest, HelpGoesToTheOwnerWhenNoHookTakesIt) {
+  pd.Flags = PD_PRINTSETUP | PD_SHOWHELP;
+  std::vector<std::pair<UINT, LPARAM>> got;
+  test_handlers()[owner] = [&](HWND, UINT m, WPARAM, LPARAM l, LRESULT*) {
+    if (m != comdlg_help_message()) return false;
+    got.push_back({m, l});
+    return true;
+  };
+  harness_script_push([] { click_on(GetDlgItem(dialog(), pshHelp)); });
+  harness_script_push([] { harness_key(VK_ESCAPE); });
+  EXPECT_FALSE(PrintDlgA(&pd));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].second, (LPARAM)&pd);
+  EXPECT_TRUE(hook_seen().messages.empty());
 }
 
 TEST_F(PrintSetupTest, HarnessAnswers) {
