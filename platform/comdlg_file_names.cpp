@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include "platform/kernel_files.h"
 
 namespace fs = std::filesystem;
 
@@ -25,29 +26,6 @@ std::vector<FileFilter> comdlg_parse_filter(const char* block) {
 
 namespace {
 
-bool glob(const char* pat, const char* name) {
-  // Iterative match with one backtrack point for the last '*'.
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*name) {
-    if (*pat == '*') {
-      star = pat++;
-      resume = name;
-    } else if (*pat == '?' ||
-               (*pat && std::tolower((unsigned char)*pat) == std::tolower((unsigned char)*name))) {
-      pat++;
-      name++;
-    } else if (star) {
-      pat = star + 1;
-      name = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*pat == '*') pat++;
-  return !*pat;
-}
-
 bool less_nocase(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return std::tolower((unsigned char)x) < std::tolower((unsigned char)y);
@@ -67,7 +45,7 @@ bool comdlg_name_matches(const std::string& name, const std::string& patterns) {
     while (!pat.empty() && pat.back() == ' ') pat.pop_back();
     if (!pat.empty()) {
       any = true;
-      if (pat == "*.*" || glob(pat.c_str(), name.c_str())) return true;
+      if (platform_wild_match(name.c_str(), pat.c_str())) return true;
     }
     start = end + 1;
   }
