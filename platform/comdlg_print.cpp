@@ -4,12 +4,13 @@
 #include <cstring>
 #include <string>
 #include "platform/comdlg_error.h"
+#include "platform/comdlg_print_setup.h"
 #include "platform/gdi_dc.h"
 #include "platform/global_memory.h"
 #include "platform/printers.h"
 
 namespace {
-PrintDialogUi g_ui = nullptr;
+PrintDialogUi g_ui = comdlg_print_setup_dialog;  // the layer's own dialog
 }
 
 void comdlg_set_print_dialog(PrintDialogUi ui) { g_ui = ui; }

@@ -1,28 +1,43 @@
-// The edit control's clipboard text, held in this process.
+// The edit control's clipboard text, through the layer's clipboard.
 #include "platform/ctl_clip.h"
 #include <cstring>
 #include <new>
-#include <optional>
-#include <string>
+#include "platform/global_memory.h"
+#include "platform/user_clipboard.h"
 
-namespace {
-std::optional<std::string>& held() {
-  static std::optional<std::string> text;
-  return text;
-}
-}  // namespace
-
-bool ctl_clip_put_text(const char* text) {
+bool ctl_clip_put_text(HWND owner, const char* text) {
   if (!text) return false;
-  held() = std::string(text);
-  return true;
+  size_t n = strlen(text) + 1;
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, n);
+  if (!mem) return false;
+  memcpy(GlobalLock(mem), text, n);
+  GlobalUnlock(mem);
+  if (!OpenClipboard(owner)) {
+    GlobalFree(mem);
+    return false;
+  }
+  bool ok = EmptyClipboard() && SetClipboardData(CF_TEXT, mem);
+  if (!ok) GlobalFree(mem);  // the clipboard took nothing
+  CloseClipboard();
+  return ok;
 }
 
-char* ctl_clip_get_text() {
-  if (!held()) return nullptr;
-  const std::string& t = *held();
-  char* copy = new (std::nothrow) char[t.size() + 1];
-  if (!copy) return nullptr;
-  memcpy(copy, t.c_str(), t.size() + 1);
+char* ctl_clip_get_text(HWND owner) {
+  if (!OpenClipboard(owner)) return nullptr;
+  char* copy = nullptr;
+  if (HANDLE mem = GetClipboardData(CF_TEXT)) {
+    const char* text = static_cast<const char*>(GlobalLock(mem));
+    if (text) {
+      // The block need not hold an end: stop at its size.
+      size_t n = strnlen(text, GlobalSize(mem));
+      copy = new (std::nothrow) char[n + 1];
+      if (copy) {
+        memcpy(copy, text, n);
+        copy[n] = 0;
+      }
+      GlobalUnlock(mem);
+    }
+  }
+  CloseClipboard();
   return copy;
 }

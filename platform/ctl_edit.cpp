@@ -323,14 +323,14 @@ std::string selected_text(const Edit* e) {
   return e->text.substr((size_t)sel_start(e), (size_t)(sel_end(e) - sel_start(e)));
 }
 
-void copy(const Edit* e) {
+void copy(HWND h, const Edit* e) {
   if (sel_start(e) == sel_end(e)) return;
-  ctl_clip_put_text(selected_text(e).c_str());
+  ctl_clip_put_text(h, selected_text(e).c_str());
 }
 
 void paste(HWND h, Edit* e) {
   if (read_only(h)) return;
-  std::unique_ptr<char[]> t(ctl_clip_get_text());
+  std::unique_ptr<char[]> t(ctl_clip_get_text(h));
   if (t) replace_selection(h, e, t.get(), true, Run::None, false);
 }
 
@@ -435,14 +435,14 @@ void key_down(HWND h, Edit* e, WPARAM vk) {
       break;
     case VK_DELETE:
       if (shift) {  // Shift+Delete cuts
-        copy(e);
+        copy(h, e);
         clear(h, e);
       } else {
         delete_char(h, e, false);
       }
       break;
     case VK_INSERT:
-      if (ctrl) copy(e);
+      if (ctrl) copy(h, e);
       else if (shift) paste(h, e);
       break;
     default:
@@ -453,9 +453,9 @@ void key_down(HWND h, Edit* e, WPARAM vk) {
 
 void char_typed(HWND h, Edit* e, WPARAM ch) {
   switch (ch) {
-    case 3: copy(e); return;                               // Ctrl+C
+    case 3: copy(h, e); return;                               // Ctrl+C
     case 0x16: paste(h, e); return;                        // Ctrl+V
-    case 0x18: copy(e); clear(h, e); return;               // Ctrl+X
+    case 0x18: copy(h, e); clear(h, e); return;               // Ctrl+X
     case 0x1A: undo(h, e); return;                         // Ctrl+Z
     case '\b': delete_char(h, e, true); return;
     default: break;
@@ -656,10 +656,10 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       vscroll(h, e, wp);
       return 0;
     case WM_COPY:
-      copy(e);
+      copy(h, e);
       return 0;
     case WM_CUT:
-      copy(e);
+      copy(h, e);
       clear(h, e);
       return 0;
     case WM_PASTE:

@@ -8,4 +8,5 @@ void harness_reset() {
   harness_msgbox_reset();
   harness_clock_uninstall();
   harness_printer_reset();
+  harness_comdlg_reset();
 }

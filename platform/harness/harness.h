@@ -4,6 +4,7 @@
 // header; this one includes them all.
 #pragma once
 #include "platform/harness/harness_clock.h"
+#include "platform/harness/harness_comdlg.h"
 #include "platform/harness/harness_input.h"
 #include "platform/harness/harness_inspect.h"
 #include "platform/harness/harness_loop.h"
@@ -11,5 +12,5 @@
 #include "platform/harness/harness_script.h"
 
 // Undoes everything the harness installed: the idle hook and its script,
-// the message-box answers, the virtual clock.
+// the message-box and common-dialog answers, the virtual clock.
 void harness_reset();

@@ -4,6 +4,8 @@
 // subclassing, and the greyed look of disabled controls.
 #include "tests/platform/dialog_test_util.h"
 #include "platform/ctl_clip.h"
+#include "platform/global_memory.h"
+#include "platform/user_clipboard.h"
 #include "platform/gdi_dc.h"
 #include "platform/gdi_text.h"
 #include "platform/user_metrics.h"
@@ -108,7 +110,7 @@ TEST_F(EditTest, LimitCutsTypingAndPastingAndSaysSo) {
   // A single-line field takes a pasted text up to its first line break.
   SetWindowTextA(e, "");
   SendMessageA(e, EM_LIMITTEXT, 0, 0);
-  ctl_clip_put_text("first\r\nsecond");
+  ctl_clip_put_text(nullptr, "first\r\nsecond");
   SendMessageA(e, WM_PASTE, 0, 0);
   EXPECT_EQ(text(e), "first");
 }
@@ -121,9 +123,14 @@ TEST_F(EditTest, SelectionByKeyboardAndMouseAndTheClipboard) {
   key(VK_RIGHT, HARNESS_SHIFT);
   EXPECT_EQ(sel(e), std::make_pair(0, 7));
   key('C', HARNESS_CTRL);
-  std::unique_ptr<char[]> clip(ctl_clip_get_text());
-  ASSERT_TRUE(clip);
-  EXPECT_STREQ(clip.get(), "alpha b");
+  // What the field copied is CF_TEXT on the clipboard, owned by the field.
+  ASSERT_TRUE(OpenClipboard(owner));
+  HANDLE data = GetClipboardData(CF_TEXT);
+  ASSERT_TRUE(data);
+  EXPECT_STREQ((const char*)GlobalLock(data), "alpha b");
+  GlobalUnlock(data);
+  EXPECT_EQ(GetClipboardOwner(), e);
+  CloseClipboard();
   key(VK_END);
   key(VK_LEFT, HARNESS_CTRL);
   EXPECT_EQ(sel(e), std::make_pair(11, 11));
@@ -134,6 +141,13 @@ TEST_F(EditTest, SelectionByKeyboardAndMouseAndTheClipboard) {
   key(VK_END);
   key('V', HARNESS_CTRL);
   EXPECT_EQ(text(e), "gammaalpha beta ");
+  // Text another program put there is pasted as it stands.
+  clipboard_put_foreign_text("\xe9t\xe9 ");
+  key(VK_HOME);
+  key('V', HARNESS_CTRL);
+  EXPECT_EQ(text(e), "\xe9t\xe9 gammaalpha beta ");
+  SetWindowTextA(e, "gammaalpha beta ");
+  key(VK_END);
   key(VK_DELETE);  // nothing after the caret
   key(VK_HOME);
   key(VK_DELETE);
@@ -162,7 +176,7 @@ TEST_F(EditTest, SelectionByKeyboardAndMouseAndTheClipboard) {
   SendMessageA(e, WM_CUT, 0, 0);
   type("zz");
   EXPECT_EQ(text(e), "one two three");
-  clip.reset(ctl_clip_get_text());
+  std::unique_ptr<char[]> clip(ctl_clip_get_text(nullptr));
   EXPECT_STREQ(clip.get(), "wo thr");
 }
 
