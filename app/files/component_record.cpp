@@ -328,17 +328,29 @@ Component* parse_component_record(const char* text, Area* parent, int letter) {
     return skip(st);
   };
 
-  // " V=%lf" and " U=%s ": without them the kind's defaults stand.
+  // " V=%lf" and " U=%s ": without them the kind's defaults stand. A kind
+  // with parameters still gets its private model then, as a record without
+  // a model reference does, so that the part saves as it reads back.
+  auto with_defaults = [&]() -> Component* {
+    const ParamBlock* block = get_kind_params(int(kind));
+    if (block && block->size > 0) {
+      ModelRec* m = find_model(int(kind), "");
+      if (!m) return fail(CRS_BAD_MODEL);
+      use_model(m);
+      comp->model = m;
+    }
+    return comp;
+  };
   double v0 = 0;
   char units[COMPONENT_TOKEN_MAX] = "";
   {
     const char* q = p;
     skip_blanks(&q);
-    if (!starts(q, "V=")) return comp;
+    if (!starts(q, "V=")) return with_defaults();
     q += 2;
-    if (!read_double(&q, &v0)) return comp;
+    if (!read_double(&q, &v0)) return with_defaults();
     skip_blanks(&q);
-    if (!starts(q, "U=")) return comp;
+    if (!starts(q, "U=")) return with_defaults();
     q += 2;
     int n = 0;
     while (*q && *q != ' ' && *q != '\t') {
@@ -346,7 +358,7 @@ Component* parse_component_record(const char* text, Area* parent, int letter) {
       units[n++] = *q++;
     }
     units[n] = 0;
-    if (!n) return comp;
+    if (!n) return with_defaults();
     p = q;
   }
 

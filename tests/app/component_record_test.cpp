@@ -151,12 +151,34 @@ TEST_F(RecordTest, ReadingRules) {
   EXPECT_STREQ(f->fault, "S1,0 S2,1");
   EXPECT_EQ(f->state, 1);
   o_free(f);
-  // Cut short after the coordinates: the kind's defaults.
+  // Cut short after the coordinates: the kind's defaults, in the kind's own
+  // private model (without one a resistor would read as 0 ohms, and would
+  // come back from its own "M=" with a model of the defaults).
   Component* d = parse("C 1 2 30 40");
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->model, nullptr);
+  ASSERT_NE(d->model, nullptr);
+  ModelRec* fresh = find_model(1, "");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_DOUBLE_EQ(d->model->values[0], fresh->values[0]);
+  free_model(fresh);
   EXPECT_EQ(d->rotation, 2);
   o_free(d);
+}
+
+// A record whose V or U field is malformed reads with the kind's defaults
+// and saves as what it then reads back (found by the round-trip fuzzer).
+TEST_F(RecordTest, ARecordCutShortSavesAsItReadsBack) {
+  for (const char* line : {"C 19 0 100 20 V=1 U =0L=\"F1\"", "C 1 0 0 0 V=x", "C 3 0 5 5  V=2 U=",
+                           "C 8 0 0 0"}) {
+    Component* c = parse(line);
+    ASSERT_NE(c, nullptr) << line;
+    std::string first = text(c);
+    Component* again = parse(first);
+    ASSERT_NE(again, nullptr) << first;
+    EXPECT_EQ(text(again), first) << line;
+    o_free(again);
+    o_free(c);
+  }
 }
 
 TEST_F(RecordTest, LabelsTravelInTheOemCharacterSet) {
