@@ -8,6 +8,7 @@
 
 #include "gprim/draw/font.h"
 #include "gprim/draw/font_file.h"
+#include "gprim/popup/area_spin.h"
 #include "gprim/popup/popup.h"
 
 namespace {
@@ -247,6 +248,66 @@ TEST_F(PopupTest, HeldScrollingIsPacedByTime) {
   EXPECT_EQ(popup(t), nullptr);
   EXPECT_GE(top, 4);
   EXPECT_LE(top, 6);
+}
+
+int changes = 0;
+void note_change(Spin*) { changes++; }
+
+TEST_F(PopupTest, ASpinsMenuListsItsValuesAndTheChoiceBecomesCurrent) {
+  int value = 20;
+  Rect r = {60, 60, 40, 14};
+  Spin* spin = spin_create(nullptr, root, &r, 2, 2, 0, 100, 10, nullptr, &value, font, 8, SPIN_MENU,
+                           nullptr);
+  ASSERT_NE(spin, nullptr);
+  spin->change = note_change;
+  a_show(spin);
+  changes = 0;
+  then(E_NULL, 0, 0, [&] {
+    auto ms = menus();
+    ASSERT_EQ(ms.size(), 1u);
+    EXPECT_EQ(ms[0]->list_count, 11);  // 0, 10 .. 100
+    EXPECT_EQ(ms[0]->list_shown, 11);
+    auto p = middle_of(ms[0], "  70 ");
+    steps().push_front({at(E_LEFT_UP, p.first, p.second), nullptr});
+    steps().push_front({at(E_MOTION, p.first, p.second), nullptr});
+  });
+  Event press = at(E_LEFT_DOWN, 70, 65);
+  e_dispatch(&press, root);
+  EXPECT_EQ(value, 70);
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(menus().empty());
+}
+
+TEST_F(PopupTest, DraggingASpinStepsEveryFiftyPixels) {
+  int value = 5;
+  Rect r = {60, 60, 40, 14};
+  Spin* spin = spin_create(nullptr, root, &r, 2, 2, 0, 10, 1, nullptr, &value, font, 8, 0, nullptr);
+  ASSERT_NE(spin, nullptr);
+  spin->change = note_change;
+  a_show(spin);
+  changes = 0;
+  spin_options = 0;  // drag mode
+  for (int i = 0; i < 9; i++) {
+    Event m = at(E_MOTION, 70, 65);
+    m.dx = 10;  // 90 pixels: one step, 40 left over
+    steps().push_back({m, nullptr});
+  }
+  then(E_LEFT_UP, 70, 65);
+  Event press = at(E_LEFT_DOWN, 70, 65);
+  e_dispatch(&press, root);
+  EXPECT_EQ(value, 6);
+  EXPECT_EQ(changes, 1);
+  // A fast motion counts more: 120 pixels at once are 4 x 120, nine steps.
+  Event fast = at(E_MOTION, 70, 65);
+  fast.dy = -120;
+  steps().push_back({fast, nullptr});
+  then(E_LEFT_UP, 70, 65);
+  changes = 0;
+  e_dispatch(&press, root);
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(changes, 1);
+  spin_set(spin, 42);
+  EXPECT_EQ(value, 10);  // clamped
 }
 
 }  // namespace
