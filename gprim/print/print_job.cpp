@@ -204,14 +204,22 @@ int print_new_page() {
   return 1;
 }
 
+namespace {
+// Ends a preview job; false when none runs.
+bool close_preview() {
+  PrintState& s = ps();
+  if (!s.preview) return false;
+  bool ok = !ferror(s.preview);
+  if (fclose(s.preview) != 0) ok = false;
+  s.preview = nullptr;
+  if (!ok) print_report(SP_ERROR);  // a preview that could not be written says so
+  return true;
+}
+}  // namespace
+
 void print_end() {
   PrintState& s = ps();
-  if (s.preview) {
-    fclose(s.preview);
-    s.preview = nullptr;
-    return;
-  }
-  if (!s.started) return;
+  if (close_preview() || !s.started) return;
   if (s.cancelled || s.page_failed) {
     AbortDoc(s.dc);  // nothing half made is left behind
   } else {
@@ -224,12 +232,7 @@ void print_end() {
 
 void print_abort() {
   PrintState& s = ps();
-  if (s.preview) {
-    fclose(s.preview);
-    s.preview = nullptr;
-    return;
-  }
-  if (!s.started) return;
+  if (close_preview() || !s.started) return;
   AbortDoc(s.dc);
   release_job();
 }
