@@ -2,6 +2,7 @@
 #include "gprim/window/main_window.h"
 
 #include <cstdio>
+#include <strings.h>
 
 #include "gprim/area/area.h"
 #include "gprim/draw/bitmap.h"
@@ -9,6 +10,7 @@
 #include "gprim/draw/palette.h"
 #include "gprim/draw/region.h"
 #include "gprim/draw/region_platform.h"
+#include "gprim/print/print.h"
 #include "gprim/startup/startup.h"
 #include "gprim/startup/stop.h"
 #include "gprim/window/window.h"
@@ -258,6 +260,13 @@ LRESULT CALLBACK GPrimWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_SYSCOLORCHANGE:
       gb_palette_syscolour();
+      return 0;
+    case WM_WININICHANGE:
+      // lParam names the changed section; only the printers matter here.
+      if (lp && strcasecmp(reinterpret_cast<const char*>(lp), "devices") == 0) print_refresh();
+      return 0;
+    case WM_DEVMODECHANGE:
+      print_refresh();
       return 0;
     case WM_ACTIVATEAPP:
       activate_windows(a_root_area(), wp ? 1 : 0);

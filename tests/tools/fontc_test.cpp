@@ -107,8 +107,9 @@ TEST(Fontc, DeliveredProgramFontCompilesAndReads) {
   fclose(f);
   std::remove(out.c_str());
   ASSERT_NE(font, nullptr) << f_load_status();
-  EXPECT_EQ(font->first, 32);
+  EXPECT_EQ(font->first, 2);  // the popup marks 2 to 8
   EXPECT_EQ(font->last, 0x81);
+  for (int c : {2, 3, 4, 5, 7, 8}) EXPECT_GT(f_char_width(font, c), 0) << c;
   EXPECT_GT(f_char_width(font, 'M'), f_char_width(font, 'i'));
   EXPECT_GT(f_char_width(font, 0x81), 0) << "the ohm sign";
   EXPECT_EQ(f_char_width(font, 0x80), 0);
