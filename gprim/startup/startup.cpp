@@ -33,6 +33,7 @@
 #include "platform/kernel_misc.h"
 #include "platform/profile.h"
 #include "platform/user_class.h"
+#include "gprim/menu/menu.h"
 #include "platform/user_focus.h"
 #include "platform/user_message.h"
 #include "platform/user_metrics.h"
@@ -256,7 +257,7 @@ int g_caption_height() {
   return caption_height ? caption_height : GetSystemMetrics(SM_CYSIZE) * g_opt_small_title / 100 + 4;
 }
 int g_caption_box_width() { return caption_box_width ? caption_box_width : g_caption_height(); }
-HMENU g_caption_menu() { return nullptr; }
+HMENU g_caption_menu() { return menu_caption_menu(); }
 
 int g_read_resinfo() {
   st().dbcs_resources = 0;
@@ -327,9 +328,9 @@ void g_start(int argc, char** argv, Option* table, AppDesc* desc) {
   st().argv = argv;
   g_startup_begin();
   gb_init(argc, argv, table, desc);
-  // Menu bar and clipboard area come with their own modules.
   Area* root = a_root_area();
   if (!root) internal_error("", MODULE, __LINE__);
+  mbarinit(static_cast<const MenuGroup*>(desc->left_menus), static_cast<const MenuGroup*>(desc->right_menus));
   a_show(root);
   int maximised = (int)GetPrivateProfileIntA("Window", "Maximized", 1, g_ini_file());
   ShowWindow(main_window(), maximised ? SW_SHOWMAXIMIZED : st().show);
