@@ -33,6 +33,7 @@
 #include "platform/kernel_misc.h"
 #include "platform/profile.h"
 #include "platform/user_class.h"
+#include "gprim/clip/clip.h"
 #include "gprim/menu/menu.h"
 #include "platform/user_focus.h"
 #include "platform/user_message.h"
@@ -331,6 +332,7 @@ void g_start(int argc, char** argv, Option* table, AppDesc* desc) {
   Area* root = a_root_area();
   if (!root) internal_error("", MODULE, __LINE__);
   mbarinit(static_cast<const MenuGroup*>(desc->left_menus), static_cast<const MenuGroup*>(desc->right_menus));
+  clip_init(desc->short_name);
   a_show(root);
   int maximised = (int)GetPrivateProfileIntA("Window", "Maximized", 1, g_ini_file());
   ShowWindow(main_window(), maximised ? SW_SHOWMAXIMIZED : st().show);
