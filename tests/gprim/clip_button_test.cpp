@@ -9,15 +9,9 @@
 #include "gprim/button/button.h"
 #include "gprim/clip/clip.h"
 #include "gprim/core/memory.h"
-#include "gprim/core/toolkit_services.h"
-#include "gprim/startup/startup.h"
-#include "gprim/window/main_window.h"
-#include "platform/display.h"
 #include "platform/gdi_objects.h"
-#include "platform/harness/harness.h"
-#include "platform/user_class.h"
 #include "platform/user_clipboard.h"
-#include "platform/user_window.h"
+#include "tests/gprim/main_window_fixture.h"
 
 namespace {
 
@@ -34,32 +28,17 @@ AreaClass Counted_class = {
     {&Area_class, counted_init, sizeof(Area), "Counted", nullptr, nullptr, nullptr, nullptr, 0},
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
-class ClipButtons : public ::testing::Test {
+class ClipButtons : public ToolkitMainWindow {
  protected:
   void SetUp() override {
-    tk_install_services();
-    display_force_kind(DISPLAY_KIND_HEADLESS);
-    ASSERT_TRUE(display_open(800, 600)) << display_error();
     clipboard_reset();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = GPrimWndProc;
-    wc.lpszClassName = "ClipTestMain";
-    RegisterClassA(&wc);
-    desc_.short_name = "cliptest";
-    CreateWindowExA(0, "ClipTestMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr,
-                    nullptr, nullptr, &desc_);
-    ASSERT_NE(main_window(), nullptr);
-    a_show(a_root_area());
+    ToolkitMainWindow::SetUp();
     clip_init("cliptest");
     destroyed = 0;
   }
   void TearDown() override {
-    harness_reset();
-    main_window_destroy();
-    UnregisterClassA("ClipTestMain", nullptr);
+    ToolkitMainWindow::TearDown();
     clipboard_reset();
-    display_close();
-    display_force_kind(DISPLAY_KIND_AUTO);
   }
   Area* object(int w, int h) {
     Rect r{30, 40, w, h};
@@ -73,7 +52,6 @@ class ClipButtons : public ::testing::Test {
     mem_free(t);
     return s;
   }
-  AppDesc desc_{};
 };
 
 TEST_F(ClipButtons, TextAndHeldObjectsRoundTrip) {

@@ -7,18 +7,11 @@
 
 #include "gprim/area/area.h"
 #include "gprim/area/event.h"
-#include "gprim/core/toolkit_services.h"
 #include "gprim/draw/port.h"
 #include "gprim/drag/drag.h"
 #include "gprim/menu/menu.h"
-#include "gprim/startup/startup.h"
 #include "gprim/undo/undo.h"
-#include "gprim/window/main_window.h"
-#include "gprim/window/window.h"
-#include "platform/display.h"
-#include "platform/harness/harness.h"
-#include "platform/user_class.h"
-#include "platform/user_window.h"
+#include "tests/gprim/main_window_fixture.h"
 
 namespace {
 
@@ -57,44 +50,18 @@ void pointer_at(int x, int y) {
   i_get_event(E_MOTION, &ev, 0);
 }
 
-class Drags : public ::testing::Test {
+class Drags : public ToolkitMainWindow {
  protected:
   void SetUp() override {
-    tk_install_services();
-    display_force_kind(DISPLAY_KIND_HEADLESS);
-    ASSERT_TRUE(display_open(800, 600)) << display_error();
-    reg("DragTestMain", GPrimWndProc, 0);
-    reg(WINDOW_CLASS_MAIN, WindowWndProc, sizeof(void*));
-    CreateWindowExA(0, "DragTestMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700, 500, nullptr,
-                    nullptr, nullptr, &desc_);
-    ASSERT_NE(main_window(), nullptr);
-    a_show(a_root_area());
+    ToolkitMainWindow::SetUp();
     script.clear();
     i_set_hook(scripted);
   }
   void TearDown() override {
     i_set_hook(nullptr);
     queue_clear();
-    harness_reset();
-    main_window_destroy();
-    for (const char* c : {"DragTestMain", WINDOW_CLASS_MAIN}) UnregisterClassA(c, nullptr);
-    display_close();
-    display_force_kind(DISPLAY_KIND_AUTO);
+    ToolkitMainWindow::TearDown();
   }
-  void reg(const char* name, WNDPROC proc, int extra) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = proc;
-    wc.cbWndExtra = extra;
-    wc.lpszClassName = name;
-    RegisterClassA(&wc);
-  }
-  Area* area(Area* parent, int x, int y, int w, int h) {
-    Rect r{x, y, w, h};
-    Area* a = a_create(&Area_class, parent, &r);
-    a_show(a);
-    return a;
-  }
-  AppDesc desc_{};
 };
 
 struct Track {

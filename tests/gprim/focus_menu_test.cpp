@@ -11,17 +11,11 @@
 #include "gprim/area/area_internal.h"
 #include "gprim/area/event.h"
 #include "gprim/core/messages.h"
-#include "gprim/core/toolkit_services.h"
 #include "gprim/focus/focus.h"
 #include "gprim/menu/menu.h"
-#include "gprim/window/main_window.h"
-#include "platform/display.h"
-#include "platform/harness/harness.h"
-#include "platform/user_class.h"
-#include "gprim/startup/startup.h"
 #include "platform/user_menu.h"
 #include "platform/user_message.h"
-#include "platform/user_window.h"
+#include "tests/gprim/main_window_fixture.h"
 
 namespace {
 
@@ -107,20 +101,10 @@ std::string bar_titles() {
   return out;
 }
 
-class FocusMenus : public ::testing::Test {
+class FocusMenus : public ToolkitMainWindow {
  protected:
   void SetUp() override {
-    tk_install_services();
-    display_force_kind(DISPLAY_KIND_HEADLESS);
-    ASSERT_TRUE(display_open(800, 600)) << display_error();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = GPrimWndProc;
-    wc.lpszClassName = "FocusTestMain";
-    RegisterClassA(&wc);
-    desc_.short_name = "focustest";
-    CreateWindowExA(0, "FocusTestMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr,
-                    nullptr, nullptr, &desc_);
-    ASSERT_NE(main_window(), nullptr);
+    ToolkitMainWindow::SetUp();
     mbarinit(left_group, right_group);
     Rect r{10, 10, 100, 100};
     holder_ = a_create(&Holder_class, a_root_area(), &r);
@@ -133,11 +117,7 @@ class FocusMenus : public ::testing::Test {
   }
   void TearDown() override {
     area_pop_running(&outer_);
-    harness_reset();
-    main_window_destroy();
-    UnregisterClassA("FocusTestMain", nullptr);
-    display_close();
-    display_force_kind(DISPLAY_KIND_AUTO);
+    ToolkitMainWindow::TearDown();
   }
   int key(int code) {
     Event ev{};
@@ -146,7 +126,6 @@ class FocusMenus : public ::testing::Test {
     return e_dispatch(&ev, a_root_area());
   }
   HMENU file_popup() { return GetSubMenu(GetMenu(main_window()), 0); }
-  AppDesc desc_{};
   Area* holder_ = nullptr;
   RunFrame outer_{};
 };
