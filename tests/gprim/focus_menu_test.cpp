@@ -14,6 +14,7 @@
 #include "gprim/focus/focus.h"
 #include "gprim/menu/menu.h"
 #include "platform/user_menu.h"
+#include "platform/user_focus.h"
 #include "platform/user_message.h"
 #include "tests/gprim/main_window_fixture.h"
 
@@ -218,6 +219,29 @@ TEST_F(FocusMenus, OpeningsReuseIdsAndRowsShowTheirState) {
   read_as(false);
   SendMessageA(main_window(), WM_COMMAND, GetMenuItemID(file, 0), 0);
   EXPECT_EQ(commands_run, 1);
+}
+
+TEST_F(FocusMenus, AWindowActivatedGivesItsPaneHolderTheFocus) {
+  Area* pane = area(a_root_area(), 200, 100, 120, 80);
+  Window* w = win_create(&Window_class, pane, WF_PLAIN);
+  ASSERT_NE(w, nullptr);
+  w->pane = pane;
+  Rect r{0, 0, 40, 40};
+  Area* inside = a_create(&Holder_class, pane, &r);
+  Area* second = a_create(&Holder_class, pane, &r);
+  SendMessageA(w->hwnd, WM_CHILDACTIVATE, 0, 0);
+  EXPECT_EQ(focus_get(), second);  // the frontmost child of the pane
+  // Within one window the window manager's focus is left where it is.
+  SetFocus(nullptr);
+  focus_set(inside);
+  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_EQ(told_off, 1);
+  EXPECT_EQ(told_on, 2);
+  // Into another window it follows.
+  focus_set(holder_);
+  EXPECT_EQ(GetFocus(), nullptr);
+  focus_set(inside);
+  EXPECT_EQ(GetFocus(), w->hwnd);
 }
 
 TEST(MenuIds, TheFiveHundredThirteenthIdIsZero) {
