@@ -331,7 +331,7 @@ void g_start(int argc, char** argv, Option* table, AppDesc* desc) {
   gb_init(argc, argv, table, desc);
   Area* root = a_root_area();
   if (!root) internal_error("", MODULE, __LINE__);
-  mbarinit(static_cast<const MenuGroup*>(desc->left_menus), static_cast<const MenuGroup*>(desc->right_menus));
+  mbarinit(desc->left_menus, desc->right_menus);
   clip_init(desc->short_name);
   a_show(root);
   int maximised = (int)GetPrivateProfileIntA("Window", "Maximized", 1, g_ini_file());
