@@ -34,9 +34,12 @@ void tell(Area* obj, int on) {
   if (auto fn = focus_class(obj)->focused) fn(obj, on);
 }
 
+// The window that takes the window manager's focus for the object: its
+// toolkit window, or the main window for an object outside any (else its
+// keys would reach no window at all).
 HWND platform_window(Area* obj) {
-  Window* w = win_of(obj);
-  return w ? w->hwnd : nullptr;
+  Area* host = a_host(obj);
+  return host ? static_cast<HostArea*>(host)->hwnd : nullptr;
 }
 
 void set_platform_focus(HWND hwnd) {

@@ -237,9 +237,9 @@ TEST_F(FocusMenus, AWindowActivatedGivesItsPaneHolderTheFocus) {
   EXPECT_EQ(GetFocus(), nullptr);
   EXPECT_EQ(told_off, 1);
   EXPECT_EQ(told_on, 2);
-  // Into another window it follows.
+  // Into another window it follows; outside any, the main window has it.
   focus_set(holder_);
-  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_EQ(GetFocus(), main_window());
   focus_set(inside);
   EXPECT_EQ(GetFocus(), w->hwnd);
 }
