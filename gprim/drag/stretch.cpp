@@ -1,5 +1,7 @@
 // Rubber bands: a rectangle stretched from an anchor, and a line from a
 // fixed point, both drawn with a pen that removes what it drew.
+#include <cstdlib>
+
 #include "gprim/core/internal_error.h"
 #include "gprim/drag/drag.h"
 
@@ -18,8 +20,6 @@ struct LineState {
   int pen;
 };
 
-int abs_int(int v) { return v < 0 ? -v : v; }
-
 int rect_feedback(Area* area, void* data, int dx, int dy, int draw) {
   auto* s = static_cast<RectState*>(data);
   if (draw) {
@@ -27,7 +27,7 @@ int rect_feedback(Area* area, void* data, int dx, int dy, int draw) {
     s->corner_y += dy;
     *s->result = Rect{s->corner_x < s->anchor_x ? s->corner_x : s->anchor_x,
                       s->corner_y < s->anchor_y ? s->corner_y : s->anchor_y,
-                      abs_int(s->corner_x - s->anchor_x) + 1, abs_int(s->corner_y - s->anchor_y) + 1};
+                      std::abs(s->corner_x - s->anchor_x) + 1, std::abs(s->corner_y - s->anchor_y) + 1};
   }
   a_frame_rect(area, s->result, s->pen);
   return 0;
@@ -50,7 +50,7 @@ int stretch_rect(Area* area, int anchor_x, int anchor_y, int corner_x, int corne
   if (!area || !o_is_a(area, &Area_class) || !result) internal_error("", "stretch", 30);
   RectState state{anchor_x, anchor_y, corner_x, corner_y, result, pen};
   *result = Rect{anchor_x < corner_x ? anchor_x : corner_x, anchor_y < corner_y ? anchor_y : corner_y,
-                 abs_int(corner_x - anchor_x) + 1, abs_int(corner_y - anchor_y) + 1};
+                 std::abs(corner_x - anchor_x) + 1, std::abs(corner_y - anchor_y) + 1};
   return drag_run(area, &state, nullptr, rect_feedback, end_type);
 }
 

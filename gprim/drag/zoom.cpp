@@ -1,13 +1,13 @@
 // An outline zooming from one rectangle to another: the interpolated
 // outlines are framed once to show them and once more to erase them.
+#include <cstdlib>
+
 #include "gprim/area/cursor.h"
 #include "gprim/draw/port.h"
 #include "gprim/drag/drag.h"
 #include "gprim/startup/startup.h"
 
 namespace {
-
-int abs_int(int v) { return v < 0 ? -v : v; }
 
 void frame_steps(Area* area, const Rect& from, const Rect& to, int steps) {
   for (int i = 0; i < steps; ++i) {
@@ -22,7 +22,7 @@ void frame_steps(Area* area, const Rect& from, const Rect& to, int steps) {
 void animate_zoom(Area* area, const Rect* from, const Rect* to) {
   if (from->x == to->x && from->y == to->y) return;
   t_shape_push(0);
-  int adx = abs_int(to->x - from->x), ady = abs_int(to->y - from->y);
+  int adx = std::abs(to->x - from->x), ady = std::abs(to->y - from->y);
   int steps = (adx > ady ? adx : ady) / 16;
   frame_steps(area, *from, *to, steps);
   frame_steps(area, *from, *to, steps);

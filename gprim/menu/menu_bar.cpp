@@ -16,10 +16,6 @@
 
 namespace {
 
-constexpr int LABEL_SIZE = 256;
-// A list function that never ends its rows gets no more than this.
-constexpr int MAX_LIST_ROWS = 1024;
-
 const Rect empty_rect{0, 0, 0, 0};
 
 void bar_destroy(Object* obj) {
@@ -97,7 +93,7 @@ bool build(HMENU popup, MenuSpec* table, void* context, MenuItem** first, MenuSp
 bool build_list(HMENU popup, MenuSpec* row, void* context, MenuItem*** tail, MenuSpec* parent_row) {
   if (!row->sub.list) internal_error("", "winmenu", __LINE__);
   int32_t cookie = 0;
-  for (int n = 0; n < MAX_LIST_ROWS; ++n) {
+  for (int n = 0; n < MENU_MAX_LIST_ROWS; ++n) {
     MenuSpec copy;
     int32_t next = menu_list_row(row, context, cookie, 1, &copy);
     int position = GetMenuItemCount(popup);
@@ -107,7 +103,7 @@ bool build_list(HMENU popup, MenuSpec* row, void* context, MenuItem*** tail, Men
       MenuItem* item = new_item(row, tail, parent_row, position);
       if (!item) return false;
       item->cookie = cookie;
-      char label[LABEL_SIZE];
+      char label[MENU_LABEL_SIZE];
       menu_label(&copy, label, sizeof label);
       if (!AppendMenuA(popup, MF_STRING, (UINT_PTR)(uint16_t)item->id, label)) return false;
     }
@@ -123,7 +119,7 @@ bool build(HMENU popup, MenuSpec* table, void* context, MenuItem** first, MenuSp
   for (MenuSpec* row = table; row && menu_kind(row) != MK_END; ++row) {
     int kind = menu_kind(row);
     if (kind & 8) continue;
-    char label[LABEL_SIZE];
+    char label[MENU_LABEL_SIZE];
     int position = GetMenuItemCount(popup);
     switch (kind) {
       case MK_INCLUDE:

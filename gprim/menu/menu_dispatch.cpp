@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int LABEL_SIZE = 256;
-constexpr int MAX_LIST_ROWS = 1024;
-
 HMENU noted_popup = nullptr;
 
 bool inside_running(Area* area) {
@@ -48,7 +45,7 @@ void refresh(HMENU popup, MenuItem* item, void* owner) {
     // The update states the bits afresh; a row without command stays grey.
     if (!row->command && !item->popup) row->flags |= MF_ROW_DISABLED;
     item->shown_flags = (int16_t)row->flags;
-    char label[LABEL_SIZE];
+    char label[MENU_LABEL_SIZE];
     menu_label(row, label, sizeof label);
     UINT flags = MF_BYPOSITION | MF_STRING;
     if (row->flags & MF_ROW_CHECKED) flags |= MF_CHECKED;
@@ -100,7 +97,7 @@ bool try_key(MenuSpec* table, void* owner, KeyCode key) {
     }
     if (kind == MK_LIST) {
       int32_t cookie = 0;
-      for (int n = 0; n < MAX_LIST_ROWS; ++n) {
+      for (int n = 0; n < MENU_MAX_LIST_ROWS; ++n) {
         MenuSpec copy;
         int32_t next = menu_list_row(row, nullptr, cookie, 1, &copy);
         if (menu_kind(&copy) != MK_SEPARATOR && copy.key == key) {

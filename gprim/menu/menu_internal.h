@@ -2,6 +2,11 @@
 #pragma once
 #include "gprim/menu/menu.h"
 
+// The longest window manager label formed.
+constexpr int MENU_LABEL_SIZE = 256;
+// A list function that never ends its rows gets no more than this.
+constexpr int MENU_MAX_LIST_ROWS = 1024;
+
 // Frees an item tree (siblings and children), releasing its ids.
 void menu_free_tree(MenuItem* item);
 // Builds the MenuName's popup and item tree from its table; 0 on failure.
