@@ -70,6 +70,9 @@ typedef int (*RawEventHook)(Event* out, int flags);
 void i_get_event(int mask, Event* out, int flags);
 void i_set_hook(RawEventHook hook);
 RawEventHook i_get_hook();
+// The flags the latest raw read was made with (I_OUTERMOST: for the
+// outermost modal loop; menu commands are carried out only then).
+int i_last_read_flags();
 // Position of the last event, in the root's frame.
 void i_last_pos(int* x, int* y);
 int i_alt_down();

@@ -4,6 +4,7 @@
 #include "gprim/area/area_internal.h"
 #include "gprim/core/depmgr.h"
 #include "gprim/area/event.h"
+#include "gprim/focus/focus.h"
 #include "gprim/core/internal_error.h"
 #include "gprim/startup/startup.h"
 
@@ -125,7 +126,7 @@ int e_dispatch(Event* ev, Area* top) {
   area_check_arg(top, "e_dispat", __LINE__);
   ev->target = nullptr;
   if (int r = a_ticks_each(ev->type, send_registered, ev)) return r;
-  // The keyboard focus filter comes here once focus routing exists.
+  if (int r = focus_key(ev)) return r;
   c_shift(a_root(top), ev->root_x, ev->root_y, top, &ev->x, &ev->y);
   Area* hit = e_hit(ev, top);
   a_current(hit, ev);

@@ -15,6 +15,7 @@ struct QueueState {
   Event q[QUEUE_SIZE];  // q[0] the oldest, q[count - 1] the newest
   int count = 0;
   RawEventHook hook = nullptr;
+  int last_flags = 0;  // the flags of the latest raw read
 };
 QueueState& qs() {
   static QueueState s;
@@ -24,11 +25,14 @@ QueueState& qs() {
 void read_raw(Event* out, int flags) {
   QueueState& s = qs();
   *out = Event{};
+  s.last_flags = flags;
   if (s.hook) s.hook(out, flags);
   else ip_event(out, flags);
   event_note_buttons(out);
 }
 }  // namespace
+
+int i_last_read_flags() { return qs().last_flags; }
 
 void queue_event(const Event* ev) {
   if (!ev) internal_error("queue_event: NULL event", "e_event", __LINE__);

@@ -33,6 +33,8 @@
 #include "platform/kernel_misc.h"
 #include "platform/profile.h"
 #include "platform/user_class.h"
+#include "gprim/clip/clip.h"
+#include "gprim/menu/menu.h"
 #include "platform/user_focus.h"
 #include "platform/user_message.h"
 #include "platform/user_metrics.h"
@@ -256,7 +258,7 @@ int g_caption_height() {
   return caption_height ? caption_height : GetSystemMetrics(SM_CYSIZE) * g_opt_small_title / 100 + 4;
 }
 int g_caption_box_width() { return caption_box_width ? caption_box_width : g_caption_height(); }
-HMENU g_caption_menu() { return nullptr; }
+HMENU g_caption_menu() { return menu_caption_menu(); }
 
 int g_read_resinfo() {
   st().dbcs_resources = 0;
@@ -327,9 +329,10 @@ void g_start(int argc, char** argv, Option* table, AppDesc* desc) {
   st().argv = argv;
   g_startup_begin();
   gb_init(argc, argv, table, desc);
-  // Menu bar and clipboard area come with their own modules.
   Area* root = a_root_area();
   if (!root) internal_error("", MODULE, __LINE__);
+  mbarinit(desc->left_menus, desc->right_menus);
+  clip_init(desc->short_name);
   a_show(root);
   int maximised = (int)GetPrivateProfileIntA("Window", "Maximized", 1, g_ini_file());
   ShowWindow(main_window(), maximised ? SW_SHOWMAXIMIZED : st().show);

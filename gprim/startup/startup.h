@@ -12,12 +12,14 @@ struct Option;
 
 // The application descriptor: kept by the toolkit for the program's life.
 // An application may follow these fields with words of its own.
+struct MenuGroup;
+
 struct AppDesc {
   const char* short_name;   // INI file, environment variable, options file, error caption
   const char* title;        // main window title, caption of message boxes
   const char* class_name;   // window class of the main window (one instance at a time)
-  void* left_menus;         // menu groups of the menu bar (built by the menus)
-  void* right_menus;
+  const MenuGroup* left_menus;   // menu groups of the menu bar (gprim/menu/menu.h)
+  const MenuGroup* right_menus;
   void (*on_close)();       // the window's Close command (NULL: g_quit)
   void (*on_size)(Rect* old_rect, Rect* new_rect);  // after the client area changed size
   int32_t min_width, min_height;   // smallest tracking size of the main window

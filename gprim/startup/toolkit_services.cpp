@@ -1,6 +1,8 @@
 // The toolkit's services record and the entries the toolkit fills itself.
 #include "gprim/core/toolkit_services.h"
 
+#include "gprim/clip/clip.h"
+#include "gprim/menu/menu.h"
 #include "gprim/window/main_window.h"
 #include "gprim/window/window_internal.h"
 
@@ -9,6 +11,8 @@ ToolkitServices tk_services = {};
 void tk_install_services() {
   tk_services.window_shape = win_shape_hook;
   tk_services.root_clip = main_window_root_clip;
+  tk_services.clicks_allowed = menu_clicks_allowed;
+  tk_services.grab_sink = clip_put_grab;
 }
 
 int tk_missing_services(const char** names, int max) {

@@ -6,13 +6,11 @@
 #include <cstring>
 #include <strings.h>
 
-#include "gprim/core/internal_error.h"
 #include "gprim/core/messages.h"
 #include "messages/env_msg.h"
 
 namespace {
 
-constexpr const char* MODULE = "ip_key_n";
 
 struct NamedKey {
   int code;
@@ -37,10 +35,11 @@ constexpr Modifier read_order[] = {{KEY_SHIFT, TK_MSG_KEY_SHIFT}, {KEY_ALT, TK_M
 
 constexpr int KEY_BITS = 0x1FF;  // the key without its modifier bits
 
-// Appends text to the name buffer; a name reaching its size is an internal error.
+// Appends text to the name buffer, cut to what fits: the modifier names
+// come from the message file, whose texts may have any length.
 void append(char* out, size_t* len, const char* text) {
   size_t n = std::strlen(text);
-  if (*len + n >= (size_t)KEY_NAME_SIZE - 1) internal_error("", MODULE, __LINE__);
+  if (*len + n > (size_t)KEY_NAME_SIZE - 1) n = (size_t)KEY_NAME_SIZE - 1 - *len;
   std::memcpy(out + *len, text, n);
   *len += n;
   out[*len] = '\0';

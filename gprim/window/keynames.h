@@ -8,8 +8,8 @@
 constexpr int KEY_NAME_SIZE = 32;
 
 // The display name of a key code in a static buffer of 32 bytes: the
-// modifier names (Shift, Ctrl, Alt, in this order), then the key. A name
-// that would reach 32 characters is an internal error ("ip_key_n").
+// modifier names (Shift, Ctrl, Alt, in this order), then the key; a longer
+// name is cut to 31 characters.
 char* ip_key_name(KeyCode code);
 // The key code of a name; 0 when the name is unknown (or too long).
 KeyCode ip_key_code(const char* name);

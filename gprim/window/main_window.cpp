@@ -18,6 +18,7 @@
 #include "platform/gdi_objects.h"
 #include "platform/gdi_region.h"
 #include "platform/profile.h"
+#include "gprim/menu/menu.h"
 #include "platform/user_focus.h"
 #include "platform/user_message.h"
 #include "platform/user_window.h"
@@ -293,6 +294,20 @@ LRESULT CALLBACK GPrimWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return r;
     }
+    case WM_INITMENUPOPUP:
+      menu_note_popup((HMENU)wp);
+      menu_init_popup((HMENU)wp);
+      return 0;
+    case WM_MENUSELECT:
+      // The report of the menu closing keeps the popup last opened.
+      if (!(HIWORD(wp) == 0xFFFF && lp == 0)) menu_note_popup((HMENU)lp);
+      return 0;
+    case WM_COMMAND:
+      if (menu_command(menu_noted_popup(), LOWORD(wp))) {
+        a_flush_damage();
+        return 0;
+      }
+      return DefWindowProcA(hwnd, msg, wp, lp);
     case WM_QUERYNEWPALETTE:
       realise_palette(hwnd);
       return 1;

@@ -15,7 +15,9 @@
 #include "platform/gdi_objects.h"
 #include "platform/gdi_region.h"
 #include "platform/gdi_text.h"
+#include "gprim/focus/focus.h"
 #include "platform/user_focus.h"
+#include "platform/user_menu.h"
 #include "platform/user_message.h"
 #include "platform/user_metrics.h"
 #include "platform/user_nonclient.h"
@@ -48,6 +50,10 @@ SIZE outer_size(Window* w, int cw, int ch) {
 }
 
 bool focus_inside(HWND hwnd) {
+  if (Area* holder = focus_get()) {
+    Window* w = win_of(holder);
+    if (w && w->hwnd == hwnd) return true;
+  }
   HWND f = GetFocus();
   return f && (f == hwnd || IsChild(hwnd, f));
 }
@@ -129,7 +135,8 @@ LRESULT common(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return DefWindowProcA(hwnd, msg, wp, lp);
     case WM_CHILDACTIVATE:
-      // The focus of a scroll pane's child comes with focus routing.
+      // A window whose pane holds a focus object gives it the focus.
+      if (w && w->pane && w->pane->children && focus_is_a(w->pane->children)) focus_set(w->pane->children);
       return 0;
     case WM_GETMINMAXINFO: {
       auto* mmi = reinterpret_cast<MINMAXINFO*>(lp);
@@ -279,8 +286,15 @@ LRESULT CALLBACK CapWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       common(hwnd, msg, wp, lp);
       return 1;
     case WM_NCLBUTTONDOWN:
-      // The small system menu comes with the menus.
-      if (wp == HTSYSMENU) return 0;
+      if (wp == HTSYSMENU) {
+        // The small system menu opens below the box.
+        if (HMENU menu = g_caption_menu()) {
+          RECT wr;
+          GetWindowRect(hwnd, &wr);
+          TrackPopupMenu(menu, TPM_LEFTBUTTON, wr.left, wr.top + ch + 1, 0, hwnd, nullptr);
+        }
+        return 0;
+      }
       return common(hwnd, msg, wp, lp);
     case WM_NCLBUTTONDBLCLK:
       if (wp == HTSYSMENU) {

@@ -65,7 +65,7 @@ TEST_F(KeyNames, CodesOfNames) {
   EXPECT_EQ(ip_key_code(long_name.c_str()), 0);
 }
 
-TEST_F(KeyNames, ANameReachingItsBufferIsAnInternalError) {
+TEST_F(KeyNames, ANameFromLongMessageTextsIsCutToItsBuffer) {
   // A message file whose modifier names are far too long.
   m_free(toolkit_msgs);
   std::string msgs;
@@ -82,7 +82,9 @@ TEST_F(KeyNames, ANameReachingItsBufferIsAnInternalError) {
   toolkit_msgs = load_messages(f);
   std::fclose(f);
   ASSERT_NE(toolkit_msgs, nullptr);
-  EXPECT_THROW(ip_key_name((KeyCode)0xE00 | 0x170), GbStop);
+  // Three 13-character modifier names and "F1" are cut to the 31 that fit.
+  std::string name = ip_key_name((KeyCode)0xE00 | 0x170);
+  EXPECT_EQ(name, std::string(12, 'M') + "+" + std::string(12, 'M') + "+MMMMM");
 }
 
 }  // namespace
