@@ -4,10 +4,10 @@
 # the same method and step, and prints simulated time points per second of
 # both and their ratio.
 #
-#   bench/compare_ngspice.sh [build-dir]     (default: build)
+#   bench/compare_ngspice.sh [build-dir]     (default: build/release, where make bench builds)
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build}"
+build="${1:-$root/build/release}"
 bench="$build/bench/transient_bench"
 [ -x "$bench" ] || { echo "no $bench: build the target transient_bench first" >&2; exit 1; }
 work="$(mktemp -d)"

@@ -115,7 +115,7 @@ const char* drive_usage()
          "  --bode F1 F2 N    the frequency sweep of an attached Bode plotter: N points (2..1001)\n"
          "                    from F1 to F2 Hz (1e-4..9.99e11 Hz, F1 below F2), logarithmic; with\n"
          "                    two probes it prints the gain in dB and the phase in degrees of the\n"
-         "                    second (output) over the first (input)\n"
+         "                    second (output) over the first (input), and no waveform\n"
          "  --probe LABEL.T   terminal T of the part labelled LABEL (repeatable); the terminal must\n"
          "                    exist and be wired\n"
          "\n"

@@ -160,7 +160,8 @@ std::string simdrive_report(const DriveResult& r, const DriveOptions& o, int eve
       append(out, " %.9e\n", b.phase_deg);
     }
   }
-  if (!r.times.empty() && !o.probes.empty() && !r.probes.empty()) {
+  // A sweep alone shows no waveform (a meter's AC steady state may still play one).
+  if (!r.times.empty() && !r.probes.empty() && o.attach != ATTACH_BODE) {
     out += "wave time";
     for (const DriveProbe& p : r.probes) out += " " + p.name;
     out += "\n";
