@@ -27,8 +27,9 @@ struct DriveOptions {
   int analysis_type = -1;    // 0 from the operating point, 1 from zero; -1: the circuit's option
   double sweep_from = 1.0, sweep_to = 1e6;  // Bode sweep in Hz, logarithmic
   int sweep_points = 61;
-  // The largest time step in seconds (0: the span over the time points per
-  // screen, as the circuit's options give it).
+  // The time step in seconds (0: the span over the time points per screen,
+  // as the circuit's options give it); the span over it must give time
+  // points per screen in their range, else the run is refused.
   double step = 0.0;
   // "LABEL.T": terminal T of the part labelled LABEL. Without probes only
   // the first and the last time point are kept.
