@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cmath>
 #include <cstdio>
@@ -29,20 +30,63 @@
 #include "app/simulate/analysis_options.h"
 #include "app/simulate/simulate_init.h"
 #include "app/circuit/app_services.h"
+#include "app/files/analysis_ranges.h"
+#include "engine/analysis/transient.h"
+#include "engine/circuit/circuit.h"
+#include "gprim/core/messages.h"
+#include "messages/wvyr_msg.h"
 
 namespace {
 
 volatile std::sig_atomic_t g_stop_requested = 0;
 
+// The program's message table (the data folder's "wvyr.msg").
+MsgTable g_program_msgs = nullptr;
+
+// A message's text with its arguments: put into the format where the text
+// has conversions for them, else after it.
+std::string format_message(const char* text, const char* const* args, int count)
+{
+  std::string kinds;
+  for (int i = 0; i < count && args[i]; ++i) kinds += 's';
+  std::string out = text ? text : "";
+  if (!text) return out;
+  if (!kinds.empty() && m_format_ok(text, kinds.c_str())) {
+    char buf[1024];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(buf, sizeof buf, text, args[0], kinds.size() > 1 ? args[1] : "", kinds.size() > 2 ? args[2] : "");
+#pragma GCC diagnostic pop
+    return buf;
+  }
+  for (size_t i = 0; i < kinds.size(); ++i)
+    if (*args[i]) out += std::string(i == 0 && !out.empty() ? " " : ", ") + args[i];
+  return out;
+}
+
 // Messages the files modules showed while a circuit was read.
-std::vector<std::string> g_load_messages;
+std::vector<DriveMessage> g_load_messages;
 
 int record_app_message(const AppMessage& m)
 {
-  std::string line = "message " + std::to_string(m.number);
-  for (const char* t : m.text)
-    if (t) line += std::string(" \"") + t + "\"";
-  g_load_messages.push_back(line);
+  DriveMessage d;
+  const char* text = nullptr;
+  if (m.number < 0)
+    text = m.text[0];
+  else if (m.table == MSGT_TOOLKIT)
+    text = tk_msg(m.number);
+  else
+    text = m_text(g_program_msgs, m.number);
+  if (m.number < 0) {
+    d.text = text ? text : "";
+  } else if (text && *text) {
+    d.text = format_message(text, m.text, 3);
+  } else {
+    d.text = (m.table == MSGT_TOOLKIT ? "toolkit message " : "message ") + std::to_string(m.number);
+    d.text = format_message(d.text.c_str(), m.text, 3);
+  }
+  if (m.table == MSGT_PROGRAM) d.number = m.number;
+  g_load_messages.push_back(d);
   // Questions get the safe answer, as without any hook.
   return m.style == MSGS_YES_NO_CANCEL ? MSG_ANSWER_CANCEL : MSG_ANSWER_NO;
 }
@@ -78,11 +122,35 @@ public:
   };
   std::vector<SweepPoint> sweep;
 
+  double step = 0.0;          // the time step the driver sets (0: the run's own)
+  double largest_step = 0.0;  // between the points kept
+  std::vector<DriveMessage> shown;  // messages and texts shown during the run, in order
+
   int poll_sim_events() override
   {
     ++polls;
     return reached || g_stop_requested ? 1 : 0;
   }
+  int msg_info(int msg) override
+  {
+    shown.push_back({msg, simdrive_message_text(msg)});
+    return HeadlessSimHost::msg_info(msg);
+  }
+  void std_info(const char* text) override
+  {
+    shown.push_back({0, text ? text : ""});
+    HeadlessSimHost::std_info(text);
+  }
+  int msg_buttons(int title_msg, int text_msg, const int* buttons, int count, int default_button) override
+  {
+    // The default button is the answer; the choice is reported with the question.
+    const int answer = HeadlessSimHost::msg_buttons(title_msg, text_msg, buttons, count, default_button);
+    std::string text = simdrive_message_text(title_msg) + ": " + simdrive_message_text(text_msg);
+    if (answer >= 0 && answer < count) text += " (answered: " + simdrive_message_text(buttons[answer]) + ")";
+    shown.push_back({text_msg, text});
+    return answer;
+  }
+  double scope_time_step(double span) override { return step > 0 ? step : HeadlessSimHost::scope_time_step(span); }
   void scope_open_store(int node_count) override
   {
     sample_width = node_count;
@@ -96,6 +164,7 @@ public:
   {
     if (!recording || !v) return 0;
     ++points;
+    if (h > largest_step) largest_step = h;
     if (playing) {
       times.push_back(t);
       t += h;
@@ -156,12 +225,17 @@ public:
 // would add and the optional hold on the steady-state test.
 class DriveBuilder : public CircuitBuilder {
 public:
-  DriveBuilder(Area* ws, const DriveOptions& o) : m_inner(ws), m_options(o) {}
+  DriveBuilder(Area* ws, const DriveOptions& o, SimSettings& settings)
+      : m_inner(ws), m_options(o), m_settings(settings)
+  {
+  }
+  std::string refusal;  // why an option does not fit the circuit
   void number_nodes(Setup& setup) override
   {
     m_inner.number_nodes(setup);
     if (m_options.attach & ATTACH_SCOPE) setup.flags |= RUN_SCOPE;
     if (m_options.attach & ATTACH_BODE) setup.flags |= RUN_BODE;
+    m_flags = setup.flags;
   }
   int classify(int* run_flags) override { return m_inner.classify(run_flags); }
   void build_devices() override
@@ -169,13 +243,37 @@ public:
     m_inner.build_devices();
     // After the builder's reset of the delay: the run is not steady before it.
     if (m_options.hold_time > 0) request_steady_state_delay(m_options.hold_time);
+    if (m_options.step > 0 && !SimError && current_circuit) set_step(m_options.step);
   }
   void link_components() override { m_inner.link_components(); }
   void release_nodes() override { m_inner.release_nodes(); }
 
 private:
+  // The step h for every time point: the largest step caps the run's own
+  // step, and the points per span are lowered so that the run's step is not
+  // below h. The span (one period of the highest AC frequency, else the
+  // screen) over h must give time points per screen in their range.
+  void set_step(double h)
+  {
+    circuit* c = current_circuit;
+    const double span = default_span(c->highest_ac_frequency, m_flags);
+    const double points = span / h;
+    if (!in_analysis_range(RANGE_TIME_POINTS, std::round(points))) {
+      char buf[200];
+      const AnalysisRangeRow& r = analysis_range(RANGE_TIME_POINTS);
+      std::snprintf(buf, sizeof buf, "--step %g s gives %g time points per span of %g s, outside %g..%g", h, points,
+                    span, r.lowest, r.highest);
+      refusal = buf;
+      sim_set_error(SIM_QUIET);
+      return;
+    }
+    c->largest_step = h;
+    m_settings.time_points = int(std::floor(points * (1 + 1e-12)));
+  }
   WorkspaceCircuitBuilder m_inner;
   const DriveOptions& m_options;
+  SimSettings& m_settings;
+  int m_flags = 0;
 };
 
 Component* find_labelled(Area* ws, const std::string& label)
@@ -238,6 +336,61 @@ bool has_live_state(int kind)
 
 
 
+// The plotter's response between input (probe 0) and output (probe 1):
+// gain in decibels and the phase difference, made continuous from point to
+// point.
+std::vector<DriveResponse> bode_response(const std::vector<DrivePhasor>& sweep)
+{
+  constexpr double kPi = 3.14159265358979323846;
+  std::vector<DriveResponse> out;
+  for (const DrivePhasor& p : sweep) {
+    DriveResponse r;
+    r.frequency = p.frequency;
+    const double in = p.magnitude[0], outm = p.magnitude[1];
+    r.gain_db = in == 0.0 ? HUGE_VAL : outm == 0.0 ? -HUGE_VAL : 20.0 * std::log10(outm / in);
+    double phase = p.phase[1] - p.phase[0];
+    if (!out.empty()) {
+      const double before = out.back().phase_deg * kPi / 180.0;
+      while (phase < before - kPi) phase += 2 * kPi;
+      while (phase > before + kPi) phase -= 2 * kPi;
+    }
+    r.phase_deg = phase * 180.0 / kPi;
+    out.push_back(r);
+  }
+  return out;
+}
+
+// How the run ended, and the text of its error.
+void set_ending(DriveResult& res, const DriveHost& host, const std::string& refusal)
+{
+  const bool transient = std::strcmp(res.analysis, "transient") == 0;
+  if (!refusal.empty()) {
+    res.ending = DRIVE_END_REFUSED;
+    res.error_text = refusal;
+  } else if (res.error != 0 && res.error != SIM_STOPPED) {
+    res.ending = DRIVE_END_ERROR;
+    if (res.message) {
+      res.error_text = simdrive_message_text(res.message);
+    } else {
+      // The texts the run showed say why (parts not available, a full store).
+      for (const DriveMessage& m : res.messages) res.error_text += (res.error_text.empty() ? "" : " ") + m.text;
+      if (res.error_text.empty())
+        res.error_text = res.error == SIM_NO_MEMORY ? "out of memory" : "run error " + std::to_string(res.error);
+    }
+  } else if (g_stop_requested) {
+    res.ending = DRIVE_END_INTERRUPTED;
+  } else if (transient) {
+    res.ending = host.reached                       ? DRIVE_END_TIME
+                 : res.error == SIM_STOPPED          ? DRIVE_END_INTERRUPTED
+                 : host.settings.steady_state_check ? DRIVE_END_STEADY
+                                                     : DRIVE_END_ONE_SPAN;
+  } else if (std::strcmp(res.analysis, "none") != 0) {
+    res.ending = DRIVE_END_DONE;
+  } else {
+    res.ending = DRIVE_END_NOTHING;
+  }
+}
+
 }  // namespace
 
 void simdrive_request_stop() { g_stop_requested = 1; }
@@ -267,7 +420,68 @@ int simdrive_init(const std::string& data_dir, std::string* why)
                     part_file_status_text(part_terminals_status());
     return 0;
   }
+  // The message texts: the program's table, and the toolkit's unless the
+  // toolkit's start-up loaded it.
+  DirSpec data;
+  FileSpec spec;
+  const bool dir_ok = ds_make(&data, data_dir.c_str());
+  if (dir_ok) fs_make_spec(&spec, &data, "wvyr.msg");
+  if (!g_program_msgs && !(dir_ok && (g_program_msgs = m_load_spec(&spec)))) {
+    if (why) *why = "cannot read the message file " + data_dir + "/wvyr.msg";
+    return 0;
+  }
+  if (!toolkit_msgs && dir_ok) {
+    fs_make_spec(&spec, &data, "env.msg");
+    toolkit_msgs = m_load_spec(&spec);
+  }
   done = 1;
+  return 1;
+}
+
+std::string simdrive_message_text(int number)
+{
+  const char* text = m_text(g_program_msgs, number);
+  return text && *text ? std::string(text) : "message " + std::to_string(number);
+}
+
+int simdrive_check_probes(Area* ws, const std::vector<std::string>& probes, std::string* why)
+{
+  for (const std::string& p : probes) {
+    const size_t dot = p.rfind('.');
+    char* end = nullptr;
+    const long id = dot == std::string::npos ? -1 : std::strtol(p.c_str() + dot + 1, &end, 10);
+    if (dot == std::string::npos || dot == 0 || !end || *end || end == p.c_str() + dot + 1 || id < 0) {
+      if (why) *why = "probe " + p + ": write LABEL.T, the label of a part and its terminal number";
+      return 0;
+    }
+    const std::string label = p.substr(0, dot);
+    Component* c = find_labelled(ws, label);
+    if (!c) {
+      if (why) {
+        *why = "probe " + p + ": no part is labelled " + label;
+        std::string labels;
+        for (Area* a = ws->children; a; a = static_cast<Area*>(a->next))
+          if (is_component(a) && static_cast<Component*>(a)->label && *static_cast<Component*>(a)->label)
+            labels += std::string(labels.empty() ? "" : " ") + static_cast<Component*>(a)->label;
+        *why += labels.empty() ? " (no part has a label)" : " (labels: " + labels + ")";
+      }
+      return 0;
+    }
+    Terminal* t = find_terminal(c, int(id));
+    if (!t) {
+      if (why) {
+        int count = 0;
+        while (find_terminal(c, count)) ++count;
+        *why = "probe " + p + ": " + label + " has no terminal " + std::to_string(id) + " (terminals 0.." +
+               std::to_string(count - 1) + ")";
+      }
+      return 0;
+    }
+    if (!t->wire) {
+      if (why) *why = "probe " + p + ": terminal " + std::to_string(id) + " of " + label + " is not wired";
+      return 0;
+    }
+  }
   return 1;
 }
 
@@ -283,6 +497,13 @@ Area* simdrive_load(const std::string& path, std::string* why)
   if (!absolute.empty() && absolute[0] != '/') {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd)) absolute = std::string(cwd) + "/" + absolute;
+  }
+  // A file that is not there is said so in one line, before the reader
+  // reports it in its own words.
+  if (access(absolute.c_str(), R_OK) != 0) {
+    if (why) *why = "cannot open " + path + ": " + std::strerror(errno);
+    o_free(ws);
+    return nullptr;
   }
   FileSpec spec;
   if (!fs_parse_spec(&spec, absolute.c_str())) {
@@ -304,7 +525,7 @@ Area* simdrive_load(const std::string& path, std::string* why)
   if (!ok) {
     if (why) {
       *why = "cannot read " + path;
-      for (const std::string& m : g_load_messages) *why += "; " + m;
+      for (const DriveMessage& m : g_load_messages) *why += ": " + m.text;
       if (read_error_detail() && *read_error_detail()) *why += std::string("; ") + read_error_detail();
     }
     simdrive_free(ws);
@@ -335,12 +556,13 @@ DriveResult simdrive_run(Area* ws, const DriveOptions& o)
   host.sweep_from = o.sweep_from;
   host.sweep_to = o.sweep_to;
   host.sweep_points = o.sweep_points;
+  host.step = o.step;
   use_headless_host(&host);
   free_results();
   reset_part_states(ws);
   SimError = 0;
   SimState = SIMSTATE_IDLE;
-  DriveBuilder builder(ws, o);
+  DriveBuilder builder(ws, o, host.settings);
   try {
     run_simulation(builder);
   } catch (const std::exception& e) {
@@ -350,6 +572,7 @@ DriveResult simdrive_run(Area* ws, const DriveOptions& o)
   res.message = SimError ? sim_error_message(SimError) : 0;
   for (int m : host.info_messages) res.diagnostics.push_back("message " + std::to_string(m));
   for (const std::string& t : host.info_texts) res.diagnostics.push_back(t);
+  res.messages = host.shown;
 
   const bool have = results_present() && current_results;
   res.nodes = have ? current_results->node_count : 0;
@@ -368,9 +591,6 @@ DriveResult simdrive_run(Area* ws, const DriveOptions& o)
   const bool analysed = host.count_calls("set_status 2 229") + host.count_calls("set_status 2 192") > 0;
   if (!host.times.empty()) {
     res.analysis = "transient";
-    // The steady-state check is always on: a transient that ended by itself
-    // before the end time ended in steady state.
-    res.steady = res.error == 0 && !host.reached;
     res.dc_point = host.values.front();
   } else if (have && (analysed || res.error == SIM_STOPPED)) {
     res.analysis = phasor_mode ? "ac steady state" : "dc";
@@ -403,10 +623,14 @@ DriveResult simdrive_run(Area* ws, const DriveOptions& o)
     }
     res.sweep.push_back(ph);
   }
+  if (res.probes.size() >= 2) res.response = bode_response(res.sweep);
   res.points = host.points;
+  res.step = host.largest_step;
   res.times = std::move(host.times);
   res.values = std::move(host.values);
   res.last_time = res.times.empty() ? 0.0 : res.times.back();
+  set_ending(res, host, builder.refusal);
+  res.steady = res.ending == DRIVE_END_STEADY;
   for (Area* a = ws->children; a; a = static_cast<Area*>(a->next)) {
     if (!is_component(a)) continue;
     auto* c = static_cast<Component*>(a);

@@ -27,6 +27,10 @@ struct DriveOptions {
   int analysis_type = -1;    // 0 from the operating point, 1 from zero; -1: the circuit's option
   double sweep_from = 1.0, sweep_to = 1e6;  // Bode sweep in Hz, logarithmic
   int sweep_points = 61;
+  // The time step in seconds (0: the span over the time points per screen,
+  // as the circuit's options give it); the span over it must give time
+  // points per screen in their range, else the run is refused.
+  double step = 0.0;
   // "LABEL.T": terminal T of the part labelled LABEL. Without probes only
   // the first and the last time point are kept.
   std::vector<std::string> probes;
@@ -56,12 +60,42 @@ struct DrivePhasor {
   std::vector<double> magnitude, phase;  // per probe; peak value, radians
 };
 
+// One point of the response a Bode plotter shows between the first probe
+// (input) and the second (output).
+struct DriveResponse {
+  double frequency = 0.0;
+  double gain_db = 0.0;    // 20 log10 |out / in|; +inf with no input, -inf with no output
+  double phase_deg = 0.0;  // phase(out) - phase(in), continuous along the sweep
+};
+
+// A message shown during a load or a run, with its text.
+struct DriveMessage {
+  int number = 0;          // program message number; 0 for a literal text
+  std::string text;
+};
+
+// How a run ended.
+enum DriveEnd : int {
+  DRIVE_END_NOTHING = 0,   // nothing watched the circuit: no analysis ran
+  DRIVE_END_DONE,          // the analysis finished by itself (DC point, AC steady state, sweep)
+  DRIVE_END_TIME,          // a transient reached the end time
+  DRIVE_END_STEADY,        // a transient reached its steady state before the end time
+  DRIVE_END_ONE_SPAN,      // a transient without the steady-state check ended after one span
+  DRIVE_END_ERROR,         // stopped by an error (text in error_text)
+  DRIVE_END_INTERRUPTED,   // stopped on request (simdrive_request_stop)
+  DRIVE_END_REFUSED,       // an option does not fit the circuit (text in error_text); not run
+};
+
 struct DriveResult {
   int loaded = 0;
   std::string load_error;
   int error = 0;             // the run's error code (4: stopped at the end time)
   int message = 0;           // the message the run showed for its error (0: none)
   std::vector<std::string> diagnostics;  // texts and message numbers shown during the run
+  std::vector<DriveMessage> messages;     // the same, with their texts, in order
+  int ending = DRIVE_END_NOTHING;         // DriveEnd
+  std::string error_text;    // the error's message text (DRIVE_END_ERROR, DRIVE_END_REFUSED)
+  double step = 0.0;         // the largest step between the time points kept (0: none)
   int nodes = 0;             // result-store nodes, ground last
   const char* analysis = "none";  // "dc", "ac steady state", "transient", "none"
   int steady = 0;            // the transient ended in steady state
@@ -73,14 +107,22 @@ struct DriveResult {
   std::vector<std::vector<double>> values;  // per point, every node
   std::vector<DrivePhasor> phasors;  // AC steady state, per frequency
   std::vector<DrivePhasor> sweep;    // Bode sweep, per frequency
+  std::vector<DriveResponse> response;  // the sweep as input -> output, with two probes
   double last_time = 0.0;
   long points = 0;           // time points handed over (kept or not)
 };
 
 // One-time set-up of the program's parts for a run without windows: the
-// part terminal file of data_dir, message texts, the temporary directory.
-// 0 with *why set when the part file cannot be read.
+// part terminal file and the message files of data_dir, the temporary
+// directory. 0 with *why set when a file cannot be read.
 int simdrive_init(const std::string& data_dir, std::string* why);
+
+// The text of a program message ("message N" when the file has none).
+std::string simdrive_message_text(int number);
+
+// 1 when every probe names a wired terminal of a labelled part of the
+// workspace; else 0 with *why saying which does not and why.
+int simdrive_check_probes(Area* workspace, const std::vector<std::string>& probes, std::string* why);
 
 // A new workspace holding the circuit of the file; NULL with *why set on
 // failure. The analysis options of the file go into *options' run.

@@ -8,12 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,6 +144,12 @@ TEST_F(SimDriveTest, DegenerateConnectionsEndTheRunWithTheirMessages)
     EXPECT_EQ(r.message, c.message);
     ASSERT_FALSE(r.diagnostics.empty());
     EXPECT_EQ(r.diagnostics[0], "message " + std::to_string(c.message)) << "shown once";
+    EXPECT_EQ(r.ending, DRIVE_END_ERROR);
+    EXPECT_EQ(r.error_text, simdrive_message_text(c.message));
+    EXPECT_EQ(r.error_text.find("message "), std::string::npos) << "a text, not a number: " << r.error_text;
+    EXPECT_EQ(simdrive_exit_status(r), DRIVE_EXIT_RUN_ERROR);
+    const std::string summary = simdrive_summary(r, o);
+    EXPECT_NE(summary.find("stopped by an error: " + r.error_text), std::string::npos) << summary;
     EXPECT_EQ(r.nodes, 0) << "a failed run's results are discarded";
   }
 }
@@ -232,6 +241,14 @@ TEST_F(SimDriveTest, BodeSweepOfTheRCFilterFollowsItsTransferFunction)
     EXPECT_NEAR(p.magnitude[1] / p.magnitude[0], gain, 1e-9 * gain + 1e-12) << p.frequency;
     EXPECT_NEAR(p.phase[1] - p.phase[0], phase, 1e-9) << p.frequency;
   }
+  // The plotter's view: decibels and degrees of the output over the input.
+  ASSERT_EQ(r.response.size(), r.sweep.size());
+  for (const DriveResponse& b : r.response) {
+    const double w = 2 * PI * b.frequency;
+    const double den_r = R + RV, den_i = w * R * RV * C;
+    EXPECT_NEAR(b.gain_db, 20 * std::log10(RV / std::hypot(den_r, den_i)), 1e-7) << b.frequency;
+    EXPECT_NEAR(b.phase_deg, -std::atan2(den_i, den_r) * 180 / PI, 1e-7) << b.frequency;
+  }
   // The meter still reads the AC steady state at the source's frequency.
   ASSERT_EQ(r.meters.size(), 1u);
   EXPECT_EQ(r.meters[0].status, 0);
@@ -297,41 +314,116 @@ TEST_F(SimDriveTest, AnACSourceWithoutAFrequencyTakesTheGenerators)
 TEST_F(SimDriveTest, ReportListsRunOperatingPointMetersStatesAndWaveform)
 {
   DriveOptions o;
-  o.probes = {"R2.0", "X9.0"};
+  o.probes = {"R2.0", "R1.0"};
   o.end_time = 0.01;
   DriveResult r = simdrive_file(std::string(VYR_SOURCE_DIR) + "/examples/divider.ca4", o);
   ASSERT_TRUE(r.loaded);
-  EXPECT_EQ(r.probes[1].node, -1) << "no part with that label";
   const std::string text = simdrive_report(r, o, 5);
-  EXPECT_EQ(text.rfind("run error 0 message 0 analysis \"ac steady state\" nodes 4", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("AC steady state: solved (no AC source: the DC values); played back to t = ", 0), 0u)
+      << text;
   EXPECT_NE(text.find("\nprobe R2.0 node 2\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nprobe X9.0 node -1\n"), std::string::npos);
   EXPECT_NE(text.find("\ndc node 0 1.200000000e+01\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nmeter U1 voltmeter dc 3.8355"), std::string::npos) << text;
   EXPECT_NE(text.find("\nmeter A1 ammeter dc 8.1644"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nwave time R2.0 X9.0\n0.000000000e+00 3.8355"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nwave time R2.0 R1.0\n0.000000000e+00 3.8355"), std::string::npos) << text;
+  EXPECT_EQ(text.find("run error"), std::string::npos) << text;
+}
+
+// ---- How a run ended --------------------------------------------------------------
+
+TEST_F(SimDriveTest, TheSummarySaysWhichAnalysisRanAndHowItEnded)
+{
+  const std::string ex = std::string(VYR_SOURCE_DIR) + "/examples/";
+  struct Case {
+    const char* what;
+    const char* file;
+    std::function<void(DriveOptions&)> set;
+    int ending;
+    const char* summary;  // the start of the summary line
+    int status;
+  } cases[] = {
+      {"a transient to the end time", "rectifier.ca4",
+       [](DriveOptions& o) {
+         o.attach = ATTACH_SCOPE;
+         o.end_time = 0.03;
+         o.hold_time = 1;
+       },
+       DRIVE_END_TIME, "transient analysis: reached --time 0.03 s at t = 0.03 s; 3001 time points, largest step 1e-05 s",
+       DRIVE_EXIT_OK},
+      {"a transient that settles", "rc_filter.ca4",
+       [](DriveOptions& o) {
+         o.attach = ATTACH_SCOPE;
+         o.analysis_type = 1;
+         o.end_time = 1;
+       },
+       DRIVE_END_STEADY, "transient analysis: steady state at t = 0.004 s, before --time 1 s (--hold T", DRIVE_EXIT_OK},
+      {"a linear circuit with a meter", "rc_filter.ca4", [](DriveOptions&) {}, DRIVE_END_DONE,
+       "AC steady state: solved at 1000 Hz; played back", DRIVE_EXIT_OK},
+      {"nothing watches the circuit", "transistor_amplifier.ca4", [](DriveOptions&) {}, DRIVE_END_NOTHING,
+       "nothing to compute: no instrument or meter watches this circuit; run it with --scope", DRIVE_EXIT_NOTHING},
+      {"a step whose span has too many points", "rc_filter.ca4", [](DriveOptions& o) { o.step = 1e-9; },
+       DRIVE_END_REFUSED, "not run: --step 1e-09 s gives 1e+06 time points per span of 0.001 s, outside 50..10000",
+       DRIVE_EXIT_USAGE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DriveOptions o;
+    c.set(o);
+    DriveResult r = simdrive_file(ex + c.file, o);
+    ASSERT_TRUE(r.loaded) << r.load_error;
+    EXPECT_EQ(r.ending, c.ending);
+    const std::string summary = simdrive_summary(r, o);
+    EXPECT_EQ(summary.rfind(c.summary, 0), 0u) << summary;
+    EXPECT_EQ(simdrive_exit_status(r), c.status);
+  }
+}
+
+TEST_F(SimDriveTest, StepSetsTheTimeStepAboveAndBelowTheCircuitsOwn)
+{
+  // The RC filter's own step is 1e-5 s: 100 points per period of 1 kHz.
+  for (double step : {2e-5, 2.5e-6}) {
+    SCOPED_TRACE(step);
+    DriveOptions o;
+    o.attach = ATTACH_SCOPE;
+    o.analysis_type = 1;
+    o.hold_time = 1;
+    o.end_time = 2e-3;
+    o.step = step;
+    o.probes = {"C1.0"};
+    DriveResult r = simdrive_file(std::string(VYR_SOURCE_DIR) + "/examples/rc_filter.ca4", o);
+    ASSERT_TRUE(r.loaded) << r.load_error;
+    ASSERT_EQ(r.ending, DRIVE_END_TIME) << r.error_text;
+    EXPECT_NEAR(r.step, step, 1e-9 * step);
+    ASSERT_GT(r.times.size(), 3u);
+    for (size_t k = 1; k < r.times.size(); ++k) EXPECT_NEAR(r.times[k] - r.times[k - 1], step, 1e-6 * step) << k;
+    EXPECT_NE(simdrive_summary(r, o).find(", largest step " + std::string(step == 2e-5 ? "2e-05" : "2.5e-06")),
+              std::string::npos)
+        << simdrive_summary(r, o);
+  }
 }
 
 TEST_F(SimDriveTest, FilesThatCannotBeReadAreReportedNotRun)
 {
   DriveResult missing = simdrive_file(dir + "/none.ca4", DriveOptions());
   EXPECT_FALSE(missing.loaded);
-  EXPECT_NE(missing.load_error.find("cannot read"), std::string::npos) << missing.load_error;
+  EXPECT_EQ(missing.load_error, "cannot open " + dir + "/none.ca4: No such file or directory");
   FILE* f = std::fopen((dir + "/bad.ca4").c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fputs("not a circuit\r\n", f);
   std::fclose(f);
   DriveResult bad = simdrive_file(dir + "/bad.ca4", DriveOptions());
   EXPECT_FALSE(bad.loaded);
-  EXPECT_NE(bad.load_error.find("message 34"), std::string::npos) << bad.load_error;
-  EXPECT_EQ(simdrive_report(bad, DriveOptions()).rfind("load failed: ", 0), 0u);
+  EXPECT_NE(bad.load_error.find(simdrive_message_text(34)), std::string::npos) << bad.load_error;
+  EXPECT_EQ(bad.load_error.find("message 34"), std::string::npos) << bad.load_error;
+  EXPECT_EQ(simdrive_exit_status(bad), DRIVE_EXIT_UNREADABLE);
 }
 
 // ---- The program's temporary folder ----------------------------------------------
 
 // The simdrive program with a temporary folder of its own under tmpdir (no
 // TMP or TEMP: the program makes a private folder there).
-pid_t start_simdrive(const std::string& tmpdir, const std::vector<std::string>& args)
+pid_t start_simdrive(const std::string& tmpdir, const std::vector<std::string>& args, const std::string& out = "/dev/null",
+                     const std::string& err = "/dev/null")
 {
   const std::string program = std::string(VYR_BINARY_DIR) + "/tools/simdrive";
   const pid_t pid = fork();
@@ -339,11 +431,10 @@ pid_t start_simdrive(const std::string& tmpdir, const std::vector<std::string>& 
     unsetenv("TMP");
     unsetenv("TEMP");
     setenv("TMPDIR", tmpdir.c_str(), 1);
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, 1);
-      dup2(null, 2);
-    }
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (o >= 0) dup2(o, 1);
+    if (e >= 0) dup2(e, 2);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -405,6 +496,103 @@ TEST_F(SimDriveTest, AnInterruptedRunEndsInOrderAndRemovesTheTemporaryFolder)
   kill(pid, SIGTERM);
   EXPECT_EQ(exit_code(pid), 128 + SIGTERM);
   EXPECT_EQ(entries(tmp), 0u);
+}
+
+// ---- The program's messages and exit status --------------------------------------
+
+std::string file_text(const std::string& path)
+{
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(SimDriveTest, BadInvocationsAreRefusedWithAMessageAndTheirStatus)
+{
+  const std::string ex = std::string(VYR_SOURCE_DIR) + "/examples/";
+  const std::string rect = ex + "rectifier.ca4", rc = ex + "rc_filter.ca4";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // a fragment of the one line on the error stream
+    int status;
+  } cases[] = {
+      {{"--probe", "X9.0", rect}, "probe X9.0: no part is labelled X9 (labels: C1 R1 D1 V1)", 2},
+      {{"--probe", "D1.7", rect}, "probe D1.7: D1 has no terminal 7 (terminals 0..1)", 2},
+      {{"--probe", "D1", rect}, "probe D1: write LABEL.T", 2},
+      {{"--probe", "D1.x", rect}, "probe D1.x: write LABEL.T", 2},
+      {{"--probe"}, "--probe needs LABEL.T", 2},
+      {{"--bode", "100", "10", "5", "--probe", "R1.0", "--probe", "C1.0", rc}, "F1 must be below F2", 2},
+      {{"--bode", "10", "10", "5", "--probe", "R1.0", "--probe", "C1.0", rc}, "F1 must be below F2", 2},
+      {{"--bode", "10", "100", "1", "--probe", "R1.0", "--probe", "C1.0", rc}, "--bode N 1: needs at least 2", 2},
+      {{"--bode", "10", "100", "2.5", "--probe", "R1.0", "--probe", "C1.0", rc}, "--bode N 2.5: needs a whole number",
+       2},
+      {{"--bode", "10", "100", "5000", "--probe", "R1.0", "--probe", "C1.0", rc}, "(N at most 1001)", 2},
+      {{"--bode", "-1000", "100", "5", "--probe", "R1.0", "--probe", "C1.0", rc}, "sweep frequency -1000 Hz", 2},
+      {{"--bode", "10", "1e300", "5", "--probe", "R1.0", "--probe", "C1.0", rc}, "sweep frequency 1e+300 Hz", 2},
+      {{"--bode", "10", "nan", "5", rc}, "--bode F2 needs a number, not \"nan\"", 2},
+      {{"--bode", "10", "100", "5", "--probe", "R1.0", rc}, "--bode needs two probes", 2},
+      {{"--points", "-5", rc}, "--points: the time points per screen -5 is outside 50..10000", 2},
+      {{"--points", "1e8", rc}, "outside 50..10000", 2},
+      {{"--points", "100.5", rc}, "--points: needs a whole number", 2},
+      {{"--screen", "0", rc}, "--screen: the screen time 0 s is not above 0 s and at most 1 s", 2},
+      {{"--screen", "5", rc}, "the screen time 5 s is not above 0 s", 2},
+      {{"--step", "0", rc}, "--step 0: needs a number above 0", 2},
+      {{"--step", "1e-15", "--scope", rc}, "--step 1e-15 s gives 1e+12 time points per span of 0.001 s", 2},
+      {{"--time", "-1", rc}, "--time -1: needs a number above 0", 2},
+      {{"--time", "inf", rc}, "--time needs a number, not \"inf\"", 2},
+      {{"--hold", "-1", rc}, "--hold: needs 0 or more seconds", 2},
+      {{"--every", "0", rc}, "--every 0: needs at least 1", 2},
+      {{"--frobnicate", rc}, "unknown option --frobnicate", 2},
+      {{rc, rect}, "one circuit file at a time", 2},
+      {{}, "no circuit file given", 2},
+      {{dir + "/none.ca4"}, "cannot open " + dir + "/none.ca4: No such file or directory", 1},
+      {{"--data", dir, rc}, "cannot open the part file " + dir, 1},
+      {{ex + "transistor_amplifier.ca4"}, "", 4},
+  };
+  const std::string tmp = dir + "/tmp";
+  std::filesystem::create_directory(tmp);
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += " " + a;
+    SCOPED_TRACE(line);
+    const std::string out = dir + "/out", err = dir + "/err";
+    ASSERT_EQ(exit_code(start_simdrive(tmp, c.args, out, err)), c.status);
+    const std::string text = file_text(err);
+    EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    if (c.status != 4) {
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "one line: " << text;
+      EXPECT_EQ(text.rfind("simdrive: ", 0), 0u) << text;
+      EXPECT_EQ(file_text(out), "") << "nothing is reported for a run that did not happen";
+    }
+  }
+}
+
+TEST_F(SimDriveTest, TheProgramPrintsTextsNotNumbersAndHelpDocumentsTheOptions)
+{
+  const std::string tmp = dir + "/tmp";
+  std::filesystem::create_directory(tmp);
+  const std::string out = dir + "/out", err = dir + "/err";
+  ASSERT_EQ(exit_code(start_simdrive(tmp, {"--help"}, out, err)), 0);
+  const std::string help = file_text(out);
+  for (const char* option : {"--time", "--hold", "--probe", "--scope", "--bode", "--points", "--step", "--screen",
+                             "--zero-start", "--every", "--data", "--help", "Exit status", "steady state"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+
+  // A capacitor with no DC path: the run's error is its message text.
+  auto build = [](Area* ws) {
+    Component* b = part(ws, KIND_DC_VOLTAGE_SOURCE, "B1", {5}, 40, 100);
+    Component* c = part(ws, KIND_CAPACITOR, "C1", {1e-6}, 200, 100);
+    Component* g = part(ws, KIND_GROUND, nullptr, {}, 40, 0);
+    return example_wire(b, 0, c, 0) && example_wire(b, 1, g, 0);
+  };
+  run_built(build, DriveOptions());
+  const std::string circuit = dir + "/circuit.ca4";
+  ASSERT_EQ(exit_code(start_simdrive(tmp, {"--scope", circuit}, out, err)), 3);
+  const std::string text = file_text(out);
+  EXPECT_EQ(text.rfind("the run stopped by an error: " + simdrive_message_text(96) + "\n", 0), 0u) << text;
+  EXPECT_EQ(text.find("run error"), std::string::npos) << text;
+  EXPECT_EQ(text.find(simdrive_message_text(96), text.find('\n')), std::string::npos) << "said once: " << text;
 }
 
 }  // namespace

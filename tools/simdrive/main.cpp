@@ -1,32 +1,13 @@
 // simdrive: loads a circuit file, simulates it headless with pacing off and
-// prints the operating point, meter readings, part states and the waveforms
-// of chosen terminals as text.
+// prints what the run computed as text (simdrive --help).
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "tools/simdrive/drive_options.h"
 #include "tools/simdrive/sim_driver.h"
 
 namespace {
-
-void usage()
-{
-  std::fputs(
-      "usage: simdrive [options] CIRCUIT\n"
-      "  --time T          simulated seconds to run (default 0.1)\n"
-      "  --hold T          the run is not taken as steady before T seconds\n"
-      "  --probe LABEL.T   print the waveform at terminal T of the part labelled LABEL (repeatable)\n"
-      "  --scope           the analysis an attached oscilloscope would cause\n"
-      "  --bode F1 F2 N    the frequency sweep of an attached Bode plotter, N points from F1 to F2 Hz\n"
-      "  --points N        time points per screen (default: the circuit's option)\n"
-      "  --zero-start      start from zero initial conditions (default: the circuit's option)\n"
-      "  --screen T        the oscilloscope's screen time (default 0.1 s)\n"
-      "  --every N         print every N-th time point\n"
-      "  --data DIR        the program's data folder (default: VYR_DATA or the build's data)\n",
-      stderr);
-}
 
 volatile std::sig_atomic_t g_signal = 0;
 
@@ -47,77 +28,42 @@ void stop_runs_on_signals()
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
 
-bool number(const char* text, double* out)
+int refuse(const std::string& why)
 {
-  char* end = nullptr;
-  *out = std::strtod(text, &end);
-  return end && end != text && !*end;
+  std::fprintf(stderr, "simdrive: %s\n", why.c_str());
+  return DRIVE_EXIT_USAGE;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-  DriveOptions o;
-  std::string data = simdrive_default_data_dir(argv[0]);
-  std::string file;
-  int every = 1;
-  for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i];
-    auto next = [&](double* v) {
-      if (i + 1 >= argc || !number(argv[i + 1], v)) {
-        std::fprintf(stderr, "simdrive: %s needs a number\n", a);
-        std::exit(2);
-      }
-      ++i;
-    };
-    double v;
-    if (!std::strcmp(a, "--time")) {
-      next(&o.end_time);
-    } else if (!std::strcmp(a, "--hold")) {
-      next(&o.hold_time);
-    } else if (!std::strcmp(a, "--probe") && i + 1 < argc) {
-      o.probes.push_back(argv[++i]);
-    } else if (!std::strcmp(a, "--scope")) {
-      o.attach |= ATTACH_SCOPE;
-    } else if (!std::strcmp(a, "--bode")) {
-      o.attach |= ATTACH_BODE;
-      next(&o.sweep_from);
-      next(&o.sweep_to);
-      next(&v);
-      o.sweep_points = int(v);
-    } else if (!std::strcmp(a, "--points")) {
-      next(&v);
-      o.time_points = int(v);
-    } else if (!std::strcmp(a, "--zero-start")) {
-      o.analysis_type = 1;
-    } else if (!std::strcmp(a, "--screen")) {
-      next(&o.screen_time);
-    } else if (!std::strcmp(a, "--every")) {
-      next(&v);
-      every = int(v);
-    } else if (!std::strcmp(a, "--data") && i + 1 < argc) {
-      data = argv[++i];
-    } else if (a[0] == '-') {
-      usage();
-      return 2;
-    } else {
-      file = a;
-    }
-  }
-  if (file.empty() || !(o.end_time > 0)) {
-    usage();
-    return 2;
-  }
-  stop_runs_on_signals();
+  DriveCommand command;
   std::string why;
-  if (!simdrive_init(data, &why)) {
-    std::fprintf(stderr, "simdrive: %s\n", why.c_str());
-    return 1;
+  if (!parse_drive_command(argc, argv, &command, &why)) return refuse(why);
+  if (command.help) {
+    std::fputs(drive_usage(), stdout);
+    return DRIVE_EXIT_OK;
   }
-  DriveResult r = simdrive_file(file, o);
-  std::fputs(simdrive_report(r, o, every).c_str(), stdout);
+  if (command.data_dir.empty()) command.data_dir = simdrive_default_data_dir(argv[0]);
+  stop_runs_on_signals();
+  if (!simdrive_init(command.data_dir, &why)) {
+    std::fprintf(stderr, "simdrive: %s\n", why.c_str());
+    return DRIVE_EXIT_UNREADABLE;
+  }
+  Area* workspace = simdrive_load(command.file, &why);
+  if (!workspace) {
+    std::fprintf(stderr, "simdrive: %s\n", why.c_str());
+    return DRIVE_EXIT_UNREADABLE;
+  }
+  if (!simdrive_check_probes(workspace, command.run.probes, &why)) {
+    simdrive_free(workspace);
+    return refuse(why);
+  }
+  const DriveResult result = simdrive_run(workspace, command.run);
+  simdrive_free(workspace);
+  if (result.ending == DRIVE_END_REFUSED) return refuse(result.error_text);
+  std::fputs(simdrive_report(result, command.run, command.every).c_str(), stdout);
   if (g_signal) return 128 + g_signal;
-  if (!r.loaded) return 1;
-  return r.error == 0 || r.error == 4 ? 0 : 3;
+  return simdrive_exit_status(result);
 }

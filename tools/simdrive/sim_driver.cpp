@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/circuit/part_kinds.h"
 
@@ -20,6 +22,56 @@ void append(std::string& out, const char* fmt, double v)
   char buf[64];
   std::snprintf(buf, sizeof buf, fmt, v);
   out += buf;
+}
+
+std::string seconds(double t)
+{
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%g s", t);
+  return buf;
+}
+
+// "; 101 time points, largest step 0.001 s"
+std::string points_and_step(const DriveResult& r)
+{
+  std::string out = "; " + std::to_string(r.points) + " time points";
+  if (r.step > 0) out += ", largest step " + seconds(r.step);
+  return out;
+}
+
+std::string time_analysis_line(const DriveResult& r, const DriveOptions& o)
+{
+  const bool transient = std::strcmp(r.analysis, "transient") == 0;
+  std::string out = transient ? "transient analysis: " : std::strcmp(r.analysis, "dc") == 0 ? "DC operating point: "
+                                                                                            : "AC steady state: ";
+  switch (r.ending) {
+  case DRIVE_END_TIME:
+    return out + "reached --time " + seconds(o.end_time) + " at t = " + seconds(r.last_time) + points_and_step(r);
+  case DRIVE_END_STEADY:
+    return out + "steady state at t = " + seconds(r.last_time) + ", before --time " + seconds(o.end_time) +
+           " (--hold T keeps the run going to T)" + points_and_step(r);
+  case DRIVE_END_ONE_SPAN:
+    return out + "ended after one screen at t = " + seconds(r.last_time) +
+           " (the circuit's options have no steady-state check)" + points_and_step(r);
+  case DRIVE_END_INTERRUPTED:
+    return out + "interrupted at t = " + seconds(r.last_time) + points_and_step(r);
+  default:
+    break;
+  }
+  if (std::strcmp(r.analysis, "dc") == 0) return out + "solved";
+  out += "solved";
+  if (!r.phasors.empty()) {
+    out += " at";
+    for (const DrivePhasor& p : r.phasors) {
+      char buf[48];
+      std::snprintf(buf, sizeof buf, " %g Hz", p.frequency);
+      out += buf;
+    }
+  } else {
+    out += " (no AC source: the DC values)";
+  }
+  if (!r.times.empty()) out += "; played back to t = " + seconds(r.last_time) + points_and_step(r);
+  return out;
 }
 
 }  // namespace
@@ -39,15 +91,44 @@ std::string simdrive_default_data_dir(const char* argv0)
   return path + "/data";
 }
 
+std::string simdrive_summary(const DriveResult& r, const DriveOptions& o)
+{
+  if (!r.loaded) return r.load_error + "\n";
+  std::string out;
+  if (!r.sweep.empty()) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "frequency sweep: %zu points from %g Hz to %g Hz\n", r.sweep.size(),
+                  r.sweep.front().frequency, r.sweep.back().frequency);
+    out += buf;
+  }
+  switch (r.ending) {
+  case DRIVE_END_NOTHING:
+    return out + "nothing to compute: no instrument or meter watches this circuit; run it with --scope "
+                 "(or --bode F1 F2 N with two probes)\n";
+  case DRIVE_END_REFUSED:
+    return out + "not run: " + r.error_text + "\n";
+  case DRIVE_END_ERROR:
+    if (std::strcmp(r.analysis, "none") == 0) return out + "the run stopped by an error: " + r.error_text + "\n";
+    if (std::strcmp(r.analysis, "transient") == 0)
+      return out + "transient analysis: stopped by an error at t = " + seconds(r.last_time) + ": " + r.error_text +
+             "\n";
+    return out + r.analysis + ": stopped by an error: " + r.error_text + "\n";
+  default:
+    break;
+  }
+  if (std::strcmp(r.analysis, "sweep") == 0) return out;
+  return out + time_analysis_line(r, o) + "\n";
+}
+
 std::string simdrive_report(const DriveResult& r, const DriveOptions& o, int every)
 {
-  std::string out;
-  if (!r.loaded) return "load failed: " + r.load_error + "\n";
-  out += "run error " + std::to_string(r.error) + " message " + std::to_string(r.message) +
-         " analysis \"" + r.analysis + "\" nodes " + std::to_string(r.nodes);
-  if (r.steady) out += " steady";
-  append(out, " end %.6e\n", r.last_time);
-  for (const std::string& d : r.diagnostics) out += "diagnostic " + d + "\n";
+  std::string out = simdrive_summary(r, o);
+  if (!r.loaded) return out;
+  for (const DriveMessage& m : r.messages) {
+    // The error's own message is the summary's.
+    if (r.ending == DRIVE_END_ERROR && (m.number ? m.number == r.message : m.text == r.error_text)) continue;
+    out += "message: " + m.text + "\n";
+  }
   for (const DriveProbe& p : r.probes) out += "probe " + p.name + " node " + std::to_string(p.node) + "\n";
   for (size_t i = 0; i < r.dc_point.size(); ++i) {
     out += "dc node " + std::to_string(i);
@@ -58,24 +139,29 @@ std::string simdrive_report(const DriveResult& r, const DriveOptions& o, int eve
     if (m.status == 0)
       append(out, " %.9e\n", m.value);
     else
-      out += " status " + std::to_string(m.status) + "\n";
+      out += m.status == 4 ? " not connected\n" : " blank\n";
   }
   for (const DriveState& s : r.states)
     out += "state " + s.label + " " + kind_name(s.kind) + " " + std::to_string(s.state) + "\n";
-  auto phasor_lines = [&](const char* what, const std::vector<DrivePhasor>& list) {
-    for (const DrivePhasor& ph : list) {
-      out += what;
-      append(out, " %.9e", ph.frequency);
-      for (size_t i = 0; i < ph.magnitude.size(); ++i) {
-        append(out, " %.9e", ph.magnitude[i]);
-        append(out, " %.9e", ph.phase[i]);
-      }
-      out += "\n";
+  for (const DrivePhasor& ph : r.phasors) {
+    out += "phasor";
+    append(out, " %.9e", ph.frequency);
+    for (size_t i = 0; i < ph.magnitude.size(); ++i) {
+      append(out, " %.9e", ph.magnitude[i]);
+      append(out, " %.9e", ph.phase[i]);
     }
-  };
-  phasor_lines("phasor", r.phasors);
-  phasor_lines("sweep", r.sweep);
-  if (!r.times.empty() && !o.probes.empty()) {
+    out += "\n";
+  }
+  if (!r.response.empty()) {
+    out += "bode frequency_hz gain_db phase_deg (" + r.probes[1].name + " over " + r.probes[0].name + ")\n";
+    for (const DriveResponse& b : r.response) {
+      append(out, "%.9e", b.frequency);
+      append(out, " %.9e", b.gain_db);
+      append(out, " %.9e\n", b.phase_deg);
+    }
+  }
+  // A sweep alone shows no waveform (a meter's AC steady state may still play one).
+  if (!r.times.empty() && !r.probes.empty() && o.attach != ATTACH_BODE) {
     out += "wave time";
     for (const DriveProbe& p : r.probes) out += " " + p.name;
     out += "\n";
@@ -83,10 +169,25 @@ std::string simdrive_report(const DriveResult& r, const DriveOptions& o, int eve
     for (size_t k = 0; k < r.times.size(); ++k) {
       if (k % size_t(every) != 0 && k + 1 != r.times.size()) continue;
       append(out, "%.9e", r.times[k]);
-      for (const DriveProbe& p : r.probes)
-        append(out, " %.9e", p.node >= 0 && p.node < int(r.values[k].size()) ? r.values[k][p.node] : 0.0);
+      for (const DriveProbe& p : r.probes) {
+        if (p.node >= 0 && p.node < int(r.values[k].size()))
+          append(out, " %.9e", r.values[k][p.node]);
+        else
+          out += " -";
+      }
       out += "\n";
     }
   }
   return out;
+}
+
+int simdrive_exit_status(const DriveResult& r)
+{
+  if (!r.loaded) return DRIVE_EXIT_UNREADABLE;
+  switch (r.ending) {
+  case DRIVE_END_NOTHING: return DRIVE_EXIT_NOTHING;
+  case DRIVE_END_REFUSED: return DRIVE_EXIT_USAGE;
+  case DRIVE_END_ERROR: return DRIVE_EXIT_RUN_ERROR;
+  default: return DRIVE_EXIT_OK;
+  }
 }
