@@ -53,19 +53,20 @@ void read_entry(const std::string& name, long archive_size) {
     }
     long size = res_size(s);
     if (size < 0 || size > archive_size) fuzz::fail("an entry's size is outside its archive");
+    // Each way reads to the end of the stream, which is the end of the
+    // entry: never a byte of what follows it in the archive.
     char buf[512];
     long got = 0;
     if (way == 0) {
-      while (got < size) {
-        size_t want = sizeof buf < (size_t)(size - got) ? sizeof buf : (size_t)(size - got);
-        size_t n = std::fread(buf, 1, want, s);
-        if (n == 0) break;
-        got += (long)n;
-      }
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, s)) > 0) got += (long)n;
+      if (got != size) fuzz::fail("reading an entry to its end does not give its size");
     } else if (way == 1) {
-      while (got < size && std::fgets(buf, sizeof buf, s)) got += (long)std::strlen(buf) + 1;
+      while (std::fgets(buf, sizeof buf, s)) got += (long)std::strlen(buf);
+      if (got > size) fuzz::fail("the lines of an entry run past its end");
     } else {
-      while (got < size && std::getc(s) != EOF) got++;
+      while (std::getc(s) != EOF) got++;
+      if (got != size) fuzz::fail("reading an entry to its end does not give its size");
     }
     res_close(s);
   }
