@@ -10,10 +10,12 @@
 #include "ext/host/ext_message.h"
 #include "ext/host/ext_search.h"
 #include "ext/host/ext_state.h"
+#include "ext/include/vyrext.h"
+#include "ext/loader/ext_menu.h"
 #include "gprim/files/resource.h"
 #include "gprim/startup/startup.h"
 
-ExtConfigRoutines ext_config_routines = {};
+ExtConfigRoutines ext_config_routines = {VyrLoadExtension, nullptr, nullptr, nullptr, nullptr, add_ext_menu_item};
 
 namespace {
 

@@ -70,7 +70,11 @@ class ConfigFiles : public ::testing::Test {
 TEST_F(ConfigFiles, MissingConfigurationIsReportedAndStartUpGoesOn) {
   // A file in the current directory is not taken.
   write(cwd + "/vyrext.cnf", "VyrLoadExtension(\"planted\")");
+  // Nor the delivered one in the data directory.
+  std::string data = getenv("VYR_DATA") ? getenv("VYR_DATA") : "";
+  unsetenv("VYR_DATA");
   read_extension_config();
+  if (!data.empty()) setenv("VYR_DATA", data.c_str(), 1);
   EXPECT_EQ(boxes(), std::vector<std::string>{"could not open vyrext.cnf"});
   EXPECT_TRUE(g_calls.empty());
 }
