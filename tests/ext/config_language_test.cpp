@@ -193,3 +193,23 @@ TEST(ConfigParser, FilesEndingMidStatementEndWithAMessage) {
   }
 }
 }  // namespace
+
+namespace {
+// Damaged files: arbitrary bytes, in both character modes, end with a
+// result and never read or write outside the data and the records.
+TEST(ConfigParser, ArbitraryBytesNeverOverflow) {
+  const std::string alphabet = "VyrLoadExtension()\",#\r\n 0123456789TRUE\x82\xff";
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    size_t n = next() % 300;
+    for (size_t i = 0; i < n; ++i)
+      text.push_back(next() % 4 ? alphabet[next() % alphabet.size()] : char(next() & 0xFF));
+    Recorded r;
+    int result = run(text, &r, round & 1);
+    EXPECT_TRUE(result == 0 || result == -1);
+    for (const std::string& report : r.reports) EXPECT_LE(report.size(), 79u);
+  }
+}
+}  // namespace
