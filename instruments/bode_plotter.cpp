@@ -7,6 +7,7 @@
 
 #include "app/circuit/element.h"
 #include "app/circuit/terminal.h"
+#include "app/wires/wire.h"
 #include "engine/analysis/run.h"
 #include "engine/analysis/sim_host.h"
 #include "engine/results/results.h"
@@ -90,7 +91,9 @@ int BodePlotter::bode_channels()
   if (!m_forced_nodes)
     for (int i = 0; i < 4; ++i) {
       Terminal* t = m_element ? find_terminal(m_element, i) : nullptr;
-      m_nodes[i] = t && t->wire ? result_node_of_terminal(t->global_number) : -1;
+      // The plotter's own terminals join no node: the far ends of their wires do.
+      Terminal* far = t && t->wire ? other_wire_end(t->wire, t) : nullptr;
+      m_nodes[i] = far ? result_node_of_terminal(far->global_number) : -1;
     }
   return m_nodes[0] >= 0 && m_nodes[2] >= 0;
 }
@@ -160,12 +163,16 @@ void BodePlotter::bode_free_series()
 
 void BodePlotter::bode_redraw()
 {
-  // A sweep that is producing results only asks for a restart.
-  if (SimState == 1 && analysis_active) {
-    SimState = 5;
-    return;
-  }
+  // The sweep calls this at its end while its analysis is still active, so
+  // a restart request here would sweep for ever; a settings change during
+  // a run asks for the restart itself (bode_settings_changed).
   bode_channels();
+}
+
+void BodePlotter::bode_settings_changed()
+{
+  if (SimState == 1 && analysis_active) SimState = 5;
+  else bode_redraw();
 }
 
 int BodePlotter::bode_percent() const

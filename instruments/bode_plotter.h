@@ -57,6 +57,9 @@ public:
   int bode_add_point(int store_nodes, int circuit_nodes, const double* complex_values) override;
   void bode_free_series() override;
   void bode_redraw() override;
+  // After a settings change: a running sweep starts again (SimState 5),
+  // else the plot is redrawn.
+  void bode_settings_changed();
 
   // The points of a series (logarithmic or linear) as plotted.
   std::vector<BodePoint> bode_points(int logarithmic);
