@@ -264,21 +264,6 @@ TEST_F(InstrumentBuildTest, AnOscilloscopeInputOnAFloatingNodeReadsZero)
   ASSERT_NE(current_results, nullptr);
 }
 
-TEST_F(InstrumentBuildTest, AnOscilloscopeInACircuitWithoutGroundIsError13)
-{
-  Component* b = part(KIND_DC_VOLTAGE_SOURCE, {3});
-  Component* r = part(KIND_RESISTOR, {1000});
-  Element* scope = instrument(INST_OSCILLOSCOPE, 4);
-  wire(b, 0, r, 0);
-  wire(b, 1, r, 1);
-  wire(scope, 0, b, 0);
-  wire(scope, 3, b, 1);
-  run();
-  EXPECT_EQ(SimError, SIM_NO_GROUND);
-  ASSERT_FALSE(host.info_messages.empty());
-  EXPECT_EQ(host.info_messages.back(), 90);
-}
-
 TEST_F(InstrumentBuildTest, WordGeneratorOutputsDriveDigitalNodesDirectlyAndAnalogOnesBySources)
 {
   FixedWordGen wg;

@@ -85,6 +85,18 @@ TEST_F(InstrumentRun, ASquareWaveIntoAnRCFollowsItsClosedForm)
   double worst = 0.0;
   for (size_t i = 0; i < ch.time.size(); ++i) worst = std::max(worst, std::fabs(ch.a[i] - exact(ch.time[i])));
   EXPECT_LT(worst, 0.01);
+
+  // A redraw plays the results back into the scope: the same trace again.
+  oscilloscope().scope_redraw();
+  const ScopeChannels again = scope_channel_data();
+  ASSERT_FALSE(again.a.empty());
+  EXPECT_NEAR(again.a.back(), ch.a.back(), 1e-9);
+  EXPECT_NEAR(again.time.back(), ch.time.back(), 1e-12);
+  // Resetting the instruments clears the samples and the result store.
+  reset_instruments();
+  EXPECT_FALSE(oscilloscope().scope_has_samples());
+  EXPECT_EQ(current_results, nullptr);
+  EXPECT_EQ(multimeter_text(), "          ");
 }
 
 TEST_F(InstrumentRun, MultimeterReadsDCVoltsACRmsOhmsAndDecibels)
