@@ -74,9 +74,18 @@ void Oscilloscope::set_nodes(int a, int b, int trigger, int ground)
   scope_channels();
 }
 
+void Oscilloscope::set_probe_terminals(Terminal* const terminals[4])
+{
+  m_use_probes = terminals != nullptr;
+  for (int i = 0; i < 4; ++i) m_probes[i] = terminals ? terminals[i] : nullptr;
+  m_forced_nodes = 0;
+}
+
 int Oscilloscope::scope_channels()
 {
-  if (!m_forced_nodes) {
+  if (m_use_probes) {
+    for (int i = 0; i < 4; ++i) m_nodes[i] = m_probes[i] ? result_node_of_terminal(m_probes[i]->global_number) : -1;
+  } else if (!m_forced_nodes) {
     for (int i = 0; i < 4; ++i) {
       Terminal* t = m_element ? find_terminal(m_element, i) : nullptr;
       m_nodes[i] = t && t->wire ? result_node_of_terminal(t->global_number) : -1;
@@ -369,7 +378,8 @@ int Oscilloscope::scope_channel_node(int channel)
 {
   if (channel < 0 || channel > 1) return -2;
   Terminal* t = m_element ? find_terminal(m_element, channel) : nullptr;
-  if (!m_forced_nodes && (!t || !t->wire)) return -2;
+  if (m_use_probes && !m_probes[channel]) return -2;
+  if (!m_forced_nodes && !m_use_probes && (!t || !t->wire)) return -2;
   return m_nodes[channel];
 }
 

@@ -10,6 +10,7 @@
 #include "engine/analysis/result_sinks.h"
 
 struct Element;
+struct Terminal;
 
 enum ScopeTriggerSource : int { TRIG_A = 1, TRIG_B = 2, TRIG_EXTERNAL = 3, TRIG_AUTO = 4 };
 enum ScopeDisplay : int { SCOPE_YT = 1, SCOPE_AB = 2, SCOPE_BA = 3 };
@@ -72,8 +73,12 @@ public:
   // The node numbers of the four terminals from the result store's map
   // (-1 when unconnected); 1 when A or B is connected.
   int scope_channels();
-  // Overrides the node numbers (for a run without an element).
+  // Overrides the node numbers (tests).
   void set_nodes(int a, int b, int trigger, int ground);
+  // Reads A, B, trigger and ground from these terminals' nodes instead of
+  // from its own wires (a driver attaching the scope to a circuit without
+  // placing it; null entries are unconnected, a null array detaches).
+  void set_probe_terminals(Terminal* const terminals[4]);
   // After every settings change.
   void scope_scales();
 
@@ -132,6 +137,8 @@ private:
   Element* m_element = nullptr;
   int m_nodes[4] = {-1, -1, -1, -1};
   int m_forced_nodes = 0;
+  Terminal* m_probes[4] = {};
+  int m_use_probes = 0;
   int m_width = 150, m_height = 160, m_ppd_x = 15, m_ppd_y = 20;
   ScopeTraceOutput m_out = nullptr;
   void* m_out_context = nullptr;

@@ -99,6 +99,33 @@ TEST_F(InstrumentRun, ASquareWaveIntoAnRCFollowsItsClosedForm)
   EXPECT_EQ(multimeter_text(), "          ");
 }
 
+TEST_F(InstrumentRun, AScopeAttachedToTerminalsSeesWhatAPlacedOneSees)
+{
+  // The multimeter makes the run a transient; the scope is not placed.
+  Element* fg = place(INST_FUNCTION_GENERATOR);
+  Element* mm = place(INST_MULTIMETER);
+  Component* r = part(KIND_RESISTOR, {1000});
+  wire(fg, 1, r, 0);
+  ground_at(fg, 0);
+  wire(r, 1, mm, 1);
+  ground_at(mm, 0);
+  generator_settings().waveform = FGEN_SQUARE;
+  generator_settings().amplitude = 20;  // 2 V
+  generator_settings().frequency = 10;
+  generator_settings().frequency_unit = 1;
+  oscilloscope().settings.trigger_source = TRIG_AUTO;
+  oscilloscope().settings.channel[0].coupling = COUPLING_DC;
+  Terminal* probes[4] = {find_terminal(r, 0), nullptr, nullptr, nullptr};
+  oscilloscope().set_probe_terminals(probes);
+  run_long();
+  oscilloscope().set_probe_terminals(nullptr);
+  const ScopeChannels ch = scope_channel_data();
+  ASSERT_GT(ch.a.size(), 2u);
+  double largest = 0;
+  for (double v : ch.a) largest = std::max(largest, std::fabs(v));
+  EXPECT_NEAR(largest, 2.0, 1e-6);  // the generator's output, unloaded by the 1 GOhm meter
+}
+
 TEST_F(InstrumentRun, MultimeterReadsDCVoltsACRmsOhmsAndDecibels)
 {
   // DC: 12 V over 1k + 2k, the meter across the 2k.
