@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/circuit/display_settings.h"
 #include "app/circuit/element.h"
+#include "app/files/safe_write.h"
+#include "gprim/files/filespec.h"
+#include "messages/wvyr_msg.h"
 #include "app/circuit/terminal.h"
 #include "app/wires/wire.h"
 #include "engine/analysis/run.h"
@@ -332,4 +336,60 @@ void bode_settle_settings(BodeSettings* s, const std::function<void(const char*)
   settle(&s->initial_unit, 0, 4, d.initial_unit, "Bode plotter's initial frequency unit");
   settle(&s->final_mantissa, 1, 9990, d.final_mantissa, "Bode plotter's final frequency");
   settle(&s->final_unit, 0, 4, d.final_unit, "Bode plotter's final frequency unit");
+}
+
+namespace {
+
+const char* text_of(int number, const char* fallback)
+{
+  const char* t = program_text(number);
+  return t ? t : fallback;
+}
+
+}  // namespace
+
+std::string bode_export_text(BodePlotter& bode, const char* circuit_name)
+{
+  std::string out;
+  char line[512];
+  std::snprintf(line, sizeof line, text_of(MSG_BODE_FILE_TITLE, "%s"), circuit_name ? circuit_name : "");
+  out += line;
+  out += "\n\n";
+  for (int m : {MSG_BODE_FILE_LINE1, MSG_BODE_FILE_LINE2, MSG_BODE_FILE_LINE3, MSG_BODE_FILE_LINE4}) {
+    out += text_of(m, "");
+    out += '\n';
+  }
+  out += '\n';
+  std::snprintf(line, sizeof line, "%12s%13s%13s%13s\n", text_of(MSG_BODE_HEAD_FREQUENCY, ""),
+                text_of(MSG_BODE_HEAD_DB, ""), text_of(MSG_BODE_HEAD_RATIO, ""), text_of(MSG_BODE_HEAD_PHASE, ""));
+  out += line;
+  out += std::string(51, '-') + "\n";
+  bode.bode_channels();
+  const bool has_in = bode.input_connected(), has_out = bode.output_connected();
+  for (const BodePoint& p : bode.bode_points(bode.settings.horizontal == 1)) {
+    double db = p.decibels, ratio = p.ratio;
+    if (!has_in && !has_out) db = 0, ratio = 1;
+    else if (!has_in) db = ratio = 1e308;
+    else if (!has_out) db = -1e308, ratio = 0;
+    else if (std::isinf(db)) db = db > 0 ? 1e308 : -1e308;
+    if (std::isinf(ratio)) ratio = 1e308;
+    std::snprintf(line, sizeof line, "%12.5e %12.5e %12.5e %12.5e\n", p.frequency, db, ratio, p.phase * 180 / PI);
+    out += line;
+  }
+  return out;
+}
+
+int bode_export(BodePlotter& bode, const char* path, const char* circuit_name)
+{
+  if (bode.bode_points(0).empty() || bode.bode_points(1).empty()) {
+    sim_host().msg_info(MSG_BODE_NOTHING_TO_SAVE);
+    return 0;
+  }
+  const std::string text = bode_export_text(bode, circuit_name);
+  FileSpec spec, temp;
+  if (!fs_parse_spec(&spec, path)) return 0;
+  FILE* f = open_file_via_temp(&spec, "wb", nullptr, 0, &temp);
+  if (!f) return 0;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return close_file_via_temp(&spec, f, &temp, ok ? 1 : 0);
 }

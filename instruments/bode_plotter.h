@@ -49,6 +49,8 @@ public:
   // store's map; 1 when in+ and out+ are connected.
   int bode_channels();
   void set_nodes(int in_plus, int in_minus, int out_plus, int out_minus);
+  int input_connected() const { return m_nodes[0] >= 0; }
+  int output_connected() const { return m_nodes[2] >= 0; }
 
   // The sink's answers.
   int bode_alloc_series() override;
@@ -97,3 +99,11 @@ int bode_parse_old_record(const char* text, BodeSettings* out);
 void bode_settle_settings(BodeSettings* s, const std::function<void(const char*)>& report);
 
 BodePlotter& bode_plotter();
+
+// The ".bod" text of the series of the horizontal scale: the title with the
+// circuit's name, the notes, the column heads, a rule and one line per
+// point (frequency, dB, ratio, degrees).
+std::string bode_export_text(BodePlotter& bode, const char* circuit_name);
+// Writes it through the safe save; 0 when nothing was swept (message 740
+// shown) or the file could not be written.
+int bode_export(BodePlotter& bode, const char* path, const char* circuit_name);

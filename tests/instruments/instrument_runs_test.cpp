@@ -2,7 +2,10 @@
 // RC seen on the oscilloscope against its closed form, multimeter readings
 // (DC volts, AC RMS, the ohms of a resistor network, decibels), the Bode
 // points of an RC against its transfer function, and a scope without ground.
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 
 #include "instruments/bode_plotter.h"
 #include "instruments/function_generator.h"
@@ -278,6 +281,27 @@ TEST_F(InstrumentRun, BodePointsOfAnRCFollowItsTransferFunction)
   EXPECT_NEAR(points.front().frequency, 10, 1e-9);
   EXPECT_NEAR(points.back().frequency, 1e5, 1e-6);
   EXPECT_EQ(bode_plotter().bode_points(0).size(), 10u);
+
+  // The ".bod" file: heads, a rule and one line per point of the log series.
+  char dir[] = "/tmp/vyr-bod-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/rc.bod";
+  ASSERT_EQ(bode_export(bode_plotter(), path.c_str(), "rc"), 1);
+  FILE* f = std::fopen(path.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::vector<std::string> lines;
+  char line[256];
+  while (std::fgets(line, sizeof line, f)) lines.push_back(line);
+  std::fclose(f);
+  std::remove(path.c_str());
+  rmdir(dir);
+  ASSERT_EQ(lines.size(), 9u + 10u);
+  EXPECT_EQ(lines[8], std::string(51, '-') + "\n");
+  double freq, db, ratio, degrees;
+  ASSERT_EQ(std::sscanf(lines.back().c_str(), "%lf %lf %lf %lf", &freq, &db, &ratio, &degrees), 4);
+  EXPECT_NEAR(freq, 1e5, 1);
+  EXPECT_NEAR(ratio, points.back().ratio, 1e-5 * points.back().ratio);  // five digits as written
+  EXPECT_NEAR(degrees, points.back().phase * 180 / M_PI, 1e-3);
 }
 
 TEST_F(InstrumentRun, AScopeInACircuitWithoutGroundIsError13)
