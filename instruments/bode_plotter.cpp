@@ -94,7 +94,7 @@ int BodePlotter::bode_channels()
 {
   if (!m_forced_nodes)
     for (int i = 0; i < 4; ++i) {
-      Terminal* t = m_element ? find_terminal(m_element, i) : nullptr;
+      Terminal* t = current_element() ? find_terminal(current_element(), i) : nullptr;
       // The plotter's own terminals join no node: the far ends of their wires do.
       Terminal* far = t && t->wire ? other_wire_end(t->wire, t) : nullptr;
       m_nodes[i] = far ? result_node_of_terminal(far->global_number) : -1;

@@ -45,6 +45,10 @@ public:
   BodeSettings settings;
 
   void set_element(Element* element) { m_element = element; }
+  // Where to find its element at each use instead (the program's
+  // instrument, which a freed window may take along).
+  void set_element_source(Element* (*source)()) { m_source = source; }
+  Element* current_element() const { return m_source ? m_source() : m_element; }
   // The node numbers of the terminals (in+, in-, out+, out-) from the result
   // store's map; 1 when in+ and out+ are connected.
   int bode_channels();
@@ -83,6 +87,7 @@ private:
     std::vector<double> polar;  // magnitude, phase per store node
   };
   Element* m_element = nullptr;
+  Element* (*m_source)() = nullptr;
   int m_nodes[4] = {-1, -1, -1, -1};
   int m_forced_nodes = 0;
   int m_steps = 0;                 // N

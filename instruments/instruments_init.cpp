@@ -29,8 +29,8 @@ int instruments_install()
   if (!create_instruments(nullptr)) return 0;
   net_element_hooks.instrument_index = instrument_index;
   install_instrument_records();
-  oscilloscope().set_element(instrument_at(2));
-  bode_plotter().set_element(instrument_at(3));
+  oscilloscope().set_element_source([]() -> Element* { return instrument_at(INST_OSCILLOSCOPE); });
+  bode_plotter().set_element_source([]() -> Element* { return instrument_at(INST_BODE_PLOTTER); });
   set_scope_sink(&oscilloscope());
   set_bode_sink(&bode_plotter());
   add_meter_sink(&g_readout);
@@ -58,7 +58,7 @@ void reset_instruments()
 
 const std::string& multimeter_text() { return g_multimeter_text; }
 
-void refresh_multimeter() { g_multimeter_text = multimeter_readout(instrument_at(0)); }
+void refresh_multimeter() { g_multimeter_text = multimeter_readout(instrument_at(INST_MULTIMETER)); }
 
 ScopeChannels scope_channel_data()
 {

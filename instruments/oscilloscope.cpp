@@ -87,7 +87,7 @@ int Oscilloscope::scope_channels()
     for (int i = 0; i < 4; ++i) m_nodes[i] = m_probes[i] ? result_node_of_terminal(m_probes[i]->global_number) : -1;
   } else if (!m_forced_nodes) {
     for (int i = 0; i < 4; ++i) {
-      Terminal* t = m_element ? find_terminal(m_element, i) : nullptr;
+      Terminal* t = current_element() ? find_terminal(current_element(), i) : nullptr;
       m_nodes[i] = t && t->wire ? result_node_of_terminal(t->global_number) : -1;
     }
   }
@@ -377,7 +377,7 @@ void Oscilloscope::scope_redraw()
 int Oscilloscope::scope_channel_node(int channel)
 {
   if (channel < 0 || channel > 1) return -2;
-  Terminal* t = m_element ? find_terminal(m_element, channel) : nullptr;
+  Terminal* t = current_element() ? find_terminal(current_element(), channel) : nullptr;
   if (m_use_probes && !m_probes[channel]) return -2;
   if (!m_forced_nodes && !m_use_probes && (!t || !t->wire)) return -2;
   return m_nodes[channel];

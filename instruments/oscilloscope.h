@@ -61,7 +61,10 @@ public:
   // The element whose four terminals (A, B, trigger, ground) it reads;
   // null: nothing is connected.
   void set_element(Element* element) { m_element = element; }
-  Element* element() const { return m_element; }
+  // Where to find its element at each use instead (the program's
+  // instrument, which a freed window may take along).
+  void set_element_source(Element* (*source)()) { m_source = source; }
+  Element* current_element() const { return m_source ? m_source() : m_element; }
   // Screen geometry of the active face: size in pixels and pixels per
   // division (15 x 20 on the normal face, 40 x 40 expanded).
   void set_screen(int width, int height, int ppd_x, int ppd_y);
@@ -135,6 +138,7 @@ private:
   int connected(int channel) const { return m_nodes[channel] >= 0; }
 
   Element* m_element = nullptr;
+  Element* (*m_source)() = nullptr;
   int m_nodes[4] = {-1, -1, -1, -1};
   int m_forced_nodes = 0;
   Terminal* m_probes[4] = {};

@@ -155,6 +155,19 @@ TEST_F(InstrumentRecords, EveryInstrumentRecordWrittenAndReadBackIsUnchanged)
   o_free(ws2);
 }
 
+TEST_F(InstrumentRecords, AWindowFreedWithAnInstrumentInItTakesItAlong)
+{
+  Rect r{0, 0, 100, 100};
+  Area* w = a_create(&Area_class, nullptr, &r);
+  ASSERT_NE(place_instrument(2, w, 5, 5), nullptr);
+  o_free(w);
+  EXPECT_EQ(instrument_at(2), nullptr);
+  EXPECT_EQ(oscilloscope().scope_channels(), 0);  // nothing left to read
+  ASSERT_EQ(instruments_install(), 1);            // made again on the shelf
+  ASSERT_NE(instrument_at(2), nullptr);
+  EXPECT_EQ(static_cast<Area*>(instrument_at(2)->parent), instrument_shelf());
+}
+
 TEST(GeneratorRecord, EveryStoredTenthReadsBackAsWritten)
 {
   for (int v = 1; v <= 9990; ++v) {
