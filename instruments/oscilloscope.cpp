@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "app/circuit/element.h"
 #include "app/circuit/terminal.h"
@@ -309,8 +310,27 @@ int Oscilloscope::scope_add_sample(double h, const double* values, const double*
     s.ac[c] = connected(c) ? s.dc[c] - (volts(means, m_nodes[c]) - volts(means, g)) : 0.0;
   }
   s.trigger = m_nodes[2] >= 0 ? volts(values, m_nodes[2]) - volts(values, g) : 0.0;
-  m_samples.push_back(s);
+  if (!store(s)) {
+    // A store that cannot grow stops the run; what it holds stays.
+    sim_host().stop_simulation();
+    sim_set_error(SIM_STOPPED);
+    return 0;
+  }
   return draw_sample(m_samples.back(), false);
+}
+
+bool Oscilloscope::store(const ScopeSample& s)
+{
+  // The samples share the result store's memory setting.
+  const long long memory = sim_host().settings.result_memory;
+  const long long budget = memory < 0 ? (1LL << 30) : std::max(memory, 1LL << 20);
+  if ((long long)(m_samples.size() + 1) * (long long)sizeof(ScopeSample) > budget) return false;
+  try {
+    m_samples.push_back(s);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 double Oscilloscope::scope_span(double frequency) { return frequency != 0.0 ? 1.0 / frequency : scope_screen_time(); }

@@ -130,6 +130,8 @@ private:
     int last_x = 0, last_y = 0;
   };
   int draw_sample(ScopeSample& s, bool replay);
+  // Appends a sample within the memory budget; false when it cannot.
+  bool store(const ScopeSample& s);
   void segment(int channel, int x0, int y0, int x1, int y1);
   void flush_channel(int channel);
   int time_to_x(double t) const;

@@ -7,6 +7,7 @@
 
 #include "engine/analysis/run.h"
 #include "engine/analysis/sim_host.h"
+#include "engine/circuit/run_state.h"
 #include "instruments/oscilloscope.h"
 
 namespace {
@@ -93,6 +94,23 @@ TEST(ScopeSweep, WithoutAChannelNothingIsStored)
   EXPECT_EQ(s.scope_add_sample(1e-3, v, nullptr), 0);
   EXPECT_FALSE(s.scope_has_samples());
   EXPECT_EQ(s.scope_time_to_edge(), 0.0);
+}
+
+TEST(ScopeSweep, AFullStoreStopsTheRunAndKeepsItsSamples)
+{
+  HeadlessSimHost host;
+  use_headless_host(&host);
+  host.settings.result_memory = 1;  // the least budget: 1 MB
+  SimError = 0;
+  Oscilloscope s = scope_with_level(1, TRIG_AUTO);
+  const double v[3] = {3.0, 0.0, 0.0};
+  const size_t most = (1u << 20) / sizeof(ScopeSample);
+  for (size_t i = 0; i < most + 10 && !SimError; ++i) s.scope_add_sample(1e-6, v, nullptr);
+  EXPECT_EQ(SimError, SIM_STOPPED);
+  EXPECT_EQ(s.samples().size(), most);
+  EXPECT_EQ(host.count_calls("stop_simulation"), 1);
+  SimError = 0;
+  use_headless_host(nullptr);
 }
 
 TEST(ScopeSweep, TimeBaseAccessAndScreenTime)
