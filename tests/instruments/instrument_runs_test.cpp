@@ -30,7 +30,7 @@ class InstrumentRun : public NetlistTest {
   }
   void TearDown() override
   {
-    for (int i = 0; i < INSTRUMENT_COUNT; ++i) shelve_instrument(instrument_at(i));
+    shelve_all_instruments(ws);  // their wires go with them
     instruments_uninstall();
     generator_settings() = GeneratorSettings();
     meter_settings() = MeterSettings();
@@ -234,7 +234,9 @@ TEST(MeterReadout, FormattingRows)
   for (const Case& c : cases) {
     std::string text;
     EXPECT_EQ(format_reading(&text, c.value, c.table, 2, 2, 1, c.decibels), c.result) << c.value;
-    if (c.result == 0) EXPECT_EQ(text, c.text) << c.value;
+    if (c.result == 0) {
+      EXPECT_EQ(text, c.text) << c.value;
+    }
   }
   std::string micro;
   EXPECT_EQ(format_reading(&micro, 0.0005, ammeter_readout, 2, 2, 1), 0);
@@ -309,9 +311,11 @@ TEST_F(InstrumentRun, AScopeInACircuitWithoutGroundIsError13)
   Element* scope = place(INST_OSCILLOSCOPE);
   Component* b = part(KIND_DC_VOLTAGE_SOURCE, {3});
   Component* r = part(KIND_RESISTOR, {1000});
-  wire(b, 0, r, 0);
+  Component* k = junction();
+  wire(b, 0, k, 0);
+  wire(k, 1, r, 0);
   wire(b, 1, r, 1);
-  wire(scope, 0, b, 0);
+  wire(scope, 0, k, 2);
   run_long();
   EXPECT_EQ(SimError, SIM_NO_GROUND);
   ASSERT_FALSE(host.info_messages.empty());
