@@ -15,6 +15,7 @@
 #include "engine/analysis/run.h"
 #include "engine/analysis/sim_host.h"
 #include "engine/results/results.h"
+#include "instruments/record_tail.h"
 
 namespace {
 
@@ -284,10 +285,8 @@ int bode_parse_record(const char* text, BodeSettings* out)
   s.horizontal = v[8];
   s.vertical = v[9];
   s.quantity = v[10];
-  char rest[82] = "";
-  std::strncat(rest, text + used, 81);
-  const char* p = rest;
-  while (*p == ' ' || *p == '\t') ++p;
+  char rest[82];
+  const char* p = record_tail(text, used, rest);
   int f[4];
   if (std::sscanf(p, "%d %d %d %d", &f[0], &f[1], &f[2], &f[3]) == 4) {
     s.initial_mantissa = f[0];

@@ -13,6 +13,7 @@
 #include "engine/analysis/timing_log.h"
 #include "engine/circuit/run_state.h"
 #include "engine/results/results.h"
+#include "instruments/record_tail.h"
 
 namespace {
 
@@ -468,10 +469,8 @@ int Oscilloscope::scope_parse_record(const char* text, int form, ScopeSettings* 
   s.channel[0] = {v[6], read_position(v[7]), v[8]};
   s.channel[1] = {v[9], read_position(v[10]), v[11]};
   // The expanded flag came later: absent, the normal face.
-  char rest[82] = "";
-  std::strncat(rest, text + used, 81);
-  const char* p = rest;
-  while (*p == ' ' || *p == '\t') ++p;
+  char rest[82];
+  const char* p = record_tail(text, used, rest);
   int expanded = 0;
   s.expanded = std::sscanf(p, "%d", &expanded) == 1 ? expanded : 0;
   *out = s;
