@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/circuit/display_settings.h"
 #include "app/files/circuit_records.h"
 #include "app/wires/wire.h"
 #include "app/circuit/terminal.h"
@@ -147,6 +148,23 @@ Instrument* place_instrument(int index, Area* window, int x, int y)
   return in;
 }
 
+namespace {
+
+constexpr int32_t RESTRICT_HIDE_INSTRUMENTS = 0x8;
+
+bool icons_hidden() { return (restriction_flags & RESTRICT_HIDE_INSTRUMENTS) != 0; }
+
+}  // namespace
+
+void update_shelf_instruments()
+{
+  for (Instrument* in : g_instruments) {
+    if (!in || !g_shelf || area_parent(in) != g_shelf) continue;
+    if (icons_hidden()) a_hide(in);
+    else a_show(in);
+  }
+}
+
 void shelve_instrument(Instrument* in)
 {
   if (!in || !g_shelf) return;
@@ -155,7 +173,7 @@ void shelve_instrument(Instrument* in)
   if (area_parent(in)) a_orphan(in);
   a_add(in, g_shelf);
   a_move(in, in->shelf_x, in->shelf_y);
-  a_show(in);
+  if (!icons_hidden()) a_show(in);
 }
 
 void shelve_all_instruments(Area* window)

@@ -36,6 +36,8 @@ Instrument* place_instrument(int index, Area* window, int x, int y);
 void shelve_instrument(Instrument* instrument);
 // Every instrument in the window goes back to the shelf, its wires deleted.
 void shelve_all_instruments(Area* window);
+// Restriction bit 8 hides the icons still on the shelf; without it they show.
+void update_shelf_instruments();
 
 // The I record: "I code 0 x y" + CR LF; the reader gives the instrument
 // moved into the window (not yet a child: the circuit reader appends it),

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/circuit/app_services.h"
 #include "app/simulate/node_numbering.h"
 #include "app/files/circuit_records.h"
 #include "engine/analysis/sim_host.h"
@@ -21,6 +22,21 @@ public:
   void meters_refresh() override { refresh_multimeter(); }
 };
 MultimeterReadout g_readout;
+void (*g_other_wiring_hook)(Element*, int) = nullptr;
+
+// The instruments' wiring hooks: the multimeter recomputes its readout,
+// the scope and the plotter find their channels again; whoever held the
+// hook before is told too.
+void instrument_wiring_changed(Element* element, int meters)
+{
+  switch (instrument_index(element)) {
+  case INST_MULTIMETER: refresh_multimeter(); break;
+  case INST_OSCILLOSCOPE: oscilloscope().scope_channels(); break;
+  case INST_BODE_PLOTTER: bode_plotter().bode_redraw(); break;
+  default: break;
+  }
+  if (g_other_wiring_hook) g_other_wiring_hook(element, meters);
+}
 
 }  // namespace
 
@@ -34,6 +50,10 @@ int instruments_install()
   set_scope_sink(&oscilloscope());
   set_bode_sink(&bode_plotter());
   add_meter_sink(&g_readout);
+  if (app_services.wiring_changed != instrument_wiring_changed) {
+    g_other_wiring_hook = app_services.wiring_changed;
+    app_services.wiring_changed = instrument_wiring_changed;
+  }
   return 1;
 }
 
@@ -45,6 +65,8 @@ void instruments_uninstall()
   for (int g : {RG_MULTIMETER, RG_FUNCTION_GENERATOR, RG_OSCILLOSCOPE, RG_BODE_PLOTTER}) set_record_owner(g, nullptr);
   set_element_record_owner('I', nullptr);
   net_element_hooks.instrument_index = nullptr;
+  if (app_services.wiring_changed == instrument_wiring_changed) app_services.wiring_changed = g_other_wiring_hook;
+  g_other_wiring_hook = nullptr;
 }
 
 void reset_instruments()

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/circuit/app_services.h"
+#include "app/circuit/display_settings.h"
 #include "app/files/app_message.h"
 #include "app/files/circuit_file.h"
 #include "app/files/circuit_records.h"
@@ -166,6 +167,27 @@ TEST_F(InstrumentRecords, AWindowFreedWithAnInstrumentInItTakesItAlong)
   ASSERT_EQ(instruments_install(), 1);            // made again on the shelf
   ASSERT_NE(instrument_at(2), nullptr);
   EXPECT_EQ(static_cast<Area*>(instrument_at(2)->parent), instrument_shelf());
+}
+
+TEST_F(InstrumentRecords, RestrictionBit8HidesTheIconsOnTheShelf)
+{
+  place_instrument(0, ws, 5, 5);
+  restriction_flags |= 0x8;
+  update_shelf_instruments();
+  EXPECT_TRUE(instrument_at(1)->flags & A_HIDDEN);
+  EXPECT_FALSE(instrument_at(0)->flags & A_HIDDEN);  // placed icons stay
+  shelve_instrument(instrument_at(0));
+  EXPECT_TRUE(instrument_at(0)->flags & A_HIDDEN);
+  restriction_flags &= ~0x8;
+  update_shelf_instruments();
+  EXPECT_FALSE(instrument_at(1)->flags & A_HIDDEN);
+  // Shelf places follow the icon widths.
+  int x0, y0, x1, y1;
+  shelf_position(0, &x0, &y0);
+  shelf_position(1, &x1, &y1);
+  EXPECT_EQ(x0, 2);
+  EXPECT_EQ(x1, 2 + instrument_at(0)->rect.w + 2);
+  EXPECT_EQ(y1, 23);
 }
 
 TEST(GeneratorRecord, EveryStoredTenthReadsBackAsWritten)
