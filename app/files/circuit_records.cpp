@@ -558,6 +558,16 @@ int write_models(Area* window, FILE* stream) {
 
 // ---- The circuit workspace and the owners ---------------------------------------
 
+int read_record_line(FILE* stream, int letter, std::string* rest) {
+  if (read_rest(stream, rest)) return 1;
+  detail("record '%c' is longer than %d characters", letter, RECORD_LINE_MAX);
+  return 0;
+}
+
+int instrument_record_in_range(int letter, int second, const std::string& rest) {
+  return check_instrument_ranges(letter, second, rest) ? 1 : 0;
+}
+
 void set_circuit_workspace(Area* window) { g_workspace = window; }
 Area* get_circuit_workspace() { return g_workspace; }
 

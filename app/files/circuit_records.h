@@ -12,6 +12,7 @@
 // hidden placeholders, so that the wires of the file keep joining the parts
 // they name.
 #pragma once
+#include <string>
 #include <cstdint>
 #include <cstdio>
 
@@ -113,6 +114,13 @@ struct RecordOwner {
 };
 // NULL: the group's records are kept as read.
 void set_record_owner(int group, const RecordOwner* owner);
+// For owners' readers: the rest of the record's line with its line end (0
+// when it is longer than a record may be; the detail says so), and the
+// range checks of the instrument settings that pace a run (the function
+// generator's frequency in VF and T, the time base in VS, the sweep in VB;
+// 0 with the detail set when a value is outside its range).
+int read_record_line(FILE* stream, int letter, std::string* rest);
+int instrument_record_in_range(int letter, int second, const std::string& rest);
 
 // Element records of other owners: I (instruments), M and N (subcircuit
 // instances and contacts), F (definitions). The reader reads the rest of

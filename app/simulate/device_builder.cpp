@@ -16,6 +16,8 @@
 #include "app/simulate/device_networks.h"
 #include "app/simulate/generator_settings.h"
 #include "engine/devices/inductor.h"
+#include "engine/devices/instruments.h"
+#include "app/simulate/meter_settings.h"
 #include "app/simulate/node_numbering.h"
 #include "engine/devices/relay.h"
 #include "engine/devices/resistors.h"
@@ -25,8 +27,6 @@
 #include "engine/devices/sources.h"
 #include "engine/devices/switches.h"
 
-const char* const MSG_INSTRUMENTS_UNAVAILABLE =
-    "Circuits with instruments cannot be simulated in this version.";
 const char* const MSG_EXTENSIONS_UNAVAILABLE =
     "Circuits with extension parts cannot be simulated in this version.";
 
@@ -69,10 +69,13 @@ bool is_built(const NetEntry* e)
   return s && *s;
 }
 
+// Enough for every element: parts and the instruments (up to 10 terminals).
+constexpr int kMarkTerminals = 16;
+
 void mark_built(const NetEntry* e)
 {
-  Terminal* ts[BUILD_MAX_TERMINALS] = {};
-  const int n = element_terminals(e->element, ts, BUILD_MAX_TERMINALS);
+  Terminal* ts[kMarkTerminals] = {};
+  const int n = element_terminals(e->element, ts, kMarkTerminals);
   for (int i = 0; i < n; ++i) {
     if (!ts[i]) continue;
     if (e->path < 0) ts[i]->flags |= NODE_MARK;
@@ -277,6 +280,52 @@ void build_component(const NetEntry* e)
   if (!SimError) build_kind(b);
 }
 
+// The multimeter: a resistance or the ohmmeter's test current between its
+// two terminals, from its settings.
+void build_multimeter(const int* T)
+{
+  switch (meter_settings().mode) {
+  case METER_AMMETER: add_device(new CResistor(T[0], T[1], meter_ammeter_resistance())); break;
+  case METER_VOLTMETER:
+  case METER_DECIBELS: add_device(new CResistor(T[0], T[1], meter_voltmeter_resistance())); break;
+  case METER_OHMMETER: add_device(new CDCCurr(T[0], T[1], meter_ohmmeter_current())); break;
+  default: break;
+  }
+}
+
+// The function generator: two sources in series, one per half of its
+// output, on the common terminal T1; plain DC sources without amplitude.
+void build_function_generator(const int* T)
+{
+  const FgenValues v = generator_values();
+  if (v.amplitude == 0.0) {
+    add_device(new CDCVolt(T[1], T[0], v.offset));
+    if (!SimError) add_device(new CDCVolt(T[2], T[1], v.offset));
+    return;
+  }
+  add_device(new CFGen(T[1], T[0], v));
+  if (!SimError) add_device(new CFGen(T[2], T[1], v));
+}
+
+// The bridge devices of an instrument (the Bode plotter has none).
+void build_instrument(const NetEntry* e, int index)
+{
+  constexpr int kMax = 10;
+  Terminal* ts[kMax] = {};
+  element_terminals(e->element, ts, kMax);
+  int T[kMax];
+  for (int i = 0; i < kMax; ++i) T[i] = ts[i] ? node_number(terminal_node(ts[i], e->path, e->instance)) : GND;
+  switch (index) {
+  case INST_MULTIMETER: build_multimeter(T); break;
+  case INST_FUNCTION_GENERATOR: build_function_generator(T); break;
+  case INST_OSCILLOSCOPE: add_device(new CScope(T)); break;
+  case INST_WORD_GENERATOR: add_device(new CWGen(T)); break;
+  case INST_LOGIC_ANALYZER: add_device(new CLogic(T)); break;
+  case INST_LOGIC_CONVERTER: add_device(new CTruth(T)); break;
+  default: break;
+  }
+}
+
 }  // namespace
 
 void make_dev(int node_count)
@@ -291,13 +340,9 @@ void make_dev(int node_count)
       check_connection(node, e, n, o);
       if (SimError || is_built(e)) continue;
       if (macro_numbering_of(e->element) || is_macro_contact(e->element)) continue;
-      if (instrument_index_of(e->element) >= 0 || !is_component(e->element)) {
-        // Instrument devices come with the instruments.
-        sim_host().std_info(MSG_INSTRUMENTS_UNAVAILABLE);
-        sim_set_error(SIM_QUIET);
-        break;
-      }
-      if (o != OTHER_GROUND_PART) build_component(e);
+      const int inst = instrument_index_of(e->element);
+      if (inst >= 0) build_instrument(e, inst);
+      else if (is_component(e->element) && o != OTHER_GROUND_PART) build_component(e);
       mark_built(e);
     }
   }
@@ -345,6 +390,9 @@ int classify_circuit(Area* workspace, int* run_flags)
       continue;
     }
     if (inst == INST_WORD_GENERATOR && cls < CLASS_TIME_VARYING) cls = CLASS_TIME_VARYING;
+    if (inst == INST_FUNCTION_GENERATOR && generator_settings().waveform != FGEN_SINE &&
+        cls < CLASS_TIME_VARYING)
+      cls = CLASS_TIME_VARYING;
     if (inst >= 0 || !is_component(e)) continue;
     auto* comp = static_cast<Component*>(e);
     const int kind = get_component_kind(comp);
@@ -364,8 +412,8 @@ int WorkspaceCircuitBuilder::classify(int* run_flags) { return classify_circuit(
 
 namespace {
 
-// Instruments and extension parts anywhere in the circuit; their devices
-// come with the instruments and the extension host.
+// Extension parts anywhere in the circuit; their devices come with the
+// extension host.
 const char* unavailable_parts(Area* parent, int depth)
 {
   if (!parent || depth > 64) return nullptr;
@@ -378,7 +426,6 @@ const char* unavailable_parts(Area* parent, int depth)
         return m;
       continue;
     }
-    if (instrument_index_of(e) >= 0) return MSG_INSTRUMENTS_UNAVAILABLE;
     if (get_component_kind(e) >= KIND_EXT_FIRST) return MSG_EXTENSIONS_UNAVAILABLE;
   }
   return nullptr;

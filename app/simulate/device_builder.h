@@ -36,6 +36,5 @@ private:
   Area* m_workspace;
 };
 
-// The texts of the diagnostics for parts that cannot be simulated yet.
-extern const char* const MSG_INSTRUMENTS_UNAVAILABLE;
+// The text of the diagnostic for parts that cannot be simulated yet.
 extern const char* const MSG_EXTENSIONS_UNAVAILABLE;

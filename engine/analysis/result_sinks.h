@@ -62,6 +62,8 @@ public:
     virtual double logic_screen_time() { return 0.0; }
     virtual void logic_add_sample(double t, int inputs, int clock) { (void)t; (void)inputs; (void)clock; }
     virtual void logic_free_samples() {}
+    // A run with the analyzer in the circuit starts (its device is built).
+    virtual void logic_run_start() {}
 };
 
 // The word generator: its frequency (0: none) and the output bits (eight
@@ -72,6 +74,10 @@ public:
     virtual ~WordGenSink() = default;
     virtual double wordgen_frequency() { return 0.0; }
     virtual int wordgen_advance(double t, int trigger) { (void)t; (void)trigger; return 0; }
+    // The time after t at which the outputs change next (0: none).
+    virtual double wordgen_next_break(double t) { (void)t; return 0.0; }
+    // A run with the generator in the circuit starts.
+    virtual void wordgen_reset() {}
 };
 
 // The logic converter: advanced to t with its output level, it gives the
@@ -80,6 +86,10 @@ class ConverterSink {
 public:
     virtual ~ConverterSink() = default;
     virtual int converter_advance(double t, int level) { (void)t; (void)level; return 0; }
+    // The time after t at which the next row is driven (0: none).
+    virtual double converter_next_break(double t) { (void)t; return 0.0; }
+    // A run with the converter in the circuit starts: the rows from the first.
+    virtual void converter_reset() {}
 };
 
 // A meter readout: refreshed from the result store.

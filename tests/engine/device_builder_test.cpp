@@ -1,6 +1,6 @@
 // Device building: the devices of every built-in kind with their model
 // values and node use, the faults, the connection checks with their errors
-// and messages, the substitute ground, parts that cannot be simulated yet,
+// and messages, the substitute ground, extension parts (not simulated yet),
 // and a divider simulated from its components.
 #include <cmath>
 
@@ -435,29 +435,19 @@ TEST_F(ConnectionErrorTest, ACapacitorWithAnOpenTerminalButNotAResistor)
   EXPECT_EQ(build(), 0);
 }
 
-TEST_F(DeviceBuilderTest, InstrumentsAndExtensionPartsAreNotAvailableYet)
+TEST_F(DeviceBuilderTest, ExtensionPartsAreNotAvailableYet)
 {
   Component* b = part(KIND_DC_VOLTAGE_SOURCE, {10});
   Component* r = part(KIND_RESISTOR, {100});
-  Element* meter = instrument(INST_MULTIMETER, 2);
   wire(b, 0, r, 0);
   wire(b, 1, r, 1);
-  wire(meter, 0, b, 0);
-  run();
-  ASSERT_EQ(host.info_texts.size(), 1u);
-  EXPECT_EQ(host.info_texts[0], MSG_INSTRUMENTS_UNAVAILABLE);
-  EXPECT_TRUE(host.info_messages.empty());
-  EXPECT_EQ(SimState, 0);
-
-  delete_wire(term(meter, 0)->wire);
-  o_free(meter);
-  world.instruments.clear();
-  host.info_texts.clear();
   Component* chip = part(BUILTIN_KIND_COUNT);
   wire(chip, 0, r, 0);
   run();
   ASSERT_EQ(host.info_texts.size(), 1u);
   EXPECT_EQ(host.info_texts[0], MSG_EXTENSIONS_UNAVAILABLE);
+  EXPECT_TRUE(host.info_messages.empty());
+  EXPECT_EQ(SimState, 0);
 }
 
 TEST_F(DeviceBuilderTest, ADividerWithAVoltmeterSolvesItsDCPoint)

@@ -1,0 +1,112 @@
+#include "instruments/instruments_init.h"
+
+#include <cstdio>
+
+#include "app/circuit/app_services.h"
+#include "app/simulate/node_numbering.h"
+#include "app/files/circuit_records.h"
+#include "engine/analysis/sim_host.h"
+#include "engine/results/results.h"
+#include "instruments/bode_plotter.h"
+#include "instruments/instrument.h"
+#include "instruments/instrument_records.h"
+#include "instruments/multimeter.h"
+#include "instruments/oscilloscope.h"
+
+namespace {
+
+std::string g_multimeter_text = "*********";
+
+class MultimeterReadout : public MeterSink {
+public:
+  void meters_refresh() override { refresh_multimeter(); }
+};
+MultimeterReadout g_readout;
+void (*g_other_wiring_hook)(Element*, int) = nullptr;
+
+// The instruments' wiring hooks: the multimeter recomputes its readout,
+// the scope and the plotter find their channels again; whoever held the
+// hook before is told too.
+void instrument_wiring_changed(Element* element, int meters)
+{
+  switch (instrument_index(element)) {
+  case INST_MULTIMETER: refresh_multimeter(); break;
+  case INST_OSCILLOSCOPE: oscilloscope().scope_channels(); break;
+  case INST_BODE_PLOTTER: bode_plotter().bode_redraw(); break;
+  default: break;
+  }
+  if (g_other_wiring_hook) g_other_wiring_hook(element, meters);
+}
+
+}  // namespace
+
+int instruments_install()
+{
+  if (!create_instruments(nullptr)) return 0;
+  net_element_hooks.instrument_index = instrument_index;
+  install_instrument_records();
+  oscilloscope().set_element_source([]() -> Element* { return instrument_at(INST_OSCILLOSCOPE); });
+  bode_plotter().set_element_source([]() -> Element* { return instrument_at(INST_BODE_PLOTTER); });
+  set_scope_sink(&oscilloscope());
+  set_bode_sink(&bode_plotter());
+  add_meter_sink(&g_readout);
+  if (app_services.wiring_changed != instrument_wiring_changed) {
+    g_other_wiring_hook = app_services.wiring_changed;
+    app_services.wiring_changed = instrument_wiring_changed;
+  }
+  return 1;
+}
+
+void instruments_uninstall()
+{
+  set_scope_sink(nullptr);
+  set_bode_sink(nullptr);
+  remove_meter_sink(&g_readout);
+  for (int g : {RG_MULTIMETER, RG_FUNCTION_GENERATOR, RG_OSCILLOSCOPE, RG_BODE_PLOTTER}) set_record_owner(g, nullptr);
+  set_element_record_owner('I', nullptr);
+  net_element_hooks.instrument_index = nullptr;
+  if (app_services.wiring_changed == instrument_wiring_changed) app_services.wiring_changed = g_other_wiring_hook;
+  g_other_wiring_hook = nullptr;
+}
+
+void reset_instruments()
+{
+  g_multimeter_text = "          ";
+  oscilloscope().scope_clear_store();
+  oscilloscope().reset_trace_state();
+  bode_plotter().bode_free_series();
+  sim_host().set_status(STATUS_HIDE, 0);
+}
+
+const std::string& multimeter_text() { return g_multimeter_text; }
+
+void refresh_multimeter() { g_multimeter_text = multimeter_readout(instrument_at(INST_MULTIMETER)); }
+
+ScopeChannels scope_channel_data()
+{
+  ScopeChannels out;
+  Oscilloscope& scope = oscilloscope();
+  out.connected_a = scope.scope_channel_node(0) >= 0 || scope.scope_channel_node(0) == -1;
+  out.connected_b = scope.scope_channel_node(1) >= 0 || scope.scope_channel_node(1) == -1;
+  for (const ScopeSample& s : scope.samples()) {
+    auto shown = [&](int c) {
+      const int coupling = scope.settings.channel[c].coupling;
+      return coupling == COUPLING_DC ? s.dc[c] : coupling == COUPLING_AC ? s.ac[c] : 0.0;
+    };
+    out.time.push_back(s.time);
+    out.a.push_back(shown(0));
+    out.b.push_back(shown(1));
+  }
+  return out;
+}
+
+int write_scope_csv(const std::string& path)
+{
+  const ScopeChannels c = scope_channel_data();
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return 0;
+  int ok = std::fputs("time,A,B\n", f) >= 0;
+  for (size_t i = 0; ok && i < c.time.size(); ++i)
+    ok = std::fprintf(f, "%.9g,%.9g,%.9g\n", c.time[i], c.a[i], c.b[i]) > 0;
+  return std::fclose(f) == 0 && ok;
+}
