@@ -296,7 +296,7 @@ TEST_F(InstrumentBuildTest, WordGeneratorOutputsDriveDigitalNodesDirectlyAndAnal
   EXPECT_DOUBLE_EQ(m->b[w->pins.nodes[0]], 5.0);
   const int row = current_circuit->branch_row(w->branches[1]);
   EXPECT_DOUBLE_EQ(m->b[row], 5.0);
-  EXPECT_DOUBLE_EQ(m->rows[row][w->pins.nodes[1]], 1.0);
+  EXPECT_DOUBLE_EQ(mat_entry(m, row, w->pins.nodes[1]).real(), 1.0);
   EXPECT_DOUBLE_EQ(w->next_breakpoint(0.5), 0.501);
 
   // The analyzer samples its inputs from the working solution.
