@@ -1,6 +1,7 @@
 // The toolkit's services record and the entries the toolkit fills itself.
 #include "gprim/core/toolkit_services.h"
 
+#include "gprim/scroll/scroll_pane.h"
 #include "gprim/window/main_window.h"
 #include "gprim/window/window_internal.h"
 
@@ -9,6 +10,7 @@ ToolkitServices tk_services = {};
 void tk_install_services() {
   tk_services.window_shape = win_shape_hook;
   tk_services.root_clip = main_window_root_clip;
+  tk_services.pane_scroll = spane_service_scroll;
 }
 
 int tk_missing_services(const char** names, int max) {

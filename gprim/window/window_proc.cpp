@@ -9,6 +9,7 @@
 #include "gprim/draw/region_platform.h"
 #include "gprim/startup/startup.h"
 #include "gprim/window/window.h"
+#include "gprim/scroll/scroll_pane.h"
 #include "gprim/window/window_internal.h"
 #include "platform/gdi_dc.h"
 #include "platform/gdi_draw.h"
@@ -167,8 +168,9 @@ LRESULT common(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return DefWindowProcA(hwnd, msg, wp, lp);
     case WM_VSCROLL:
     case WM_HSCROLL:
-      // Scroll boxes (lParam: their control) come with the scroll boxes.
-      if (w && !lp) win_scroll_message(w, msg == WM_VSCROLL, LOWORD(wp), (short)HIWORD(wp));
+      // lParam: the scroll box's bar, else the window's own bars.
+      if (lp) sbox_scroll_message(hwnd, msg == WM_HSCROLL, LOWORD(wp), (short)HIWORD(wp), (HWND)lp);
+      else if (w) win_scroll_message(w, msg == WM_VSCROLL, LOWORD(wp), (short)HIWORD(wp));
       return 0;
     case WM_QUERYNEWPALETTE:
     case WM_PALETTECHANGED:

@@ -21,12 +21,12 @@ TEST(ToolkitServices, TheCheckNamesWhatIsUnset) {
   tk_install_services();
   EXPECT_NE(tk_services.window_shape, nullptr);
   EXPECT_NE(tk_services.root_clip, nullptr);
-  EXPECT_EQ(missing(), (std::vector<std::string>{"window_offset", "grab_sink", "clicks_allowed", "pane_scroll"}));
+  EXPECT_EQ(missing(), (std::vector<std::string>{"window_offset", "grab_sink", "clicks_allowed"}));
   // A short list still counts them all.
   const char* one[1];
-  EXPECT_EQ(tk_missing_services(one, 1), 4);
+  EXPECT_EQ(tk_missing_services(one, 1), 3);
   EXPECT_STREQ(one[0], "window_offset");
-  EXPECT_EQ(tk_missing_services(nullptr, 0), 4);
+  EXPECT_EQ(tk_missing_services(nullptr, 0), 3);
 }
 
 }  // namespace
