@@ -9,6 +9,7 @@
 #include "gprim/draw/region_platform.h"
 #include "gprim/startup/startup.h"
 #include "gprim/window/window.h"
+#include "gprim/dialog/spin.h"
 #include "gprim/scroll/scroll_pane.h"
 #include "gprim/window/window_internal.h"
 #include "platform/gdi_dc.h"
@@ -27,8 +28,7 @@
 namespace {
 
 constexpr UINT WM_TOOLKIT_HELP = 0x5F4;
-constexpr UINT WM_SPIN_FORMAT = 0xEE60;
-constexpr UINT WM_SPIN_VALUE = 0xEE61;
+
 
 Window* window_of(HWND hwnd) { return reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, 0)); }
 

@@ -32,12 +32,14 @@ class ToolkitWindowTest : public ::testing::Test {
     harness_pump();
     font_ = f_parse("Helv,8,B");
     ASSERT_NE(font_, nullptr);
+    g_dialog_font = font_;
   }
   void TearDown() override {
     harness_reset();
     main_window_destroy();
     harness_pump();
     f_free_all();
+    g_dialog_font = nullptr;
     for (const char* c : {"TkTestMain", WINDOW_CLASS_MAIN, WINDOW_CLASS_CAP}) UnregisterClassA(c, nullptr);
     display_close();
     display_force_kind(DISPLAY_KIND_AUTO);
