@@ -185,7 +185,8 @@ void edit_command(HWND hwnd, SpinRec* r, int code) {
     case EN_SETFOCUS: notify(hwnd, SPN_SETFOCUS); break;
     case EN_KILLFOCUS: {
       int v;
-      if (!owner_formats(r) && !read_text(hwnd, r, &v)) show_value(hwnd, r, r->minimum);
+      if (!owner_formats(r) && (GetWindowTextLengthA(r->edit) == 0 || !read_text(hwnd, r, &v)))
+        show_value(hwnd, r, r->minimum);
       notify(hwnd, SPN_KILLFOCUS);
       break;
     }
