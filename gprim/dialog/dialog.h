@@ -129,6 +129,15 @@ CText* ctext_add_compact(Dlog* dlog, int value, const char* label, int chars, co
                          CtrlChangeFn change);
 CPic* cpic_add(Dlog* dlog, int value, Bitmap* picture, CtrlPicFn press, int flags);
 
+// Controls made at once in a toolkit window; NULL when they cannot be made.
+Ctrl* ctrl_create(CtrlClass* cls, Area* parent, const Rect* rect, int value, int flags, int style, int type,
+                  Font* font);
+// Flags: 1 read-only, 2 multi-line, 4 no border.
+CText* ctext_create(Area* parent, const Rect* rect, int value, const char* label, const char* text,
+                    CtrlChangeFn change, Font* font, int flags);
+// A notification from a window's control to its object: 1 when it had one.
+int ctrl_window_command(HWND window, HWND control, int code);
+
 int ctrl_value(Ctrl* ctrl);
 const char* ctrl_item_string(void* item);
 void ccheck_set(CCheck* ctrl, int state);

@@ -65,6 +65,11 @@ constexpr int SPIN_WRAP = 1, SPIN_READONLY = 2, SPIN_SWAPPED = 4;
 CSpin* cspin_add(Dlog* dlog, int value, const char* label, int chars, int initial, int decimals, int min,
                  int max, int step, int flags, void* table, SpinFormatFn format, SpinChangeFn change,
                  int* bound);
+// Made at once in a toolkit window (the rect widened by one average width);
+// NULL when it cannot be made.
+CSpin* cspin_create(Area* parent, const Rect* rect, int value, int chars, int initial, int decimals, int min,
+                    int max, int step, int flags, void* table, SpinFormatFn format, SpinChangeFn change,
+                    int* bound, Font* font);
 void cspin_set_value(CSpin* ctrl, int value);
 void cspin_bind(CSpin* ctrl, int* variable);
 void cspin_update(CSpin* ctrl);
@@ -73,6 +78,9 @@ int cspin_valid(CSpin* ctrl);
 const char* cspin_format(Ctrl* ctrl, int value);
 // The answer to WM_SPIN_VALUE: 0x10000 + the value whose text is text.
 LRESULT cspin_parse_owner(Ctrl* ctrl, const char* text);
+
+// A toolkit window's answers to the spin requests of its fields.
+LRESULT ctrl_window_spin_request(HWND window, UINT msg, WPARAM id, LPARAM lp);
 
 // Registers the window class (start-up); 0 on failure.
 int spin_register_class(HINSTANCE instance);

@@ -9,6 +9,7 @@
 #include "gprim/draw/region_platform.h"
 #include "gprim/startup/startup.h"
 #include "gprim/window/window.h"
+#include "gprim/dialog/dialog.h"
 #include "gprim/dialog/spin.h"
 #include "gprim/scroll/scroll_pane.h"
 #include "gprim/window/window_internal.h"
@@ -179,8 +180,11 @@ LRESULT common(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SPIN_FORMAT:
     case WM_SPIN_VALUE:
-      // Spin fields answer these once they exist.
-      return 0;
+      return ctrl_window_spin_request(hwnd, msg, wp, lp);
+    case WM_COMMAND:
+      // A notification of one of the window's controls goes to its object.
+      if (lp && ctrl_window_command(hwnd, (HWND)lp, HIWORD(wp))) return 0;
+      return DefWindowProcA(hwnd, msg, wp, lp);
     default:
       return DefWindowProcA(hwnd, msg, wp, lp);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gprim/dialog/spin.h"
 #include "platform/ctl_types.h"
@@ -167,6 +168,35 @@ TEST_F(SpinWindow, TheUsersSeparatorIsShown) {
   WriteProfileStringA("Intl", "sDecimal", nullptr);
   SendMessageA(spin_, SPM_SETVALUE, 5, 0);
   EXPECT_EQ(text(), "0.05");
+}
+
+const char* const scale[] = {"slow", "medium", "fast"};
+std::vector<int> changes;
+void on_change(Ctrl*, int kind) { changes.push_back(kind); }
+
+TEST_F(SpinWindow, AWindowsFieldTakesItsTextsFromItsOwner) {
+  Window* win = window(300, 200, 200, 100);
+  ASSERT_NE(win, nullptr);
+  int speed = 1;
+  Rect r{10, 10, 90, 22};
+  CSpin* s = cspin_create(win->content, &r, 7, 6, 0, 0, 0, 2, 1, 0, const_cast<char**>(scale), nullptr,
+                          on_change, &speed, nullptr);
+  ASSERT_NE(s, nullptr);
+  HWND h = ctrl_hwnd(s);
+  ASSERT_NE(h, nullptr);
+  char text[64];
+  GetWindowTextA(h, text, sizeof text);
+  EXPECT_EQ(std::string(text).substr(0, 6), "medium");  // read-only: padded
+  changes.clear();
+  SetFocus(h);
+  harness_key(VK_UP);
+  harness_pump();
+  GetWindowTextA(h, text, sizeof text);
+  EXPECT_EQ(std::string(text).substr(0, 5), "fast ");
+  EXPECT_EQ(speed, 2);
+  EXPECT_EQ(changes, (std::vector<int>{0, 1}));  // changed, then the key came up
+  EXPECT_EQ(cspin_valid(s), 1);
+  o_free(win);
 }
 
 }  // namespace
