@@ -2,10 +2,16 @@
 // repeat on the virtual clock, and the edit field's checks.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "gprim/core/memory.h"
 #include "gprim/dialog/spin.h"
+#include "gprim/dialog/spin_edit.h"
+#include "platform/global_memory.h"
+#include "platform/user_clipboard.h"
+#include "platform/user_metrics.h"
 #include "platform/ctl_types.h"
 #include "platform/profile.h"
 #include "platform/user_focus.h"
@@ -196,6 +202,43 @@ TEST_F(SpinWindow, AWindowsFieldTakesItsTextsFromItsOwner) {
   EXPECT_EQ(speed, 2);
   EXPECT_EQ(changes, (std::vector<int>{0, 1}));  // changed, then the key came up
   EXPECT_EQ(cspin_valid(s), 1);
+  o_free(win);
+}
+
+void put_clipboard(const std::string& text) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  std::memcpy(GlobalLock(h), text.c_str(), text.size() + 1);
+  GlobalUnlock(h);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_TEXT, h);
+  CloseClipboard();
+}
+
+TEST_F(SpinWindow, APasteGoesInOnlyWhenItLeavesAValidValue) {
+  Window* win = window(300, 200, 200, 100);
+  ASSERT_NE(win, nullptr);
+  Rect r{10, 10, 90, 22};
+  CSpin* s = cspin_create(win->content, &r, 7, 6, 5, 2, 0, 10000, 1, 0, nullptr, nullptr, nullptr, nullptr,
+                          nullptr);
+  ASSERT_NE(s, nullptr);
+  SetFocus(ctrl_hwnd(s));  // all selected
+  harness_pump();
+  struct Case {
+    std::string clip;
+    int taken;
+  } cases[] = {{"12.5", 1}, {"x", 0}, {std::string(500, '1'), 0}, {"1.23456", 0}, {"1.2345", 1}, {"100.01", 0}};
+  for (const Case& c : cases) {
+    cspin_ed_select_all(s);
+    put_clipboard(c.clip);
+    int beeps = (int)user_beep_count();
+    EXPECT_EQ(cspin_ed_enabled(s, SPIN_ED_PASTE), c.taken) << c.clip.substr(0, 10);
+    EXPECT_EQ(cspin_ed_paste(s), c.taken);
+    EXPECT_EQ((int)user_beep_count(), beeps + (c.taken ? 0 : 1));
+  }
+  char* text = cspin_ed_text(s);
+  EXPECT_STREQ(text, "1.2345");  // longer than the field's 6 characters: refused
+  mem_free(text);
   o_free(win);
 }
 
