@@ -1,8 +1,10 @@
 // CSpin: a spin field as a dialog control, bound to the caller's variable.
 #include <cstring>
+#include <vector>
 
 #include "gprim/dialog/dialog_font.h"
 #include "gprim/dialog/spin.h"
+#include "gprim/window/window.h"
 #include "platform/ctl_types.h"
 #include "platform/user_dialog.h"
 #include "platform/user_focus.h"
@@ -22,6 +24,23 @@ int read_open(HWND control, int* value) {
 }
 
 void spin_placed(Ctrl* c, RECT* r) { r->left += c->label; }
+
+// The next (or previous) spin field of the same toolkit window, wrapping;
+// the window's child list holds its controls in the order they were made,
+// cells of a table included.
+CSpin* neighbour_spin(CSpin* s, bool previous) {
+  Window* w = win_of(s);
+  std::vector<CSpin*> spins;
+  for (ChildList* c = w ? w->controls : nullptr; c; c = static_cast<ChildList*>(c->next))
+    if (c->owner && o_is_a(c->owner, &CSpin_class)) spins.push_back(static_cast<CSpin*>(c->owner));
+  for (size_t i = 0; i < spins.size(); ++i) {
+    if (spins[i] != s) continue;
+    size_t n = spins.size();
+    CSpin* next = spins[previous ? (i + n - 1) % n : (i + 1) % n];
+    return next == s ? nullptr : next;
+  }
+  return nullptr;
+}
 
 void spin_setup(Ctrl* c, HWND, HWND control) {
   auto* s = static_cast<CSpin*>(c);
@@ -67,6 +86,8 @@ int spin_command(HWND dialog, HWND control, Ctrl* c, int code) {
     case SPN_BACKTAB:
       if (dialog) {
         if (HWND next = GetNextDlgTabItem(dialog, control, code == SPN_BACKTAB)) SetFocus(next);
+      } else if (CSpin* next = neighbour_spin(s, code == SPN_BACKTAB)) {
+        SetFocus(ctrl_hwnd(next));
       }
       break;
     default: break;

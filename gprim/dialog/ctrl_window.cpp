@@ -15,6 +15,7 @@
 #include "platform/ctl_types.h"
 #include "platform/user_message.h"
 #include "platform/user_window.h"
+#include "platform/user_wm.h"
 
 namespace {
 const char* platform_class(int type) {
@@ -134,4 +135,15 @@ LRESULT ctrl_window_spin_request(HWND window, UINT msg, WPARAM id, LPARAM lp) {
   if (!c) return 0;
   if (msg == WM_SPIN_FORMAT) return (LRESULT)cspin_format(c, (int)lp);
   return cspin_parse_owner(c, reinterpret_cast<const char*>(lp));
+}
+
+void ctrl_set_rect(Ctrl* ctrl, const Rect* rect) {
+  ctrl->rect = *rect;
+  Window* w = win_of(ctrl);
+  HWND h = ctrl_hwnd(ctrl);
+  if (!w || !h || !ctrl->parent) return;
+  Rect in_parent = *rect;
+  RECT r = win_area_to_client(w, ctrl->parent, &in_parent);
+  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | ((ctrl->flags & A_HIDDEN) ? 0u : (UINT)SWP_SHOWWINDOW);
+  SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
 }

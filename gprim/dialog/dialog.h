@@ -135,6 +135,9 @@ Ctrl* ctrl_create(CtrlClass* cls, Area* parent, const Rect* rect, int value, int
 // Flags: 1 read-only, 2 multi-line, 4 no border.
 CText* ctext_create(Area* parent, const Rect* rect, int value, const char* label, const char* text,
                     CtrlChangeFn change, Font* font, int flags);
+// A window's control takes the rect (in its parent's frame) and its
+// platform control moves there.
+void ctrl_set_rect(Ctrl* ctrl, const Rect* rect);
 // A notification from a window's control to its object: 1 when it had one.
 int ctrl_window_command(HWND window, HWND control, int code);
 

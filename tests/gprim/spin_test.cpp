@@ -202,6 +202,17 @@ TEST_F(SpinWindow, AWindowsFieldTakesItsTextsFromItsOwner) {
   EXPECT_EQ(speed, 2);
   EXPECT_EQ(changes, (std::vector<int>{0, 1}));  // changed, then the key came up
   EXPECT_EQ(cspin_valid(s), 1);
+  // Tab goes on to the window's next spin field and wraps.
+  Rect r2{10, 40, 90, 22};
+  CSpin* other = cspin_create(win->content, &r2, 8, 6, 3, 0, 0, 9, 1, 0, nullptr, nullptr, nullptr, nullptr,
+                              nullptr);
+  ASSERT_NE(other, nullptr);
+  harness_key(VK_TAB);
+  harness_pump();
+  EXPECT_EQ(GetParent(GetFocus()), ctrl_hwnd(other));
+  harness_key(VK_TAB);
+  harness_pump();
+  EXPECT_EQ(GetParent(GetFocus()), h);
   o_free(win);
 }
 
