@@ -112,15 +112,46 @@ CtrlClass CSpin_class = {
      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     nullptr, nullptr, nullptr, nullptr};
 
+namespace {
+struct SpinSettings {
+  int chars, initial, decimals, min, max, step, flags;
+  void* table;
+  SpinFormatFn format;
+  SpinChangeFn change;
+  int* bound;
+};
+
+DWORD spin_style(const SpinSettings& v) {
+  DWORD style = WS_BORDER | WS_TABSTOP;
+  if (v.flags & SPIN_WRAP) style |= SPS_WRAP;
+  if (v.flags & SPIN_READONLY) style |= SPS_READONLY;
+  if (v.flags & SPIN_SWAPPED) style |= SPS_SWAPPED;
+  if (v.table || v.format) style |= SPS_OWNER | SPS_READONLY;
+  return style;
+}
+
+void settle(CSpin* s, const SpinSettings& v, Font* font) {
+  s->chars = v.chars;
+  s->decimals = v.decimals;
+  s->minimum = v.min;
+  s->maximum = v.max;
+  s->step = v.step;
+  s->table = v.table;
+  s->format = v.format;
+  s->change = v.change;
+  s->bound = v.bound;
+  s->font = font;
+  s->value = v.bound ? *v.bound : v.initial;
+  s->last_reported = s->value;
+}
+}  // namespace
+
 CSpin* cspin_add(Dlog* dlog, int value, const char* label, int chars, int initial, int decimals, int min,
                  int max, int step, int flags, void* table, SpinFormatFn format, SpinChangeFn change,
                  int* bound) {
-  DWORD style = WS_BORDER | WS_TABSTOP;
-  if (flags & SPIN_WRAP) style |= SPS_WRAP;
-  if (flags & SPIN_READONLY) style |= SPS_READONLY;
-  if (flags & SPIN_SWAPPED) style |= SPS_SWAPPED;
-  if (table || format) style |= SPS_OWNER | SPS_READONLY;
-  auto* s = static_cast<CSpin*>(ctrl_add(&CSpin_class, dlog, value, label, CF_LABEL_LEFT, (int)style, CT_SPIN));
+  SpinSettings v{chars, initial, decimals, min, max, step, flags, table, format, change, bound};
+  auto* s = static_cast<CSpin*>(
+      ctrl_add(&CSpin_class, dlog, value, label, CF_LABEL_LEFT, (int)spin_style(v), CT_SPIN));
   DialogMetrics m = dlg_metrics();
   s->gap_left = s->gap_right = m.avg;
   s->gap_above = s->gap_below = 2 * m.leading;
@@ -128,18 +159,23 @@ CSpin* cspin_add(Dlog* dlog, int value, const char* label, int chars, int initia
   s->width = (chars + 2) * m.avg + 2 * (m.avg / 2) + 2;
   s->above = m.ascent + m.leading + 1;
   s->below = m.descent + m.leading + 1;
-  s->chars = chars;
-  s->decimals = decimals;
-  s->minimum = min;
-  s->maximum = max;
-  s->step = step;
-  s->table = table;
-  s->format = format;
-  s->change = change;
-  s->bound = bound;
-  s->font = m.font;
-  s->value = bound ? *bound : initial;
-  s->last_reported = s->value;
+  settle(s, v, m.font);
+  return s;
+}
+
+CSpin* cspin_create(Area* parent, const Rect* rect, int value, int chars, int initial, int decimals, int min,
+                    int max, int step, int flags, void* table, SpinFormatFn format, SpinChangeFn change,
+                    int* bound, Font* font) {
+  SpinSettings v{chars, initial, decimals, min, max, step, flags, table, format, change, bound};
+  Font* f = font ? font : dlg_metrics().font;
+  Rect r = *rect;
+  r.w += f ? f->ave_width : 0;
+  auto* s = static_cast<CSpin*>(
+      ctrl_create(&CSpin_class, parent, &r, value, flags & CF_CELL, (int)spin_style(v), CT_SPIN, font));
+  if (!s) return nullptr;
+  settle(s, v, f);
+  // The settings are sent at once: the window is open from the start.
+  spin_setup(s, nullptr, ctrl_hwnd(s));
   return s;
 }
 

@@ -91,37 +91,6 @@ CText* ctext_create(Area* parent, const Rect* rect, int value, const char* label
   return t;
 }
 
-CSpin* cspin_create(Area* parent, const Rect* rect, int value, int chars, int initial, int decimals, int min,
-                    int max, int step, int flags, void* table, SpinFormatFn format, SpinChangeFn change,
-                    int* bound, Font* font) {
-  Font* f = font ? font : dlg_metrics().font;
-  Rect r = *rect;
-  r.w += f ? f->ave_width : 0;
-  DWORD style = WS_BORDER | WS_TABSTOP;
-  if (flags & SPIN_WRAP) style |= SPS_WRAP;
-  if (flags & SPIN_READONLY) style |= SPS_READONLY;
-  if (flags & SPIN_SWAPPED) style |= SPS_SWAPPED;
-  if (table || format) style |= SPS_OWNER | SPS_READONLY;
-  // The settings must be in place before the window reads them back.
-  auto* s = static_cast<CSpin*>(
-      ctrl_create(&CSpin_class, parent, &r, value, flags & CF_CELL, (int)style, CT_SPIN, font));
-  if (!s) return nullptr;
-  s->chars = chars;
-  s->decimals = decimals;
-  s->minimum = min;
-  s->maximum = max;
-  s->step = step;
-  s->table = table;
-  s->format = format;
-  s->change = change;
-  s->bound = bound;
-  s->font = f;
-  s->value = bound ? *bound : initial;
-  HWND h = ctrl_hwnd(s);
-  static_cast<CtrlClass*>(s->cls)->setup(s, nullptr, h);
-  return s;
-}
-
 int ctrl_window_command(HWND window, HWND control, int code) {
   Ctrl* c = window_ctrl(win_from_hwnd(window), control);
   if (!c) return 0;
