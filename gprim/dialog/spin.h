@@ -39,6 +39,8 @@ constexpr UINT SPIN_REPEAT_MS = 50;
 constexpr DWORD SPIN_DELAY_MS = 400;
 
 constexpr const char* SPIN_CLASS = "ASpin";
+// The control id of a spin field's edit child.
+constexpr int SPIN_EDIT_ID = 100;
 
 struct CSpin;
 typedef const char* (*SpinFormatFn)(Ctrl* ctrl, int value, void* table);

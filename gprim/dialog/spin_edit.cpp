@@ -18,12 +18,11 @@
 
 namespace {
 constexpr const char* MODULE = "cspin_ed";
-constexpr int EDIT_ID = 100;
 
 HWND edit_of(CSpin* ctrl) {
   HWND spin = ctrl_hwnd(ctrl);
   if (!spin || !IsWindow(spin)) internal_error("", MODULE, 29);
-  HWND edit = GetDlgItem(spin, EDIT_ID);
+  HWND edit = GetDlgItem(spin, SPIN_EDIT_ID);
   if (!edit || !IsWindow(edit)) internal_error("", MODULE, 31);
   return edit;
 }

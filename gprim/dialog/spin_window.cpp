@@ -24,7 +24,6 @@
 
 namespace {
 constexpr const char* MODULE = "wspin";
-constexpr int EDIT_ID = 100;
 // State bits.
 constexpr int S_DISABLED = 1, S_EDITED = 2, S_PRESSED = 4, S_UP = 8, S_DOWN = 0x10;
 // The bits of the spin's style that the edit child does not take.
@@ -301,7 +300,7 @@ LRESULT CALLBACK SpinWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       char text[16];
       std::snprintf(text, sizeof text, "%d", r->value);
       DWORD style = (r->style & ~EDIT_DROPPED) | WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
-      r->edit = CreateWindowExA(0, "Edit", text, style, 0, 0, 0, 0, hwnd, (HMENU)(uintptr_t)EDIT_ID,
+      r->edit = CreateWindowExA(0, "Edit", text, style, 0, 0, 0, 0, hwnd, (HMENU)(uintptr_t)SPIN_EDIT_ID,
                                 nullptr, nullptr);
       if (!r->edit) return -1;
       r->edit_proc = (WNDPROC)SetWindowLongPtrA(r->edit, GWLP_WNDPROC, (LONG_PTR)scEditProc);

@@ -182,4 +182,15 @@ TEST_F(Dialogs, TheLayoutAndTemplateFollowTheFont) {
   o_free(d);
 }
 
+TEST_F(Dialogs, ADialogThatCannotBeMadeRaisesNoMemory) {
+  // A picture button's window class is not registered here, so the dialog
+  // manager cannot make the dialog.
+  Dlog* d = dlog_create("No picture", 1, nullptr);
+  cpic_add(d, 1, nullptr, nullptr, 0);
+  EXPECT_THROW(dlog_run(d), NoMemory);
+  EXPECT_EQ(dlog_running(), nullptr);
+  EXPECT_EQ(d->hwnd, nullptr);
+  o_free(d);
+}
+
 }  // namespace

@@ -58,7 +58,9 @@ TEST(SpinText, TextsReadAsValues) {
   for (const Case& c : cases) {
     int v = 0;
     EXPECT_EQ(spin_text_value(c.text, c.decimals, c.separator, -7, &v), c.valid) << c.text;
-    if (c.valid) EXPECT_EQ(v, c.value) << c.text;
+    if (c.valid) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
 }
 
