@@ -8,7 +8,9 @@
 #include "gprim/dialog/dialog.h"
 #include "gprim/dialog/dialog_font.h"
 #include "gprim/dialog/dialog_template.h"
+#include "gprim/core/memory.h"
 #include "gprim/dialog/spin.h"
+#include "gprim/dialog/std_box.h"
 #include "platform/ctl_types.h"
 #include "platform/user_focus.h"
 #include "platform/user_metrics.h"
@@ -191,6 +193,40 @@ TEST_F(Dialogs, ADialogThatCannotBeMadeRaisesNoMemory) {
   EXPECT_EQ(dlog_running(), nullptr);
   EXPECT_EQ(d->hwnd, nullptr);
   o_free(d);
+}
+
+TEST_F(Dialogs, TheInputBoxGivesTheTextOnlyWhenConfirmed) {
+  char* result = reinterpret_cast<char*>(1);
+  harness_script_wait(2);
+  harness_script_push([] { harness_type("R1\n"); });  // the field has the focus, all selected
+  EXPECT_EQ(std_input("Name", "Part", "old", 10, &result), 1);
+  ASSERT_NE(result, nullptr);
+  EXPECT_STREQ(result, "R1");
+  mem_free(result);
+  harness_script_wait(2);
+  harness_script_push([] { harness_key(VK_ESCAPE); });
+  EXPECT_EQ(std_input("Name", "Part", "old", 10, &result), 0);
+  EXPECT_EQ(result, nullptr);
+}
+
+TEST_F(Dialogs, MessageBoxesAnswerByKind) {
+  struct Case {
+    int answer;
+    int ok_cancel, yes_no, confirm;
+  } cases[] = {{IDOK, 1, 0, 2}, {IDCANCEL, 0, 0, 2}, {IDYES, 0, 1, 0}, {IDNO, 0, 0, 1}};
+  for (const Case& c : cases) {
+    harness_msgbox_set_default(c.answer);
+    EXPECT_EQ(std_ok_cancel("Go on?"), c.ok_cancel);
+    EXPECT_EQ(std_yes_no("Go on?"), c.yes_no);
+    EXPECT_EQ(std_confirm("circuit.ca4"), c.confirm);
+  }
+  // The subject is never cut, however long.
+  std::string subject(2000, 'x');
+  harness_msgbox_clear();
+  std_confirm(subject.c_str());
+  ASSERT_FALSE(harness_msgbox_log().empty());
+  EXPECT_NE(harness_msgbox_log().back().text.find(subject), std::string::npos);
+  harness_msgbox_reset();
 }
 
 }  // namespace
