@@ -11,6 +11,7 @@
 #include "gprim/core/memory.h"
 #include "gprim/dialog/spin.h"
 #include "gprim/dialog/std_box.h"
+#include "gprim/dialog/std_message.h"
 #include "platform/ctl_types.h"
 #include "platform/user_focus.h"
 #include "platform/user_metrics.h"
@@ -227,6 +228,26 @@ TEST_F(Dialogs, MessageBoxesAnswerByKind) {
   ASSERT_FALSE(harness_msgbox_log().empty());
   EXPECT_NE(harness_msgbox_log().back().text.find(subject), std::string::npos);
   harness_msgbox_reset();
+}
+
+TEST_F(Dialogs, TheMessageDialogAnswersTheButtonsIndex) {
+  const char* buttons[] = {"Save", "Discard", "Cancel"};
+  for (int flags : {MSG_BUTTONS_RIGHT, MSG_BUTTONS_ROW, MSG_BUTTONS_BELOW | MSG_CENTRE_LINES, MSG_BUTTONS_BESIDE}) {
+    harness_script_wait(2);
+    harness_script_push([] { click(GetDlgItem(dlog_running()->hwnd, IDOK)); });  // the default button
+    EXPECT_EQ(std_message("Title", "First line\nA second, longer line", buttons, 3, 1, 2, flags), 1) << flags;
+    harness_script_wait(2);
+    harness_script_push([] { harness_key(VK_ESCAPE); });
+    EXPECT_EQ(std_message("Title", "One line", buttons, 3, 1, 2, flags), 2) << flags;
+  }
+  char* result = nullptr;
+  harness_script_wait(2);
+  harness_script_push([] { harness_type("abc\n"); });
+  EXPECT_EQ(std_message_input(nullptr, "Give a name", "Name", "", 12, &result, buttons, 3, 0, 2,
+                              MSG_CENTRE_FIELD), 0);
+  ASSERT_NE(result, nullptr);
+  EXPECT_STREQ(result, "abc");
+  mem_free(result);
 }
 
 }  // namespace
