@@ -9,6 +9,7 @@
 #include "gprim/core/memory.h"
 #include "gprim/core/messages.h"
 #include "gprim/dialog/dialog.h"
+#include "gprim/dialog/std_message.h"
 #include "gprim/misc/strings.h"
 #include "gprim/startup/startup.h"
 #include "platform/user_focus.h"
@@ -66,6 +67,13 @@ int std_confirm(const char* subject) {
     case IDNO: return 1;
     default: return 2;
   }
+}
+
+int std_ask3(const char* text, const char* yes, const char* no, const char* cancel) {
+  const char* buttons[] = {yes, no, cancel};
+  AppDesc* app = g_app();
+  int r = std_message(app && app->title ? app->title : "", text, buttons, 3, 0, 2, MSG_BUTTONS_ROW);
+  return r == 0 || r == 1 ? r : 2;
 }
 
 int std_input(const char* title, const char* label, const char* initial, int chars, char** result) {

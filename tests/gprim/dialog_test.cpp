@@ -240,6 +240,17 @@ TEST_F(Dialogs, TheMessageDialogAnswersTheButtonsIndex) {
     harness_script_push([] { harness_key(VK_ESCAPE); });
     EXPECT_EQ(std_message("Title", "One line", buttons, 3, 1, 2, flags), 2) << flags;
   }
+  // The three-way question shows the texts it is given.
+  std::string second;
+  harness_script_wait(2);
+  harness_script_push([&] {
+    char t[32];
+    GetWindowTextA(GetDlgItem(dlog_running()->hwnd, 100 + 2), t, sizeof t);  // after the line and Keep
+    second = t;
+    harness_key(VK_ESCAPE);
+  });
+  EXPECT_EQ(std_ask3("Replace the part?", "Keep", "Replace", "Stop"), 2);
+  EXPECT_EQ(second, "Replace");
   char* result = nullptr;
   harness_script_wait(2);
   harness_script_push([] { harness_type("abc\n"); });
