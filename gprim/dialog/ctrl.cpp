@@ -89,6 +89,7 @@ Ctrl* ctrl_add(CtrlClass* cls, Dlog* dlog, int value, const char* text, int flag
 }
 
 int ctrl_value(Ctrl* ctrl) { return ctrl->value; }
+int cbutton_end_with_value(Ctrl* ctrl) { return ctrl->value; }
 const char* ctrl_item_string(void* item) { return static_cast<const char*>(item); }
 
 Ctrl* dlg_find(Dlog* dlog, int value) {

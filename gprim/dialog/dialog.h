@@ -142,6 +142,8 @@ void ctrl_set_rect(Ctrl* ctrl, const Rect* rect);
 int ctrl_window_command(HWND window, HWND control, int code);
 
 int ctrl_value(Ctrl* ctrl);
+// A press function that ends the dialog with the button's value.
+int cbutton_end_with_value(Ctrl* ctrl);
 const char* ctrl_item_string(void* item);
 void ccheck_set(CCheck* ctrl, int state);
 void clist_set_items(CList* ctrl, int selection, void** items);

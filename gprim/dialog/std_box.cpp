@@ -29,7 +29,6 @@ int box(const char* text, unsigned type, int* fallback) {
   return r;
 }
 
-int end_with_value(Ctrl* c) { return c->value; }
 }  // namespace
 
 int std_box(const char* text, unsigned type) {
@@ -84,8 +83,8 @@ int std_input(const char* title, const char* label, const char* initial, int cha
   try {
     d = dlog_create(title, 1, nullptr);
     CText* field = ctext_add(d, 1, label, chars, initial, nullptr);
-    cbutton_add(d, 2, tk_msg(3), CF_DEFAULT, end_with_value);
-    cbutton_add(d, 3, tk_msg(0), CF_CANCEL, end_with_value);
+    cbutton_add(d, 2, tk_msg(3), CF_DEFAULT, cbutton_end_with_value);
+    cbutton_add(d, 3, tk_msg(0), CF_CANCEL, cbutton_end_with_value);
     dlg_button_column(static_cast<Ctrl*>(field->next), 2);
     ctrl_focus(field);
     if (dlog_run(d) == 2) {

@@ -13,8 +13,6 @@
 #include "platform/user_window.h"
 
 namespace {
-int end_with_value(Ctrl* c) { return c->value; }
-
 int centre(const Ctrl* c) { return c->x - c->label + (c->label + c->width) / 2; }
 
 // Moves the controls by dx.
@@ -91,7 +89,7 @@ int run(const char* title, const char* text, const char* field_label, const char
     std::vector<Ctrl*> pushed;
     for (int i = 0; i < count; ++i) {
       int f = (i == default_index ? CF_DEFAULT : 0) | (i == cancel_index ? CF_CANCEL : 0);
-      pushed.push_back(cbutton_add(d, i + 2, buttons[i], f, end_with_value));
+      pushed.push_back(cbutton_add(d, i + 2, buttons[i], f, cbutton_end_with_value));
     }
     place_buttons(pushed, lines[0], last, flags);
     ended = dlog_run(d);
