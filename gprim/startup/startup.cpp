@@ -42,6 +42,7 @@
 #include "platform/user_wm.h"
 #include "platform/user_window.h"
 #include "messages/env_msg.h"
+#include "gprim/dialog/spin.h"
 #include "gprim/core/toolkit_services.h"
 
 int32_t g_opt_small_title = 70;
@@ -181,6 +182,9 @@ void gb_init(int argc, char** argv, Option* table, AppDesc* desc) {
   register_class(WINDOW_CLASS_MAIN, WindowWndProc, CS_DBLCLKS, (int)sizeof(void*), 0);
   register_class(WINDOW_CLASS_CAP, CapWndProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
                  (int)sizeof(void*), 0);
+  // The spin field's class has the arrow cursor and paints its own background.
+  if (!spin_register_class(st().instance)) internal_error("", MODULE, __LINE__);
+  registered().push_back(SPIN_CLASS);
   make_caption_font();
 
   // The program's own font file, found beside the program or with the data.

@@ -105,6 +105,15 @@ void win_reposition_all(Area* root);
 // The window of a platform window (NULL when it is none).
 Window* win_from_hwnd(HWND hwnd);
 
+// A platform child control entered with the object that stands for it; 0
+// when memory runs out. Removing forgets the entry (the control stays).
+int win_add_child(Window* win, HWND hwnd, Object* owner);
+void win_remove_child(Window* win, HWND hwnd);
+// The object of a child control, or NULL.
+Object* win_child_owner(Window* win, HWND hwnd);
+// A rect of an area's frame in the client coordinates of the window.
+RECT win_area_to_client(Window* win, Area* area, const Rect* r);
+
 // The default resize function.
 void win_default_resize(Area* content, const Rect* client);
 // The place of a scrolled child in a pane of a new size: centred when

@@ -9,6 +9,9 @@
 #include "gprim/draw/region_platform.h"
 #include "gprim/startup/startup.h"
 #include "gprim/window/window.h"
+#include "gprim/dialog/dialog.h"
+#include "gprim/dialog/spin.h"
+#include "gprim/scroll/scroll_pane.h"
 #include "gprim/window/window_internal.h"
 #include "platform/gdi_dc.h"
 #include "platform/gdi_draw.h"
@@ -28,8 +31,7 @@
 namespace {
 
 constexpr UINT WM_TOOLKIT_HELP = 0x5F4;
-constexpr UINT WM_SPIN_FORMAT = 0xEE60;
-constexpr UINT WM_SPIN_VALUE = 0xEE61;
+
 
 Window* window_of(HWND hwnd) { return reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, 0)); }
 
@@ -174,8 +176,9 @@ LRESULT common(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return DefWindowProcA(hwnd, msg, wp, lp);
     case WM_VSCROLL:
     case WM_HSCROLL:
-      // Scroll boxes (lParam: their control) come with the scroll boxes.
-      if (w && !lp) win_scroll_message(w, msg == WM_VSCROLL, LOWORD(wp), (short)HIWORD(wp));
+      // lParam: the scroll box's bar, else the window's own bars.
+      if (lp) sbox_scroll_message(hwnd, msg == WM_HSCROLL, LOWORD(wp), (short)HIWORD(wp), (HWND)lp);
+      else if (w) win_scroll_message(w, msg == WM_VSCROLL, LOWORD(wp), (short)HIWORD(wp));
       return 0;
     case WM_QUERYNEWPALETTE:
     case WM_PALETTECHANGED:
@@ -184,8 +187,11 @@ LRESULT common(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SPIN_FORMAT:
     case WM_SPIN_VALUE:
-      // Spin fields answer these once they exist.
-      return 0;
+      return ctrl_window_spin_request(hwnd, msg, wp, lp);
+    case WM_COMMAND:
+      // A notification of one of the window's controls goes to its object.
+      if (lp && ctrl_window_command(hwnd, (HWND)lp, HIWORD(wp))) return 0;
+      return DefWindowProcA(hwnd, msg, wp, lp);
     default:
       return DefWindowProcA(hwnd, msg, wp, lp);
   }

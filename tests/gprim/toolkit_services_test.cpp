@@ -23,12 +23,12 @@ TEST(ToolkitServices, TheCheckNamesWhatIsUnset) {
   EXPECT_NE(tk_services.root_clip, nullptr);
   EXPECT_NE(tk_services.clicks_allowed, nullptr);
   EXPECT_NE(tk_services.grab_sink, nullptr);
-  EXPECT_EQ(missing(), (std::vector<std::string>{"window_offset", "pane_scroll"}));
+  EXPECT_NE(tk_services.pane_scroll, nullptr);
+  EXPECT_EQ(missing(), (std::vector<std::string>{"window_offset"}));
   // A short list still counts them all.
-  const char* one[1];
-  EXPECT_EQ(tk_missing_services(one, 1), 2);
-  EXPECT_STREQ(one[0], "window_offset");
-  EXPECT_EQ(tk_missing_services(nullptr, 0), 2);
+  const char* none[1];
+  EXPECT_EQ(tk_missing_services(none, 0), 1);
+  EXPECT_EQ(tk_missing_services(nullptr, 0), 1);
 }
 
 }  // namespace
