@@ -40,7 +40,8 @@ INT_PTR CALLBACK fill_proc(HWND h, UINT m, WPARAM, LPARAM) {
   if (m != WM_INITDIALOG) return FALSE;
   for (int i = 0; i < 30; i++)
     SendDlgItemMessageA(h, 132, LB_ADDSTRING, 0, (LPARAM)("Item " + std::to_string(i)).c_str());
-  for (const char* s : {"Sine", "Square", "Triangle"}) SendDlgItemMessageA(h, 133, CB_ADDSTRING, 0, (LPARAM)s);
+  for (const char* s : {"Sine", "Square", "Triangle"})
+    SendDlgItemMessageA(h, 133, CB_ADDSTRING, 0, (LPARAM)s);
   SendDlgItemMessageA(h, 133, CB_SETCURSEL, 0, 0);
   return TRUE;
 }
@@ -69,11 +70,13 @@ void repaint(benchmark::State& state) {
   harness_reset();
   HarnessTemplate t = forty_controls();
   HGLOBAL block = t.global();
-  HWND d = CreateDialogIndirectParamA(nullptr, (const DLGTEMPLATE*)GlobalLock(block), nullptr, fill_proc, 0);
+  HWND d = CreateDialogIndirectParamA(nullptr, (const DLGTEMPLATE*)GlobalLock(block), nullptr,
+                                      fill_proc, 0);
   ShowWindow(d, SW_SHOW);
   UpdateWindow(d);
   for (auto _ : state) {
-    RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RedrawWindow(d, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   }
   DestroyWindow(d);
   GlobalFree(block);

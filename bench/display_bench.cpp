@@ -68,7 +68,8 @@ void present_full_frames(benchmark::State& state, bool shm) {
   }
   backend->close();
   state.SetItemsProcessed(state.iterations() * (int64_t)kWidth * kHeight);
-  state.counters["frames_per_s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["frames_per_s"] =
+      benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
   state.counters["share_of_60Hz"] = benchmark::Counter(
       (double)state.iterations() / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -15,87 +15,81 @@ namespace {
 
 enum class Shape { Ladder, Grid, Dense };
 
-void conductance(Matrix* m, int a, int b, double g, bool complex_part)
-{
-    const double im = complex_part ? 0.3 * g : 0.0;  // a capacitive part in AC
-    mat_add_complex(a, a, g, im, m);
-    mat_add_complex(b, b, g, im, m);
-    mat_add_complex(a, b, -g, -im, m);
-    mat_add_complex(b, a, -g, -im, m);
+void conductance(Matrix* m, int a, int b, double g, bool complex_part) {
+  const double im = complex_part ? 0.3 * g : 0.0;  // a capacitive part in AC
+  mat_add_complex(a, a, g, im, m);
+  mat_add_complex(b, b, g, im, m);
+  mat_add_complex(a, b, -g, -im, m);
+  mat_add_complex(b, a, -g, -im, m);
 }
 
 // A matrix of dimension n of the given shape: node rows, then one branch row
 // for the 1 V source that drives node 0.
-Matrix* build(Shape shape, int n, bool complex)
-{
-    Matrix* m = mat_create(n, complex ? 1 : 0);
-    if (!m) return nullptr;
-    const int nodes = n - 1;
-    if (shape == Shape::Ladder) {
-        for (int i = 0; i < nodes; i++) {
-            if (i + 1 < nodes) conductance(m, i, i + 1, 1.0, complex);  // series
-            conductance(m, i, -1, 0.5, complex);                        // shunt
-        }
-    } else if (shape == Shape::Grid) {
-        const int k = static_cast<int>(std::sqrt(static_cast<double>(nodes)));
-        for (int i = 0; i < nodes; i++) {
-            const int r = i / k, c = i % k;
-            if (c + 1 < k && i + 1 < nodes) conductance(m, i, i + 1, 1.0, complex);
-            if (i + k < nodes) conductance(m, i, i + k, 1.0, complex);
-            if (r == 0 || c == 0) conductance(m, i, -1, 0.1, complex);
-        }
-    } else {
-        std::mt19937 rng(12345);
-        std::uniform_real_distribution<double> u(-1.0, 1.0);
-        for (int i = 0; i < nodes; i++) {
-            for (int j = 0; j < nodes; j++) {
-                const double re = i == j ? nodes : u(rng);
-                mat_add_complex(i, j, re, complex ? u(rng) : 0.0, m);
-            }
-        }
+Matrix* build(Shape shape, int n, bool complex) {
+  Matrix* m = mat_create(n, complex ? 1 : 0);
+  if (!m) return nullptr;
+  const int nodes = n - 1;
+  if (shape == Shape::Ladder) {
+    for (int i = 0; i < nodes; i++) {
+      if (i + 1 < nodes) conductance(m, i, i + 1, 1.0, complex);  // series
+      conductance(m, i, -1, 0.5, complex);  // shunt
     }
-    mat_stamp_vsource(0, -1, n - 1, 1.0, m);
-    return m;
+  } else if (shape == Shape::Grid) {
+    const int k = static_cast<int>(std::sqrt(static_cast<double>(nodes)));
+    for (int i = 0; i < nodes; i++) {
+      const int r = i / k, c = i % k;
+      if (c + 1 < k && i + 1 < nodes) conductance(m, i, i + 1, 1.0, complex);
+      if (i + k < nodes) conductance(m, i, i + k, 1.0, complex);
+      if (r == 0 || c == 0) conductance(m, i, -1, 0.1, complex);
+    }
+  } else {
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int i = 0; i < nodes; i++) {
+      for (int j = 0; j < nodes; j++) {
+        const double re = i == j ? nodes : u(rng);
+        mat_add_complex(i, j, re, complex ? u(rng) : 0.0, m);
+      }
+    }
+  }
+  mat_stamp_vsource(0, -1, n - 1, 1.0, m);
+  return m;
 }
 
-void solve_bench(benchmark::State& state, Shape shape, bool complex)
-{
-    SimError = 0;
-    const int n = static_cast<int>(state.range(0));
-    Matrix* prepared = build(shape, n, complex);
-    Matrix* work = mat_create(n, complex ? 1 : 0);
-    if (!prepared || !work) {
-        state.SkipWithError("out of memory");
-        return;
-    }
-    for (auto _ : state) {
-        mat_copy(work, prepared, 0);
-        if (complex)
-            mat_solve_complex(work);
-        else
-            mat_solve(work, 0);
-        benchmark::DoNotOptimize(work->x);
-    }
-    if (SimError) state.SkipWithError("solve failed");
-    state.SetComplexityN(n);
-    mat_free(prepared);
-    mat_free(work);
-    SimError = 0;
+void solve_bench(benchmark::State& state, Shape shape, bool complex) {
+  SimError = 0;
+  const int n = static_cast<int>(state.range(0));
+  Matrix* prepared = build(shape, n, complex);
+  Matrix* work = mat_create(n, complex ? 1 : 0);
+  if (!prepared || !work) {
+    state.SkipWithError("out of memory");
+    return;
+  }
+  for (auto _ : state) {
+    mat_copy(work, prepared, 0);
+    if (complex) mat_solve_complex(work);
+    else mat_solve(work, 0);
+    benchmark::DoNotOptimize(work->x);
+  }
+  if (SimError) state.SkipWithError("solve failed");
+  state.SetComplexityN(n);
+  mat_free(prepared);
+  mat_free(work);
+  SimError = 0;
 }
 
-void copy_bench(benchmark::State& state, bool complex)
-{
-    SimError = 0;
-    const int n = static_cast<int>(state.range(0));
-    Matrix* prepared = build(Shape::Ladder, n, complex);
-    Matrix* work = mat_create(n, complex ? 1 : 0);
-    for (auto _ : state) {
-        mat_copy(work, prepared, 0);
-        benchmark::DoNotOptimize(work->b);
-    }
-    state.SetComplexityN(n);
-    mat_free(prepared);
-    mat_free(work);
+void copy_bench(benchmark::State& state, bool complex) {
+  SimError = 0;
+  const int n = static_cast<int>(state.range(0));
+  Matrix* prepared = build(Shape::Ladder, n, complex);
+  Matrix* work = mat_create(n, complex ? 1 : 0);
+  for (auto _ : state) {
+    mat_copy(work, prepared, 0);
+    benchmark::DoNotOptimize(work->b);
+  }
+  state.SetComplexityN(n);
+  mat_free(prepared);
+  mat_free(work);
 }
 
 void BM_LadderReal(benchmark::State& s) { solve_bench(s, Shape::Ladder, false); }

@@ -30,15 +30,17 @@ void repaint_open_menu(benchmark::State& state, bool with_bar) {
   wc.lpfnWndProc = DefWindowProcA;
   wc.lpszClassName = "MenuBenchMain";
   RegisterClassA(&wc);
-  HWND main = CreateWindowExA(0, "MenuBenchMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
-                              nullptr, nullptr, nullptr, nullptr);
+  HWND main = CreateWindowExA(0, "MenuBenchMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                              800, 600, nullptr, nullptr, nullptr, nullptr);
   HMENU bar = CreateMenu(), pop = CreatePopupMenu(), sub = CreatePopupMenu();
   AppendMenuA(sub, MF_STRING, 900, "&Deeper");
   for (int i = 0; i < 20; i++) {
     std::string label = "&Item number " + std::to_string(i) + "\tCtrl+" + std::to_string(i % 10);
     if (i % 7 == 6) AppendMenuA(pop, MF_SEPARATOR, 0, nullptr);
     else if (i == 10) AppendMenuA(pop, MF_POPUP, (UINT_PTR)sub, "&Cascade");
-    else AppendMenuA(pop, (i % 5 == 0 ? (UINT)MF_CHECKED : 0u) | (i % 4 == 3 ? (UINT)MF_GRAYED : 0u), 100 + i, label.c_str());
+    else
+      AppendMenuA(pop, (i % 5 == 0 ? (UINT)MF_CHECKED : 0u) | (i % 4 == 3 ? (UINT)MF_GRAYED : 0u),
+                  100 + i, label.c_str());
   }
   for (const char* t : {"&File", "&Edit", "&Circuit", "&Window", "&Help"})
     AppendMenuA(bar, MF_POPUP, (UINT_PTR)(t[1] == 'F' ? pop : CreatePopupMenu()), t);
@@ -58,7 +60,8 @@ void repaint_open_menu(benchmark::State& state, bool with_bar) {
   harness_key(VK_MENU);
   harness_key(VK_DOWN);  // opens File, the pop-up of 20 rows
   harness_pump();
-  state.counters["repaints_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["repaints_per_s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   DestroyWindow(main);
   DestroyMenu(bar);
   harness_pump();

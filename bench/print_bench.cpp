@@ -29,7 +29,8 @@ struct Picture {
     h->biPlanes = 1;
     h->biBitCount = 4;
     auto* table = reinterpret_cast<RGBQUAD*>(header.data() + sizeof(BITMAPINFOHEADER));
-    for (int i = 0; i < 16; ++i) table[i] = RGBQUAD{BYTE(i * 16), BYTE(255 - i * 16), BYTE(i * 8), 0};
+    for (int i = 0; i < 16; ++i)
+      table[i] = RGBQUAD{BYTE(i * 16), BYTE(255 - i * 16), BYTE(i * 8), 0};
     stride = (kWidth * 4 + 31) / 32 * 4;
     bits.assign(size_t(stride) * kHeight, 0);
     // A schematic-like picture: a grid of dots, lines and blocks of colour.
@@ -91,7 +92,8 @@ void BM_PdfJobWithFullPageBands(benchmark::State& state) {
   }
   unlink(path.c_str());
   state.SetItemsProcessed(state.iterations() * kPages);
-  state.counters["pages_per_s"] = benchmark::Counter(double(state.iterations() * kPages), benchmark::Counter::kIsRate);
+  state.counters["pages_per_s"] =
+      benchmark::Counter(double(state.iterations() * kPages), benchmark::Counter::kIsRate);
   state.counters["file_bytes"] = double(size);
   state.counters["bytes_per_page"] = double(size) / kPages;
 }

@@ -25,8 +25,7 @@ namespace {
 std::string g_path;
 
 // The file of a generated circuit of that many parts; empty on failure.
-std::string write_generated(int parts)
-{
+std::string write_generated(int parts) {
   Rect r{0, 0, 20000, 20000};
   Area* ws = a_create(&Area_class, nullptr, &r);
   SimSettings options;
@@ -45,12 +44,12 @@ std::string write_generated(int parts)
 }
 
 // One read; the time in milliseconds, or -1 when it failed.
-double read_once(const std::string& path)
-{
+double read_once(const std::string& path) {
   std::string why;
   const auto t0 = std::chrono::steady_clock::now();
   Area* ws = simdrive_load(path, &why);
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   if (!ws) {
     std::fprintf(stderr, "read_circuit_bench: %s\n", why.c_str());
     return -1.0;
@@ -59,8 +58,7 @@ double read_once(const std::string& path)
   return ms;
 }
 
-void BM_ReadGenerated2000(benchmark::State& state)
-{
+void BM_ReadGenerated2000(benchmark::State& state) {
   for (auto _ : state)
     if (read_once(g_path) < 0) state.SkipWithError("the read failed");
 }
@@ -68,8 +66,7 @@ BENCHMARK(BM_ReadGenerated2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
   std::string why;
   if (!simdrive_init(simdrive_default_data_dir(argv[0]), &why)) {
     std::fprintf(stderr, "read_circuit_bench: %s\n", why.c_str());

@@ -18,8 +18,7 @@
 
 namespace {
 
-DriveOptions one_second()
-{
+DriveOptions one_second() {
   DriveOptions o;
   o.attach = ATTACH_SCOPE;
   o.end_time = 1.0;
@@ -27,8 +26,7 @@ DriveOptions one_second()
   return o;
 }
 
-void run_file(benchmark::State& state, const std::string& path)
-{
+void run_file(benchmark::State& state, const std::string& path) {
   const DriveOptions o = one_second();
   double points = 0;
   for (auto _ : state) {
@@ -43,8 +41,7 @@ void run_file(benchmark::State& state, const std::string& path)
   state.counters["points"] = points;
 }
 
-std::string generated_file(int components)
-{
+std::string generated_file(int components) {
   static std::string path;
   if (!path.empty()) return path;
   Rect r{0, 0, 4000, 4000};
@@ -61,8 +58,7 @@ std::string generated_file(int components)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
   std::string why;
   if (!simdrive_init(simdrive_default_data_dir(argv[0]), &why)) {
     std::fprintf(stderr, "simdrive_bench: %s\n", why.c_str());

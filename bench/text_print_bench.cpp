@@ -15,7 +15,8 @@ constexpr int kPages = 20;
 
 std::string paragraph(int n) {
   std::string p = "Paragraph " + std::to_string(n) + ":";
-  for (int i = 0; i < 60; i++) p += " resistor" + std::to_string(i % 7) + " node" + std::to_string(i);
+  for (int i = 0; i < 60; i++)
+    p += " resistor" + std::to_string(i % 7) + " node" + std::to_string(i);
   return p;
 }
 

@@ -18,8 +18,8 @@ struct BodeSettings {
   int decibel[2] = {0, 30};
   int phase[2] = {0, 30};
   int horizontal = 1;  // 1 logarithmic, 2 linear
-  int vertical = 1;    // 1 decibels, 2 ratio
-  int quantity = 1;    // 1 magnitude, 2 phase
+  int vertical = 1;  // 1 decibels, 2 ratio
+  int quantity = 1;  // 1 magnitude, 2 phase
 };
 
 // The vertical tables (31 rows each): decibels, ratio, phase in radians.
@@ -35,13 +35,13 @@ void bode_step_frequency(int index, int* mantissa, int* unit);
 // One plotted point.
 struct BodePoint {
   double frequency;
-  double ratio;     // |out| / |in| (infinite with no input)
+  double ratio;  // |out| / |in| (infinite with no input)
   double decibels;  // 20 log10 of the ratio
-  double phase;     // radians, continuous along the sweep
+  double phase;  // radians, continuous along the sweep
 };
 
 class BodePlotter : public BodeSink {
-public:
+ public:
   BodeSettings settings;
 
   void set_element(Element* element) { m_element = element; }
@@ -81,7 +81,7 @@ public:
 
   std::string bode_format_record();
 
-private:
+ private:
   struct Point {
     double frequency;
     std::vector<double> polar;  // magnitude, phase per store node
@@ -90,9 +90,9 @@ private:
   Element* (*m_source)() = nullptr;
   int m_nodes[4] = {-1, -1, -1, -1};
   int m_forced_nodes = 0;
-  int m_steps = 0;                 // N
+  int m_steps = 0;  // N
   std::vector<Point> m_series[2];  // 0 linear, 1 logarithmic
-  int m_current = 0;               // the series of the last frequency handed out
+  int m_current = 0;  // the series of the last frequency handed out
   double m_f0 = 0.0, m_f1 = 0.0;
 };
 

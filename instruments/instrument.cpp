@@ -21,15 +21,13 @@ int icon_width(int index) { return 10 * (instrument_row(index)->terminals + 1); 
 
 TermEntry g_terms[INSTRUMENT_COUNT][10];
 
-const TermEntry* terminal_table(int index)
-{
+const TermEntry* terminal_table(int index) {
   const int n = instrument_row(index)->terminals;
   for (int i = 0; i < n; ++i) g_terms[index][i] = TermEntry{10 * (i + 1), 0, SIDE_BOTTOM};
   return g_terms[index];
 }
 
-void instrument_destroy(Object* obj)
-{
+void instrument_destroy(Object* obj) {
   auto* in = static_cast<Instrument*>(obj);
   // A window freed with an instrument in it takes the instrument along;
   // the table must not keep pointing to it.
@@ -40,8 +38,7 @@ void instrument_destroy(Object* obj)
 
 // An instrument is never copied: a copy taken on the shelf takes the icon
 // itself off the shelf, hidden; anywhere else there is no copy.
-Object* instrument_clone(Object* obj)
-{
+Object* instrument_clone(Object* obj) {
   auto* in = static_cast<Instrument*>(obj);
   if (!g_shelf || in->parent != g_shelf) return nullptr;
   a_hide(in);
@@ -49,8 +46,7 @@ Object* instrument_clone(Object* obj)
   return in;
 }
 
-void instrument_class_init(ClassRec* rec)
-{
+void instrument_class_init(ClassRec* rec) {
   element_class_init(rec);
   auto* c = static_cast<ElementClass*>(rec);
   rec->destroy = instrument_destroy;
@@ -62,24 +58,31 @@ Area* area_parent(Area* a) { return a ? static_cast<Area*>(a->parent) : nullptr;
 
 }  // namespace
 
-ElementClass Instrument_class = {
-    {{&Element_class, instrument_class_init, sizeof(Instrument), "Instrument", nullptr, nullptr, nullptr,
-      nullptr, 0},
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    nullptr, nullptr, nullptr, nullptr, nullptr};
+ElementClass Instrument_class = {{{&Element_class, instrument_class_init, sizeof(Instrument),
+                                   "Instrument", nullptr, nullptr, nullptr, nullptr, 0},
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr},
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
 
 int is_instrument(Object* obj) { return obj && obj->cls && cl_is_a(obj->cls, &Instrument_class); }
 
-void shelf_position(int index, int* x, int* y)
-{
+void shelf_position(int index, int* x, int* y) {
   int at = 2;
   for (int j = 0; j < index && j < INSTRUMENT_COUNT; ++j) at += icon_width(j) + 2;
   *x = at;
   *y = 23;
 }
 
-int create_instruments(Area* shelf)
-{
+int create_instruments(Area* shelf) {
   if (shelf && shelf != g_shelf) {
     if (g_own_shelf) {
       // Instruments on the old private shelf move to the real one.
@@ -104,8 +107,8 @@ int create_instruments(Area* shelf)
     int x, y;
     shelf_position(i, &x, &y);
     Rect r{x, y, icon_width(i), kIconHeight};
-    auto* in = static_cast<Instrument*>(
-        create_element(&Instrument_class, g_shelf, &r, terminal_table(i), instrument_row(i)->terminals));
+    auto* in = static_cast<Instrument*>(create_element(
+        &Instrument_class, g_shelf, &r, terminal_table(i), instrument_row(i)->terminals));
     if (!in) return 0;
     in->flags &= ~0x40;
     in->row = instrument_row(i);
@@ -121,20 +124,17 @@ int create_instruments(Area* shelf)
 
 Area* instrument_shelf() { return g_shelf; }
 
-Instrument* instrument_at(int index)
-{
+Instrument* instrument_at(int index) {
   return index >= 0 && index < INSTRUMENT_COUNT ? g_instruments[index] : nullptr;
 }
 
-int instrument_index(Element* element)
-{
+int instrument_index(Element* element) {
   if (!is_instrument(element)) return -1;
   const InstrumentRow* r = static_cast<Instrument*>(element)->row;
   return r ? r->index : -1;
 }
 
-Instrument* place_instrument(int index, Area* window, int x, int y)
-{
+Instrument* place_instrument(int index, Area* window, int x, int y) {
   Instrument* in = instrument_at(index);
   if (!in || !window) return nullptr;
   a_hide(in);
@@ -156,8 +156,7 @@ bool icons_hidden() { return (restriction_flags & RESTRICT_HIDE_INSTRUMENTS) != 
 
 }  // namespace
 
-void update_shelf_instruments()
-{
+void update_shelf_instruments() {
   for (Instrument* in : g_instruments) {
     if (!in || !g_shelf || area_parent(in) != g_shelf) continue;
     if (icons_hidden()) a_hide(in);
@@ -165,8 +164,7 @@ void update_shelf_instruments()
   }
 }
 
-void shelve_instrument(Instrument* in)
-{
+void shelve_instrument(Instrument* in) {
   if (!in || !g_shelf) return;
   a_hide(in);
   in->flags &= ~(E_SELECTED | E_PLACED);
@@ -176,8 +174,7 @@ void shelve_instrument(Instrument* in)
   if (!icons_hidden()) a_show(in);
 }
 
-void shelve_all_instruments(Area* window)
-{
+void shelve_all_instruments(Area* window) {
   if (!window) return;
   for (Instrument* in : g_instruments) {
     if (!in || area_parent(in) != window) continue;
@@ -187,23 +184,21 @@ void shelve_all_instruments(Area* window)
   }
 }
 
-int save_instrument(Element* element, FILE* stream)
-{
+int save_instrument(Element* element, FILE* stream) {
   auto* in = static_cast<Instrument*>(element);
   if (!in->row || area_parent(in) == g_shelf) return 1;  // only an icon in a circuit is written
-  return std::fprintf(stream, "I %d %d %d %d\r\n", in->row->type_code, 0, int(in->rect.x), int(in->rect.y)) > 0;
+  return std::fprintf(stream, "I %d %d %d %d\r\n", in->row->type_code, 0, int(in->rect.x),
+                      int(in->rect.y)) > 0;
 }
 
-int parse_instrument_record(const char* text, int* index, int* x, int* y)
-{
+int parse_instrument_record(const char* text, int* index, int* x, int* y) {
   int code, ignored;
   if (std::sscanf(text, "%d %d %d %d", &code, &ignored, x, y) != 4) return 0;
   *index = instrument_index_of_code(code);
   return *index >= 0;
 }
 
-Element* read_instrument_record(Area* window, FILE* stream, int, int)
-{
+Element* read_instrument_record(Area* window, FILE* stream, int, int) {
   char line[256];
   if (!std::fgets(line, sizeof line, stream)) {
     set_read_error_detail("the instrument record \"I\" is empty");
@@ -211,7 +206,8 @@ Element* read_instrument_record(Area* window, FILE* stream, int, int)
   }
   int index, x, y;
   if (!parse_instrument_record(line, &index, &x, &y)) {
-    const std::string why = std::string("the instrument record \"I") + std::string(line).substr(0, 40) +
+    const std::string why = std::string("the instrument record \"I") +
+                            std::string(line).substr(0, 40) +
                             "\" holds fewer than four numbers or no instrument type";
     set_read_error_detail(why.c_str());
     return nullptr;

@@ -9,10 +9,10 @@
 #include "instruments/instrument_table.h"
 
 struct Instrument : Element {
-  void* face;                // its face (set by the face module; null until then)
+  void* face;  // its face (set by the face module; null until then)
   const InstrumentRow* row;  // its row of the instrument table
   int32_t shelf_x, shelf_y;  // its place on the shelf
-  int32_t outline;           // draw only a frame while carried
+  int32_t outline;  // draw only a frame while carried
 };
 extern ElementClass Instrument_class;
 int is_instrument(Object* obj);

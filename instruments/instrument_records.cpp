@@ -17,30 +17,27 @@ namespace {
 // A setting outside its range takes its default, and the user is told
 // which; the rest of the record loads.
 template <class T>
-void settle(T* field, T lowest, T highest, T fallback, const char* name)
-{
+void settle(T* field, T lowest, T highest, T fallback, const char* name) {
   if (*field >= lowest && *field <= highest) return;
   *field = fallback;
   app_message(MSGT_PROGRAM, MSG_INSTRUMENT_SETTING_DEFAULT, MSGS_INFO, name);
 }
 
-int bad_record(const char* letters, const std::string& rest)
-{
+int bad_record(const char* letters, const std::string& rest) {
   const std::string why = std::string("the instrument record \"") + letters + rest.substr(0, 60) +
                           "\" holds too few numbers";
   set_read_error_detail(why.c_str());
   return 0;
 }
 
-int read_line(FILE* stream, int letter, int second, std::string* rest)
-{
-  return read_record_line(stream, letter, rest) && instrument_record_in_range(letter, second, *rest);
+int read_line(FILE* stream, int letter, int second, std::string* rest) {
+  return read_record_line(stream, letter, rest) &&
+         instrument_record_in_range(letter, second, *rest);
 }
 
 // ---- Multimeter ----
 
-int read_meter(Area*, FILE* stream, int letter, int second, int)
-{
+int read_meter(Area*, FILE* stream, int letter, int second, int) {
   std::string rest;
   if (!read_line(stream, letter, second, &rest)) return 0;
   MeterSettings s = meter_settings();
@@ -55,10 +52,12 @@ int read_meter(Area*, FILE* stream, int letter, int second, int)
       app_message(MSGT_PROGRAM, MSG_METER_ZERO_RESISTANCE, MSGS_INFO,
                   zero == METER_AMMETER_R ? "ammeter resistance" : "voltmeter resistance");
     const MeterSettings defaults;
-    static const char* const names[4] = {"multimeter's ammeter resistance unit", "multimeter's voltmeter resistance unit",
-                                         "multimeter's ohmmeter current unit", "multimeter's decibel reference unit"};
+    static const char* const names[4] = {
+        "multimeter's ammeter resistance unit", "multimeter's voltmeter resistance unit",
+        "multimeter's ohmmeter current unit", "multimeter's decibel reference unit"};
     for (int i = 0; i < 4; ++i) {
-      if (s.units[i] >= 0 && s.units[i] < meter_unit_count(i) && s.values[i] > 0 && std::isfinite(s.values[i]))
+      if (s.units[i] >= 0 && s.units[i] < meter_unit_count(i) && s.values[i] > 0 &&
+          std::isfinite(s.values[i]))
         continue;
       s.values[i] = defaults.values[i];
       s.units[i] = defaults.units[i];
@@ -69,12 +68,13 @@ int read_meter(Area*, FILE* stream, int letter, int second, int)
   return 1;
 }
 
-int write_meter(Area*, FILE* stream) { return std::fputs(meter_format_records().c_str(), stream) >= 0; }
+int write_meter(Area*, FILE* stream) {
+  return std::fputs(meter_format_records().c_str(), stream) >= 0;
+}
 
 // ---- Function generator ----
 
-int read_generator(Area*, FILE* stream, int letter, int second, int)
-{
+int read_generator(Area*, FILE* stream, int letter, int second, int) {
   std::string rest;
   if (!read_line(stream, letter, second, &rest)) return 0;
   GeneratorSettings s = generator_settings();
@@ -93,12 +93,13 @@ int read_generator(Area*, FILE* stream, int letter, int second, int)
   return 1;
 }
 
-int write_generator(Area*, FILE* stream) { return std::fputs(fgen_format_record().c_str(), stream) >= 0; }
+int write_generator(Area*, FILE* stream) {
+  return std::fputs(fgen_format_record().c_str(), stream) >= 0;
+}
 
 // ---- Oscilloscope ----
 
-int read_scope(Area*, FILE* stream, int letter, int second, int form)
-{
+int read_scope(Area*, FILE* stream, int letter, int second, int form) {
   std::string rest;
   if (!read_line(stream, letter, second, &rest)) return 0;
   Oscilloscope& scope = oscilloscope();
@@ -111,8 +112,10 @@ int read_scope(Area*, FILE* stream, int letter, int second, int form)
   settle(&s.trigger_level, -500, 500, d.trigger_level, "oscilloscope's trigger level");
   settle(&s.display, 1, 3, d.display, "oscilloscope's display mode");
   for (int c = 0; c < 2; ++c) {
-    settle(&s.channel[c].sensitivity, 0, 26, d.channel[c].sensitivity, "oscilloscope's volts per division");
-    settle(&s.channel[c].position, -300, 300, d.channel[c].position, "oscilloscope's channel position");
+    settle(&s.channel[c].sensitivity, 0, 26, d.channel[c].sensitivity,
+           "oscilloscope's volts per division");
+    settle(&s.channel[c].position, -300, 300, d.channel[c].position,
+           "oscilloscope's channel position");
     settle(&s.channel[c].coupling, 1, 3, d.channel[c].coupling, "oscilloscope's coupling");
   }
   settle(&s.expanded, 0, 1, d.expanded, "oscilloscope's face");
@@ -121,17 +124,19 @@ int read_scope(Area*, FILE* stream, int letter, int second, int form)
   return 1;
 }
 
-int write_scope(Area*, FILE* stream) { return std::fputs(oscilloscope().scope_format_record().c_str(), stream) >= 0; }
+int write_scope(Area*, FILE* stream) {
+  return std::fputs(oscilloscope().scope_format_record().c_str(), stream) >= 0;
+}
 
 // ---- Bode plotter ----
 
-int read_bode(Area*, FILE* stream, int letter, int second, int)
-{
+int read_bode(Area*, FILE* stream, int letter, int second, int) {
   std::string rest;
   if (!read_line(stream, letter, second, &rest)) return 0;
   BodePlotter& bode = bode_plotter();
   BodeSettings s = bode.settings;
-  const int ok = second == 'A' ? bode_parse_old_record(rest.c_str(), &s) : bode_parse_record(rest.c_str(), &s);
+  const int ok =
+      second == 'A' ? bode_parse_old_record(rest.c_str(), &s) : bode_parse_record(rest.c_str(), &s);
   if (!ok) return bad_record(second == 'A' ? "VA" : "VB", rest);
   bode_settle_settings(&s, [](const char* name) {
     app_message(MSGT_PROGRAM, MSG_INSTRUMENT_SETTING_DEFAULT, MSGS_INFO, name);
@@ -141,7 +146,9 @@ int read_bode(Area*, FILE* stream, int letter, int second, int)
   return 1;
 }
 
-int write_bode(Area*, FILE* stream) { return std::fputs(bode_plotter().bode_format_record().c_str(), stream) >= 0; }
+int write_bode(Area*, FILE* stream) {
+  return std::fputs(bode_plotter().bode_format_record().c_str(), stream) >= 0;
+}
 
 const RecordOwner kMeterOwner = {read_meter, write_meter};
 const RecordOwner kGeneratorOwner = {read_generator, write_generator};
@@ -150,8 +157,7 @@ const RecordOwner kBodeOwner = {read_bode, write_bode};
 
 }  // namespace
 
-void install_instrument_records()
-{
+void install_instrument_records() {
   set_record_owner(RG_MULTIMETER, &kMeterOwner);
   set_record_owner(RG_FUNCTION_GENERATOR, &kGeneratorOwner);
   set_record_owner(RG_OSCILLOSCOPE, &kScopeOwner);

@@ -14,25 +14,21 @@ constexpr InstrumentRow kRows[INSTRUMENT_COUNT] = {
 
 }  // namespace
 
-const InstrumentRow* instrument_row(int index)
-{
+const InstrumentRow* instrument_row(int index) {
   return index >= 0 && index < INSTRUMENT_COUNT ? &kRows[index] : nullptr;
 }
 
-int instrument_type_code(int index)
-{
+int instrument_type_code(int index) {
   const InstrumentRow* r = instrument_row(index);
   return r ? r->type_code : -1;
 }
 
-int instrument_index_of_code(int code)
-{
+int instrument_index_of_code(int code) {
   const int index = code == 2 ? 1 : code == 3 ? 0 : code - 2;
   return index >= 0 && index < INSTRUMENT_COUNT ? index : -1;
 }
 
-int instrument_index_of_letter(int letter)
-{
+int instrument_index_of_letter(int letter) {
   for (const InstrumentRow& r : kRows)
     if (r.face_letter == letter) return r.index;
   return -1;

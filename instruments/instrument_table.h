@@ -7,13 +7,13 @@ constexpr int INSTRUMENT_COUNT = 7;
 struct InstrumentRow {
   int index;
   const char* class_name;
-  int comp_num;        // the extension interface's component number
-  int type_code;       // in I records
-  const char* face;    // face description file (without ".ctr")
-  int title_message;   // program message of the face title
+  int comp_num;  // the extension interface's component number
+  int type_code;  // in I records
+  const char* face;  // face description file (without ".ctr")
+  int title_message;  // program message of the face title
   int help_context;
-  int terminals;       // terminal count as the instrument devices take them
-  char face_letter;    // the letter of its O record
+  int terminals;  // terminal count as the instrument devices take them
+  char face_letter;  // the letter of its O record
 };
 
 // The row of an index; null outside 0..6.

@@ -18,7 +18,7 @@ namespace {
 std::string g_multimeter_text = "*********";
 
 class MultimeterReadout : public MeterSink {
-public:
+ public:
   void meters_refresh() override { refresh_multimeter(); }
 };
 MultimeterReadout g_readout;
@@ -27,21 +27,19 @@ void (*g_other_wiring_hook)(Element*, int) = nullptr;
 // The instruments' wiring hooks: the multimeter recomputes its readout,
 // the scope and the plotter find their channels again; whoever held the
 // hook before is told too.
-void instrument_wiring_changed(Element* element, int meters)
-{
+void instrument_wiring_changed(Element* element, int meters) {
   switch (instrument_index(element)) {
-  case INST_MULTIMETER: refresh_multimeter(); break;
-  case INST_OSCILLOSCOPE: oscilloscope().scope_channels(); break;
-  case INST_BODE_PLOTTER: bode_plotter().bode_redraw(); break;
-  default: break;
+    case INST_MULTIMETER: refresh_multimeter(); break;
+    case INST_OSCILLOSCOPE: oscilloscope().scope_channels(); break;
+    case INST_BODE_PLOTTER: bode_plotter().bode_redraw(); break;
+    default: break;
   }
   if (g_other_wiring_hook) g_other_wiring_hook(element, meters);
 }
 
 }  // namespace
 
-int instruments_install()
-{
+int instruments_install() {
   if (!create_instruments(nullptr)) return 0;
   net_element_hooks.instrument_index = instrument_index;
   install_instrument_records();
@@ -57,20 +55,20 @@ int instruments_install()
   return 1;
 }
 
-void instruments_uninstall()
-{
+void instruments_uninstall() {
   set_scope_sink(nullptr);
   set_bode_sink(nullptr);
   remove_meter_sink(&g_readout);
-  for (int g : {RG_MULTIMETER, RG_FUNCTION_GENERATOR, RG_OSCILLOSCOPE, RG_BODE_PLOTTER}) set_record_owner(g, nullptr);
+  for (int g : {RG_MULTIMETER, RG_FUNCTION_GENERATOR, RG_OSCILLOSCOPE, RG_BODE_PLOTTER})
+    set_record_owner(g, nullptr);
   set_element_record_owner('I', nullptr);
   net_element_hooks.instrument_index = nullptr;
-  if (app_services.wiring_changed == instrument_wiring_changed) app_services.wiring_changed = g_other_wiring_hook;
+  if (app_services.wiring_changed == instrument_wiring_changed)
+    app_services.wiring_changed = g_other_wiring_hook;
   g_other_wiring_hook = nullptr;
 }
 
-void reset_instruments()
-{
+void reset_instruments() {
   g_multimeter_text = "          ";
   oscilloscope().scope_clear_store();
   oscilloscope().reset_trace_state();
@@ -80,10 +78,11 @@ void reset_instruments()
 
 const std::string& multimeter_text() { return g_multimeter_text; }
 
-void refresh_multimeter() { g_multimeter_text = multimeter_readout(instrument_at(INST_MULTIMETER)); }
+void refresh_multimeter() {
+  g_multimeter_text = multimeter_readout(instrument_at(INST_MULTIMETER));
+}
 
-ScopeChannels scope_channel_data()
-{
+ScopeChannels scope_channel_data() {
   ScopeChannels out;
   Oscilloscope& scope = oscilloscope();
   out.connected_a = scope.scope_channel_node(0) >= 0 || scope.scope_channel_node(0) == -1;
@@ -100,8 +99,7 @@ ScopeChannels scope_channel_data()
   return out;
 }
 
-int write_scope_csv(const std::string& path)
-{
+int write_scope_csv(const std::string& path) {
   const ScopeChannels c = scope_channel_data();
   FILE* f = std::fopen(path.c_str(), "w");
   if (!f) return 0;

@@ -10,15 +10,21 @@ struct Element;
 struct Terminal;
 
 // Readout statuses.
-enum MeterStatus : int { METER_VALUE = 0, METER_BLANK = 1, METER_OVER = 2, METER_ERROR = 3, METER_UNCONNECTED = 4 };
+enum MeterStatus : int {
+  METER_VALUE = 0,
+  METER_BLANK = 1,
+  METER_OVER = 2,
+  METER_ERROR = 3,
+  METER_UNCONNECTED = 4
+};
 
 // Rows of {prefix text, factor}, ended by a factor of 0.
 struct ReadoutUnit {
   const char* prefix;
   double factor;
 };
-extern const ReadoutUnit ammeter_readout[], voltmeter_readout[], ohmmeter_readout[], decibel_readout[],
-    meter_part_readout[], frequency_readout[], degree_readout[];
+extern const ReadoutUnit ammeter_readout[], voltmeter_readout[], ohmmeter_readout[],
+    decibel_readout[], meter_part_readout[], frequency_readout[], degree_readout[];
 
 // The engine's over-range mark.
 constexpr double METER_OVER_RANGE = 9.999e99;
@@ -26,14 +32,15 @@ constexpr double METER_OVER_RANGE = 9.999e99;
 // Formats a reading; 0, or 2 for over range (out then holds what was made).
 // lead 2 for the multimeter, 0 for meter parts; the unit at most unit_width
 // characters; three_decimals else two. decibels: 20 log10 of the value.
-int format_reading(std::string* out, double value, const ReadoutUnit* table, int lead, int unit_width,
-                   int three_decimals, int decibels = 0);
+int format_reading(std::string* out, double value, const ReadoutUnit* table, int lead,
+                   int unit_width, int three_decimals, int decibels = 0);
 
 // The reading of an element's terminals 0 and 1 (kind: mode 1..4 of the
 // multimeter): the far ends of their wires give the nodes, read from the
 // result store with node_offset added. Status as above; *value in the
 // unit of the kind (divided by divisor; absolute for ohms and decibels).
-int meter_reading(Element* element, int kind, int node_offset, double divisor, int dc, double* value);
+int meter_reading(Element* element, int kind, int node_offset, double divisor, int dc,
+                  double* value);
 
 // The multimeter's readout (ten characters) for its current settings.
 std::string multimeter_readout(Element* multimeter);

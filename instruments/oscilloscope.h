@@ -18,7 +18,7 @@ enum ScopeCoupling : int { COUPLING_AC = 1, COUPLING_ZERO = 2, COUPLING_DC = 3 }
 
 struct ScopeChannel {
   int sensitivity = 14;  // index into the volts-per-division table (0.5 V/div)
-  int position = 0;      // hundredths of a division, -300..300
+  int position = 0;  // hundredths of a division, -300..300
   int coupling = COUPLING_ZERO;
 };
 
@@ -39,11 +39,11 @@ double scope_volts_per_division(int index);
 
 // One stored sample.
 struct ScopeSample {
-  double h;             // time step from the previous point
-  double time;          // running time of the recorded run, when drawn
-  double dc[2];         // channels against the ground terminal
-  double ac[2];         // with their means removed
-  double trigger;       // external trigger against ground
+  double h;  // time step from the previous point
+  double time;  // running time of the recorded run, when drawn
+  double dc[2];  // channels against the ground terminal
+  double ac[2];  // with their means removed
+  double trigger;  // external trigger against ground
 };
 
 // A trace point in screen pixels (from the bottom-left corner, y upward).
@@ -55,7 +55,7 @@ struct ScopePoint {
 using ScopeTraceOutput = void (*)(int channel, const ScopePoint* points, int count, void* context);
 
 class Oscilloscope : public ScopeSink {
-public:
+ public:
   ScopeSettings settings;
 
   // The element whose four terminals (A, B, trigger, ground) it reads;
@@ -124,7 +124,7 @@ public:
   double edge_time() const { return m_edge_time; }
   int trigger_channel() const { return m_trigger_channel; }
 
-private:
+ private:
   struct Trace {
     std::vector<ScopePoint> pending;
     int last_x = 0, last_y = 0;

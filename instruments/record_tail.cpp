@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-const char* record_tail(const char* text, int used, char out[82])
-{
+const char* record_tail(const char* text, int used, char out[82]) {
   out[0] = '\0';
   std::strncat(out, text + used, 81);
   const char* p = out;

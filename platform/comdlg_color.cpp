@@ -82,9 +82,7 @@ void paint(HWND h, Grid* g) {
 LRESULT CALLBACK grid_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   Grid* g = grid_of(h);
   switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrA(h, GWLP_USERDATA, (LONG_PTR) new Grid);
-      break;
+    case WM_NCCREATE: SetWindowLongPtrA(h, GWLP_USERDATA, (LONG_PTR) new Grid); break;
     case WM_NCDESTROY:
       delete g;
       SetWindowLongPtrA(h, GWLP_USERDATA, 0);
@@ -96,14 +94,10 @@ LRESULT CALLBACK grid_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case GRID_SETSEL:
       if (g) select(h, g, (int)wp, false);
       return 0;
-    case GRID_GETSEL:
-      return g ? g->sel : 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS;
+    case GRID_GETSEL: return g ? g->sel : 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+    case WM_KILLFOCUS: InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_LBUTTONDOWN:
       SetFocus(h);
       if (g) select(h, g, hit(h, lp), true);
@@ -133,8 +127,7 @@ LRESULT CALLBACK grid_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcA(h, msg, wp, lp);
 }
@@ -153,7 +146,8 @@ bool register_grid() {
 }
 
 int distance(COLORREF a, COLORREF b) {
-  int dr = GetRValue(a) - GetRValue(b), dg = GetGValue(a) - GetGValue(b), db = GetBValue(a) - GetBValue(b);
+  int dr = GetRValue(a) - GetRValue(b), dg = GetGValue(a) - GetGValue(b),
+      db = GetBValue(a) - GetBValue(b);
   return dr * dr + dg * dg + db * db;
 }
 
@@ -173,8 +167,9 @@ int nearest(const std::array<COLORREF, kCount>& colours, COLORREF c) {
 }
 
 std::vector<uint8_t> colour_template(bool help) {
-  DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER,
-                          "Color", 150, 76);
+  DialogTemplateBuilder t(
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, "Color", 150,
+      76);
   t.add(0, WS_TABSTOP | WS_GROUP, 6, 6, 138, 44, kColourGridId, "", kGridClass)
       .add(DLG_BUTTON, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 6, 56, 42, 14, IDOK, "OK")
       .add(DLG_BUTTON, WS_TABSTOP | BS_PUSHBUTTON, 54, 56, 42, 14, IDCANCEL, "Cancel");

@@ -17,12 +17,12 @@ struct CHOOSECOLORA {
   DWORD lStructSize;
   HWND hwndOwner;
   HWND hInstance;
-  COLORREF rgbResult;      // with CC_RGBINIT the swatch nearest to it is chosen first
+  COLORREF rgbResult;  // with CC_RGBINIT the swatch nearest to it is chosen first
   COLORREF* lpCustColors;  // 16 colours, or NULL
   DWORD Flags;
   LPARAM lCustData;
-  LPCCHOOKPROC lpfnHook;   // with CC_ENABLEHOOK
-  LPCSTR lpTemplateName;   // not used
+  LPCCHOOKPROC lpfnHook;  // with CC_ENABLEHOOK
+  LPCSTR lpTemplateName;  // not used
 };
 typedef CHOOSECOLORA CHOOSECOLOR;
 

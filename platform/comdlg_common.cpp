@@ -12,7 +12,9 @@ ComdlgAnswerHook& answer_hook() {
   return h;
 }
 
-ComdlgRun* run_of(HWND dlg) { return reinterpret_cast<ComdlgRun*>(GetWindowLongPtrA(dlg, DWLP_USER)); }
+ComdlgRun* run_of(HWND dlg) {
+  return reinterpret_cast<ComdlgRun*>(GetWindowLongPtrA(dlg, DWLP_USER));
+}
 
 // The hook may act on the help request; else it goes to the owner.
 void send_help(HWND dlg, ComdlgRun* run) {
@@ -52,7 +54,8 @@ UINT comdlg_help_message() {
 }
 
 bool comdlg_run(const std::vector<uint8_t>& tpl, ComdlgRun& run) {
-  INT_PTR r = user_dialog_box(nullptr, tpl.data(), tpl.size(), run.owner, common_proc, (LPARAM)&run);
+  INT_PTR r =
+      user_dialog_box(nullptr, tpl.data(), tpl.size(), run.owner, common_proc, (LPARAM)&run);
   if (r == -1) comdlg_set_error(CDERR_DIALOGFAILURE);
   return r == IDOK;
 }

@@ -10,8 +10,18 @@
 typedef UINT_PTR (*LPCDHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
 
 // Control ids the dialogs' hook procedures may look for.
-enum : WORD { pshHelp = 0x040E, stc1 = 0x0440, stc2 = 0x0441, stc3 = 0x0442, stc4 = 0x0443,
-              lst1 = 0x0460, lst2 = 0x0461, cmb1 = 0x0470, cmb4 = 0x0473, edt1 = 0x0480 };
+enum : WORD {
+  pshHelp = 0x040E,
+  stc1 = 0x0440,
+  stc2 = 0x0441,
+  stc3 = 0x0442,
+  stc4 = 0x0443,
+  lst1 = 0x0460,
+  lst2 = 0x0461,
+  cmb1 = 0x0470,
+  cmb4 = 0x0473,
+  edt1 = 0x0480
+};
 
 // The message a common dialog sends when its Help button is pressed
 // (registered as "commdlg_help"): wParam the dialog, lParam the caller's
@@ -23,7 +33,7 @@ UINT comdlg_help_message();
 // before the hook does, so that the hook sees the filled dialog.
 struct ComdlgRun {
   LPCDHOOKPROC hook = nullptr;  // NULL: none
-  LPARAM data = 0;              // the caller's structure, for the hook and the help message
+  LPARAM data = 0;  // the caller's structure, for the hook and the help message
   HWND owner = nullptr;
   std::function<INT_PTR(HWND, UINT, WPARAM, LPARAM)> handle;
 };
@@ -37,10 +47,10 @@ bool comdlg_run(const std::vector<uint8_t>& tpl, ComdlgRun& run);
 enum class ComdlgKind { Open, Save, Colour, PrintSetup };
 struct ComdlgAnswer {
   bool answered = false;  // false: show the dialog as usual
-  bool ok = false;        // false: as if Cancel was pressed
-  std::string text;       // Open/Save: the name as typed; print set-up: the printer
-  std::string output;     // print set-up: the output file ("" keeps the default)
-  COLORREF colour = 0;    // colour
+  bool ok = false;  // false: as if Cancel was pressed
+  std::string text;  // Open/Save: the name as typed; print set-up: the printer
+  std::string output;  // print set-up: the output file ("" keeps the default)
+  COLORREF colour = 0;  // colour
 };
 using ComdlgAnswerHook = std::function<ComdlgAnswer(ComdlgKind kind, const char* title)>;
 // An empty function removes it.

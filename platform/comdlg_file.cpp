@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
+constexpr DWORD kDialogStyle =
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
 
 bool is_dir(const std::string& p) {
   std::error_code ec;
@@ -28,10 +29,10 @@ struct FileDialog {
   OPENFILENAMEA* ofn = nullptr;
   bool save = false;
   std::vector<FileFilter> filters;
-  size_t filter = 0;         // index into filters
-  std::string dir;           // the directory shown
-  std::string pattern;       // a typed pattern in place of the filter's; "" none
-  std::string chosen;        // the path that passed the checks
+  size_t filter = 0;  // index into filters
+  std::string dir;  // the directory shown
+  std::string pattern;  // a typed pattern in place of the filter's; "" none
+  std::string chosen;  // the path that passed the checks
   HWND dlg = nullptr;
 
   const char* title() const {
@@ -74,7 +75,8 @@ struct FileDialog {
     if (typed.empty()) return false;
     if (comdlg_is_pattern(typed)) {
       size_t slash = typed.rfind('/');
-      std::string where = slash == std::string::npos ? dir : comdlg_resolve(dir, typed.substr(0, slash + 1));
+      std::string where =
+          slash == std::string::npos ? dir : comdlg_resolve(dir, typed.substr(0, slash + 1));
       if (!is_dir(where)) {
         complain(typed + "\nPath does not exist.\nCheck the path and try again.");
         return false;
@@ -105,8 +107,8 @@ struct FileDialog {
       return false;
     }
     if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && exists &&
-        MessageBoxA(box_owner(), (name + " already exists.\nDo you want to replace it?").c_str(), title(),
-                    MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        MessageBoxA(box_owner(), (name + " already exists.\nDo you want to replace it?").c_str(),
+                    title(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
       return false;
     chosen = path;
     return true;
@@ -172,7 +174,8 @@ struct FileDialog {
       case WM_INITDIALOG: {
         dlg = h;
         HWND combo = GetDlgItem(h, cmb1);
-        for (const FileFilter& f : filters) SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)f.label.c_str());
+        for (const FileFilter& f : filters)
+          SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)f.label.c_str());
         SendMessageA(combo, CB_SETCURSEL, filter, 0);
         SetDlgItemTextA(h, edt1, ofn->lpstrFile);
         fill();
@@ -194,8 +197,7 @@ struct FileDialog {
         } else return FALSE;
         return TRUE;
       }
-      default:
-        return FALSE;
+      default: return FALSE;
     }
   }
 };
@@ -238,7 +240,8 @@ BOOL file_dialog(OPENFILENAMEA* ofn, bool save) {
   fd.ofn = ofn;
   fd.save = save;
   fd.filters = comdlg_parse_filter(ofn->lpstrFilter);
-  if (ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= fd.filters.size()) fd.filter = ofn->nFilterIndex - 1;
+  if (ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= fd.filters.size())
+    fd.filter = ofn->nFilterIndex - 1;
   fd.dir = start_dir(ofn);
 
   ComdlgAnswer a = comdlg_answer(save ? ComdlgKind::Save : ComdlgKind::Open, fd.title());

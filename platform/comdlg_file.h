@@ -27,23 +27,23 @@ struct OPENFILENAMEA {
   DWORD lStructSize;
   HWND hwndOwner;
   HINSTANCE hInstance;
-  LPCSTR lpstrFilter;       // "label\0patterns\0...\0\0"
+  LPCSTR lpstrFilter;  // "label\0patterns\0...\0\0"
   LPSTR lpstrCustomFilter;  // not used
   DWORD nMaxCustFilter;
-  DWORD nFilterIndex;       // 1-based; the chosen one on return
-  LPSTR lpstrFile;          // in: the initial name; out: the chosen path
+  DWORD nFilterIndex;  // 1-based; the chosen one on return
+  LPSTR lpstrFile;  // in: the initial name; out: the chosen path
   DWORD nMaxFile;
-  LPSTR lpstrFileTitle;     // out: the name without its directory (may be NULL)
+  LPSTR lpstrFileTitle;  // out: the name without its directory (may be NULL)
   DWORD nMaxFileTitle;
-  LPCSTR lpstrInitialDir;   // NULL or missing: the current directory
-  LPCSTR lpstrTitle;        // NULL: "Open" / "Save As"
+  LPCSTR lpstrInitialDir;  // NULL or missing: the current directory
+  LPCSTR lpstrTitle;  // NULL: "Open" / "Save As"
   DWORD Flags;
   WORD nFileOffset;
   WORD nFileExtension;
-  LPCSTR lpstrDefExt;       // added to a name typed without extension
+  LPCSTR lpstrDefExt;  // added to a name typed without extension
   LPARAM lCustData;
-  LPOFNHOOKPROC lpfnHook;   // with OFN_ENABLEHOOK
-  LPCSTR lpTemplateName;    // not used
+  LPOFNHOOKPROC lpfnHook;  // with OFN_ENABLEHOOK
+  LPCSTR lpTemplateName;  // not used
 };
 typedef OPENFILENAMEA OPENFILENAME;
 

@@ -52,7 +52,9 @@ bool comdlg_name_matches(const std::string& name, const std::string& patterns) {
   return !any;
 }
 
-bool comdlg_is_pattern(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
+bool comdlg_is_pattern(const std::string& text) {
+  return text.find_first_of("*?") != std::string::npos;
+}
 
 DirListing comdlg_list_dir(const std::string& dir, const std::string& patterns) {
   DirListing out;
@@ -62,7 +64,8 @@ DirListing comdlg_list_dir(const std::string& dir, const std::string& patterns) 
     if (name.empty() || name[0] == '.') continue;
     std::error_code ec2;
     if (it->is_directory(ec2)) out.dirs.push_back(name);
-    else if (it->is_regular_file(ec2) && comdlg_name_matches(name, patterns)) out.files.push_back(name);
+    else if (it->is_regular_file(ec2) && comdlg_name_matches(name, patterns))
+      out.files.push_back(name);
   }
   std::sort(out.dirs.begin(), out.dirs.end(), less_nocase);
   std::sort(out.files.begin(), out.files.end(), less_nocase);

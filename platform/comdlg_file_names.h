@@ -6,8 +6,8 @@
 #include <vector>
 
 struct FileFilter {
-  std::string label;    // "Circuits (*.ca4)"
-  std::string patterns; // "*.ca4;*.ca"
+  std::string label;  // "Circuits (*.ca4)"
+  std::string patterns;  // "*.ca4;*.ca"
 };
 // The pairs of a filter block ("label\0patterns\0...\0\0"); a label without
 // its patterns ends the list. NULL gives none.
@@ -20,7 +20,7 @@ bool comdlg_name_matches(const std::string& name, const std::string& patterns);
 bool comdlg_is_pattern(const std::string& text);
 
 struct DirListing {
-  std::vector<std::string> dirs;   // ".." first unless at the root, then subdirectories
+  std::vector<std::string> dirs;  // ".." first unless at the root, then subdirectories
   std::vector<std::string> files;  // regular files matching the patterns
 };
 // Names beginning with '.' are left out; both lists are sorted without

@@ -16,14 +16,16 @@ PrintDialogUi g_ui = comdlg_print_setup_dialog;  // the layer's own dialog
 void comdlg_set_print_dialog(PrintDialogUi ui) { g_ui = ui; }
 
 HGLOBAL comdlg_make_devmode(const char* device) {
-  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA) + sizeof(PdfDriverExtra));
+  HGLOBAL mem =
+      GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA) + sizeof(PdfDriverExtra));
   if (!mem) return nullptr;
   auto* dm = static_cast<DEVMODEA*>(GlobalLock(mem));
   std::strncpy(reinterpret_cast<char*>(dm->dmDeviceName), device, CCHDEVICENAME - 1);
   dm->dmSpecVersion = 0x0401;
   dm->dmSize = sizeof(DEVMODEA);
   dm->dmDriverExtra = sizeof(PdfDriverExtra);
-  dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_PRINTQUALITY | DM_YRESOLUTION | DM_COLOR;
+  dm->dmFields =
+      DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_PRINTQUALITY | DM_YRESOLUTION | DM_COLOR;
   dm->dmOrientation = DMORIENT_PORTRAIT;
   dm->dmPaperSize = printer_default_paper();
   dm->dmScale = 100;
@@ -35,7 +37,8 @@ HGLOBAL comdlg_make_devmode(const char* device) {
   return mem;
 }
 
-HGLOBAL comdlg_make_devnames(const char* driver, const char* device, const char* port, bool is_default) {
+HGLOBAL comdlg_make_devnames(const char* driver, const char* device, const char* port,
+                             bool is_default) {
   size_t nd = strlen(driver) + 1, nv = strlen(device) + 1, np = strlen(port) + 1;
   size_t total = sizeof(DEVNAMES) + nd + nv + np;
   if (total > 0xFFFF) return nullptr;  // offsets are 16-bit

@@ -29,7 +29,7 @@ typedef UINT_PTR (*LPSETUPHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
 struct PRINTDLGA {
   DWORD lStructSize;
   HWND hwndOwner;
-  HGLOBAL hDevMode;   // DEVMODEA (+ PdfDriverExtra)
+  HGLOBAL hDevMode;  // DEVMODEA (+ PdfDriverExtra)
   HGLOBAL hDevNames;  // DEVNAMES
   HDC hDC;
   DWORD Flags;
@@ -69,4 +69,5 @@ typedef BOOL (*PrintDialogUi)(PRINTDLGA* pd);
 void comdlg_set_print_dialog(PrintDialogUi ui);
 // New blocks for a printer of the list; NULL when memory runs out.
 HGLOBAL comdlg_make_devmode(const char* device);
-HGLOBAL comdlg_make_devnames(const char* driver, const char* device, const char* port, bool is_default);
+HGLOBAL comdlg_make_devnames(const char* driver, const char* device, const char* port,
+                             bool is_default);

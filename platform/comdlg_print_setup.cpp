@@ -22,7 +22,8 @@ namespace {
 std::string current_device(const PRINTDLGA* pd) {
   std::string name;
   size_t size = pd->hDevNames ? GlobalSize(pd->hDevNames) : 0;
-  const char* base = size >= sizeof(DEVNAMES) ? static_cast<const char*>(GlobalLock(pd->hDevNames)) : nullptr;
+  const char* base =
+      size >= sizeof(DEVNAMES) ? static_cast<const char*>(GlobalLock(pd->hDevNames)) : nullptr;
   if (base) {
     WORD off = reinterpret_cast<const DEVNAMES*>(base)->wDeviceOffset;
     if (off < size) name.assign(base + off, strnlen(base + off, size - off));
@@ -98,8 +99,8 @@ int find_printer(const std::vector<PrinterInfo>& list, const std::string& name) 
 }
 
 std::vector<uint8_t> setup_template(const char* title, bool help) {
-  DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER,
-                          title, 230, 64);
+  DialogTemplateBuilder t(
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, title, 230, 64);
   t.add(DLG_STATIC, SS_LEFT, 6, 8, 50, 9, stc1, "&Printer:")
       .add(DLG_COMBOBOX, WS_TABSTOP | CBS_DROPDOWNLIST, 58, 6, 110, 60, cmb4)
       .add(DLG_STATIC, SS_LEFT, 6, 26, 50, 9, stc2, "Output &file:")
@@ -153,7 +154,8 @@ BOOL comdlg_print_setup_dialog(PRINTDLGA* pd) {
   run.handle = [&](HWND h, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
     HWND combo = GetDlgItem(h, cmb4);
     if (msg == WM_INITDIALOG) {
-      for (const PrinterInfo& p : list) SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)p.name.c_str());
+      for (const PrinterInfo& p : list)
+        SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)p.name.c_str());
       SendMessageA(combo, CB_SETCURSEL, (WPARAM)chosen, 0);
       SetDlgItemTextA(h, edt1, output.c_str());
       show_printer(h, list[(size_t)chosen]);

@@ -25,21 +25,25 @@ constexpr int kMark = 13;  // size of the check box and of the radio circle
 struct Button {
   HFONT font = nullptr;
   int check = BST_UNCHECKED;
-  bool pushed = false;     // drawn pressed
-  bool mouse_down = false; // the left button went down on it and is held
+  bool pushed = false;  // drawn pressed
+  bool mouse_down = false;  // the left button went down on it and is held
   bool space_down = false;
   bool focused = false;
 };
 
 DWORD type_of(DWORD style) { return style & BS_TYPEMASK; }
 bool is_push(DWORD t) { return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON; }
-bool is_check(DWORD t) { return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE; }
+bool is_check(DWORD t) {
+  return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE;
+}
 bool is_radio_type(DWORD t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
 
 void redraw(HWND h) { InvalidateRect(h, nullptr, TRUE); }
 
 // The text rect of a check box or radio button, right of the mark.
-RECT label_rect(const RECT& client) { return {client.left + kMark + 4, client.top, client.right, client.bottom}; }
+RECT label_rect(const RECT& client) {
+  return {client.left + kMark + 4, client.top, client.right, client.bottom};
+}
 
 void draw_label(HDC dc, HWND h, RECT r, UINT align, bool enabled, bool focused) {
   char text[256];
@@ -55,7 +59,8 @@ void draw_label(HDC dc, HWND h, RECT r, UINT align, bool enabled, bool focused) 
   t.bottom = t.top + th;
   DrawTextA(dc, text, n, &t, DT_LEFT | DT_SINGLELINE);
   if (focused && n > 0) {
-    RECT f{t.left - 1, t.top, std::min<LONG>(r.right, t.right + 1), std::min<LONG>(r.bottom, t.bottom + 1)};
+    RECT f{t.left - 1, t.top, std::min<LONG>(r.right, t.right + 1),
+           std::min<LONG>(r.bottom, t.bottom + 1)};
     DrawFocusRect(dc, &f);
   }
 }
@@ -111,10 +116,13 @@ void paint(HWND h, Button* b) {
     ctl_frame(dc, mark, p.enabled ? COLOR_WINDOWFRAME : COLOR_GRAYTEXT);
     if (b->check) {
       // A cross, greyed for the third state.
-      int colour = (b->check == BST_INDETERMINATE || !p.enabled) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT;
+      int colour =
+          (b->check == BST_INDETERMINATE || !p.enabled) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT;
       for (int i = 3; i < kMark - 3; i++) {
-        ctl_fill(dc, RECT{mark.left + i, mark.top + i, mark.left + i + 1, mark.top + i + 1}, colour);
-        ctl_fill(dc, RECT{mark.right - 1 - i, mark.top + i, mark.right - i, mark.top + i + 1}, colour);
+        ctl_fill(dc, RECT{mark.left + i, mark.top + i, mark.left + i + 1, mark.top + i + 1},
+                 colour);
+        ctl_fill(dc, RECT{mark.right - 1 - i, mark.top + i, mark.right - i, mark.top + i + 1},
+                 colour);
       }
     }
   } else {
@@ -177,17 +185,13 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (!b) return done;
   DWORD t = type_of(ctl_style(h));
   switch (msg) {
-    case WM_PAINT:
-      paint(h, b);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_PAINT: paint(h, b); return 0;
+    case WM_ERASEBKGND: return 1;
     case WM_SETFONT:
       b->font = (HFONT)wp;
       if (LOWORD(lp)) redraw(h);
       return 0;
-    case WM_GETFONT:
-      return (LRESULT)b->font;
+    case WM_GETFONT: return (LRESULT)b->font;
     case WM_SETTEXT: {
       LRESULT r = DefWindowProcA(h, msg, wp, lp);
       redraw(h);
@@ -209,8 +213,7 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCHITTEST:
       // A group box only frames the controls inside it.
       return t == BS_GROUPBOX ? (LRESULT)HTTRANSPARENT : DefWindowProcA(h, msg, wp, lp);
-    case BM_GETCHECK:
-      return (is_check(t) || is_radio_type(t)) ? b->check : (int)BST_UNCHECKED;
+    case BM_GETCHECK: return (is_check(t) || is_radio_type(t)) ? b->check : (int)BST_UNCHECKED;
     case BM_SETCHECK:
       if (is_check(t) || is_radio_type(t)) {
         int state = (int)wp;
@@ -219,11 +222,8 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         set_check(h, b, state);
       }
       return 0;
-    case BM_GETSTATE:
-      return b->check | (b->pushed ? BST_PUSHED : 0) | (b->focused ? BST_FOCUS : 0);
-    case BM_SETSTATE:
-      set_pushed(h, b, wp != 0);
-      return 0;
+    case BM_GETSTATE: return b->check | (b->pushed ? BST_PUSHED : 0) | (b->focused ? BST_FOCUS : 0);
+    case BM_SETSTATE: set_pushed(h, b, wp != 0); return 0;
     case BM_SETSTYLE: {
       DWORD style = (ctl_style(h) & ~0xFFFFu) | (DWORD)(wp & 0xFFFF);
       SetWindowLongA(h, GWL_STYLE, (LONG)style);
@@ -277,8 +277,7 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       return DefWindowProcA(h, msg, wp, lp);
-    case WM_CHAR:
-      return 0;
+    case WM_CHAR: return 0;
     case WM_SETFOCUS:
       b->focused = true;
       redraw(h);
@@ -287,7 +286,8 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KILLFOCUS: {
       // Focus going to another push button takes the default look there itself.
       HWND to = (HWND)wp;
-      bool to_push = to && GetParent(to) == GetParent(h) && ctl_is_button(to) && is_push(type_of(ctl_style(to)));
+      bool to_push = to && GetParent(to) == GetParent(h) && ctl_is_button(to) &&
+                     is_push(type_of(ctl_style(to)));
       if (is_push(t) && !to_push) dlg_show_default(GetParent(h), nullptr);
       if (!(b = ctl_record<Button>(h))) return 0;
       b->focused = false;
@@ -298,8 +298,7 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       redraw(h);
       return 0;
     }
-    default:
-      return DefWindowProcA(h, msg, wp, lp);
+    default: return DefWindowProcA(h, msg, wp, lp);
   }
 }
 

@@ -27,10 +27,10 @@ struct Combo {
   CtlItems list;
   int cur = -1;
   HFONT font = nullptr;
-  int list_height = 0;   // the dropped list's height
+  int list_height = 0;  // the dropped list's height
   bool focused = false;
   HWND popup = nullptr;  // the dropped list while it is shown
-  int cur_before = -1;   // the choice when the list dropped
+  int cur_before = -1;  // the choice when the list dropped
   bool button_down = false;
 };
 
@@ -58,7 +58,8 @@ void paint(HWND h, Combo* c) {
   InflateRect(&inner, -1, -1);
   if (c->focused && !c->popup) ctl_fill(dc, inner, COLOR_HIGHLIGHT);
   if (c->list.valid(c->cur)) {
-    ctl_text_colour(dc, p.enabled, c->focused && !c->popup ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+    ctl_text_colour(dc, p.enabled,
+                    c->focused && !c->popup ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
     RECT tr{inner.left + 2, inner.top, inner.right, inner.bottom};
     const std::string& t = c->list.items[(size_t)c->cur].text;
     DrawTextA(dc, t.c_str(), (int)t.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
@@ -115,7 +116,8 @@ void drop_list(HWND h, Combo* c) {
   if (!popup || !(c = ctl_record<Combo>(h))) return;
   SendMessageA(popup, WM_SETFONT, (WPARAM)c->font, FALSE);
   SendMessageA(popup, WM_SETREDRAW, FALSE, 0);
-  for (const CtlItem& it : c->list.items) SendMessageA(popup, LB_ADDSTRING, 0, (LPARAM)it.text.c_str());
+  for (const CtlItem& it : c->list.items)
+    SendMessageA(popup, LB_ADDSTRING, 0, (LPARAM)it.text.c_str());
   SendMessageA(popup, LB_SETCURSEL, (WPARAM)(intptr_t)c->cur, 0);
   SendMessageA(popup, WM_SETREDRAW, TRUE, 0);
   c->popup = popup;
@@ -185,26 +187,23 @@ void dropped_mouse(HWND h, Combo* c, UINT msg, LPARAM lp) {
         close_list(h, c, true);
       }
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
 bool dropped_key(HWND h, Combo* c, WPARAM vk) {
   int i = (int)SendMessageA(c->popup, LB_GETCURSEL, 0, 0);
   switch (vk) {
-    case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
-      SendMessageA(c->popup, WM_KEYDOWN, vk, 0);
-      return true;
-    case VK_RETURN: case VK_F4:
-      close_list(h, c, true);
-      return true;
-    case VK_ESCAPE:
-      close_list(h, c, false);
-      return true;
-    default:
-      (void)i;
-      return false;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END: SendMessageA(c->popup, WM_KEYDOWN, vk, 0); return true;
+    case VK_RETURN:
+    case VK_F4: close_list(h, c, true); return true;
+    case VK_ESCAPE: close_list(h, c, false); return true;
+    default: (void)i; return false;
   }
 }
 
@@ -218,8 +217,12 @@ void closed_key(HWND h, Combo* c, WPARAM vk) {
   if (!n) return;
   int i = c->cur;
   switch (vk) {
-    case VK_UP: case VK_LEFT: case VK_PRIOR: i = i < 0 ? 0 : std::max(0, i - (vk == VK_PRIOR ? 8 : 1)); break;
-    case VK_DOWN: case VK_RIGHT: case VK_NEXT: i = std::min(n - 1, i + (vk == VK_NEXT ? 8 : 1)); break;
+    case VK_UP:
+    case VK_LEFT:
+    case VK_PRIOR: i = i < 0 ? 0 : std::max(0, i - (vk == VK_PRIOR ? 8 : 1)); break;
+    case VK_DOWN:
+    case VK_RIGHT:
+    case VK_NEXT: i = std::min(n - 1, i + (vk == VK_NEXT ? 8 : 1)); break;
     case VK_HOME: i = 0; break;
     case VK_END: i = n - 1; break;
     default: return;
@@ -239,7 +242,8 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       // What lies below the field is the list's height.
       RECT r;
       GetWindowRect(h, &r);
-      SetWindowPos(h, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(h, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
     case WM_WINDOWPOSCHANGING: {
@@ -251,11 +255,8 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     }
-    case WM_PAINT:
-      paint(h, c);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_PAINT: paint(h, c); return 0;
+    case WM_ERASEBKGND: return 1;
     case WM_SETFONT: {
       c->font = (HFONT)wp;
       RECT r;
@@ -265,8 +266,7 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
       return 0;
     }
-    case WM_GETFONT:
-      return (LRESULT)c->font;
+    case WM_GETFONT: return (LRESULT)c->font;
     case WM_ENABLE:
       if (!wp) close_list(h, c, false);
       InvalidateRect(h, nullptr, TRUE);
@@ -275,7 +275,8 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
       const MSG* m = (const MSG*)lp;
       // While dropped, Enter and Esc belong to the list, not to the dialog.
-      if (c->popup && m && m->message == WM_KEYDOWN && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE))
+      if (c->popup && m && m->message == WM_KEYDOWN &&
+          (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE))
         code |= DLGC_WANTMESSAGE;
       return code;
     }
@@ -350,34 +351,28 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (c->popup) SendMessageA(c->popup, LB_SETCURSEL, (WPARAM)(intptr_t)c->cur, 0);
       return c->list.valid(i) ? i : CB_ERR;
     }
-    case CB_GETCURSEL:
-      return c->cur;
-    case CB_GETLBTEXT:
-      return ctl_item_text(c->list, (int)(intptr_t)wp, lp);
+    case CB_GETCURSEL: return c->cur;
+    case CB_GETLBTEXT: return ctl_item_text(c->list, (int)(intptr_t)wp, lp);
     case CB_GETLBTEXTLEN:
       return c->list.valid((int)(intptr_t)wp) ? (LRESULT)c->list.items[wp].text.size() : CB_ERR;
-    case CB_GETCOUNT:
-      return c->list.count();
+    case CB_GETCOUNT: return c->list.count();
     case CB_SHOWDROPDOWN:
       if (wp) drop_list(h, c);
       else close_list(h, c, false);
       return TRUE;
-    case CB_GETDROPPEDSTATE:
-      return c->popup != nullptr;
-    case CB_GETITEMDATA:
-      return c->list.valid((int)(intptr_t)wp) ? c->list.items[wp].data : CB_ERR;
+    case CB_GETDROPPEDSTATE: return c->popup != nullptr;
+    case CB_GETITEMDATA: return c->list.valid((int)(intptr_t)wp) ? c->list.items[wp].data : CB_ERR;
     case CB_SETITEMDATA:
       if (!c->list.valid((int)(intptr_t)wp)) return CB_ERR;
       c->list.items[wp].data = lp;
       return CB_OKAY;
-    case CB_FINDSTRINGEXACT:
-      return c->list.find((int)(intptr_t)wp, (const char*)lp, true);
+    case CB_FINDSTRINGEXACT: return c->list.find((int)(intptr_t)wp, (const char*)lp, true);
     case WM_GETTEXT:
-      return ctl_copy_text(c->list.valid(c->cur) ? c->list.items[(size_t)c->cur].text : std::string(), wp, lp);
+      return ctl_copy_text(
+          c->list.valid(c->cur) ? c->list.items[(size_t)c->cur].text : std::string(), wp, lp);
     case WM_GETTEXTLENGTH:
       return c->list.valid(c->cur) ? (LRESULT)c->list.items[(size_t)c->cur].text.size() : 0;
-    default:
-      return DefWindowProcA(h, msg, wp, lp);
+    default: return DefWindowProcA(h, msg, wp, lp);
   }
 }
 

@@ -33,7 +33,8 @@ void ctl_register_classes() {
 }
 
 const char* ctl_class_for_atom(WORD atom) {
-  static constexpr const char* names[] = {"Button", "Edit", "Static", "ListBox", "ScrollBar", "ComboBox"};
+  static constexpr const char* names[] = {"Button",  "Edit",      "Static",
+                                          "ListBox", "ScrollBar", "ComboBox"};
   if (atom < 0x80 || atom > 0x85) return nullptr;
   return names[atom - 0x80];
 }
@@ -155,7 +156,8 @@ int ctl_scroll_target(WPARAM wp, int top, int page, int last) {
     case SB_LINEDOWN: top++; break;
     case SB_PAGEUP: top -= page; break;
     case SB_PAGEDOWN: top += page; break;
-    case SB_THUMBTRACK: case SB_THUMBPOSITION: top = (short)HIWORD(wp); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: top = (short)HIWORD(wp); break;
     case SB_TOP: top = 0; break;
     case SB_BOTTOM: top = last; break;
     default: return -1;

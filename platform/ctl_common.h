@@ -69,7 +69,7 @@ DWORD ctl_style(HWND ctl);
 // system font.
 HFONT ctl_font_or_default(HFONT font);
 TEXTMETRICA ctl_font_metrics(HFONT font);  // of the font or the system font
-int ctl_line_height(HFONT font);           // its tmHeight
+int ctl_line_height(HFONT font);  // its tmHeight
 
 // A paint of a control: BeginPaint, the control's font selected, the
 // background brush the parent chose (WM_CTLCOLOR) or the given colour.

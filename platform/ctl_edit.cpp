@@ -48,7 +48,7 @@ struct Edit {
   int line_height = 1;
   std::vector<Line> lines;
   int top_line = 0, scroll_x = 0;
-  int wanted_x = -1;   // kept while moving up and down
+  int wanted_x = -1;  // kept while moving up and down
   bool modified = false, focused = false, selecting = false;
   // One level of undo: the text and selection before the last change.
   bool can_undo = false;
@@ -162,8 +162,13 @@ POINT caret_point(HWND h, const Edit* e) {
 
 void update_bar(HWND h, const Edit* e) {
   if (!multi(h) || !(style_of(h) & WS_VSCROLL)) return;
-  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, (int)e->lines.size() - 1,
-                (UINT)visible_lines(h, e), e->top_line, 0};
+  SCROLLINFO si{sizeof si,
+                SIF_RANGE | SIF_PAGE | SIF_POS,
+                0,
+                (int)e->lines.size() - 1,
+                (UINT)visible_lines(h, e),
+                e->top_line,
+                0};
   SetScrollInfo(h, SB_VERT, &si, TRUE);
 }
 
@@ -402,7 +407,8 @@ void key_down(HWND h, Edit* e, WPARAM vk) {
         move_to(h, e, word_left(e, e->caret), shift);
       } else if (e->caret == l.start && ln > 0) {
         const Line& prev = e->lines[(size_t)ln - 1];
-        move_to(h, e, prev.start + prev.len == e->caret ? e->caret - 1 : prev.start + prev.len, shift);
+        move_to(h, e, prev.start + prev.len == e->caret ? e->caret - 1 : prev.start + prev.len,
+                shift);
       } else {
         move_to(h, e, e->caret - 1, shift);
       }
@@ -413,25 +419,33 @@ void key_down(HWND h, Edit* e, WPARAM vk) {
       else if (e->caret == l.start + l.len && l.next > e->caret) move_to(h, e, l.next, shift);
       else move_to(h, e, e->caret + 1, shift);
       break;
-    case VK_HOME:
-      move_to(h, e, ctrl ? 0 : l.start, shift);
-      break;
-    case VK_END:
-      move_to(h, e, ctrl ? (int)e->text.size() : l.start + l.len, shift);
-      break;
+    case VK_HOME: move_to(h, e, ctrl ? 0 : l.start, shift); break;
+    case VK_END: move_to(h, e, ctrl ? (int)e->text.size() : l.start + l.len, shift); break;
     case VK_UP:
-      if (multi(h)) { vertical(-1); return; }
+      if (multi(h)) {
+        vertical(-1);
+        return;
+      }
       move_to(h, e, e->caret - 1, shift);
       break;
     case VK_DOWN:
-      if (multi(h)) { vertical(1); return; }
+      if (multi(h)) {
+        vertical(1);
+        return;
+      }
       move_to(h, e, e->caret + 1, shift);
       break;
     case VK_PRIOR:
-      if (multi(h)) { vertical(-visible_lines(h, e)); return; }
+      if (multi(h)) {
+        vertical(-visible_lines(h, e));
+        return;
+      }
       break;
     case VK_NEXT:
-      if (multi(h)) { vertical(visible_lines(h, e)); return; }
+      if (multi(h)) {
+        vertical(visible_lines(h, e));
+        return;
+      }
       break;
     case VK_DELETE:
       if (shift) {  // Shift+Delete cuts
@@ -445,18 +459,20 @@ void key_down(HWND h, Edit* e, WPARAM vk) {
       if (ctrl) copy(h, e);
       else if (shift) paste(h, e);
       break;
-    default:
-      return;
+    default: return;
   }
   e->wanted_x = -1;
 }
 
 void char_typed(HWND h, Edit* e, WPARAM ch) {
   switch (ch) {
-    case 3: copy(h, e); return;                               // Ctrl+C
-    case 0x16: paste(h, e); return;                        // Ctrl+V
-    case 0x18: copy(h, e); clear(h, e); return;               // Ctrl+X
-    case 0x1A: undo(h, e); return;                         // Ctrl+Z
+    case 3: copy(h, e); return;  // Ctrl+C
+    case 0x16: paste(h, e); return;  // Ctrl+V
+    case 0x18:
+      copy(h, e);
+      clear(h, e);
+      return;  // Ctrl+X
+    case 0x1A: undo(h, e); return;  // Ctrl+Z
     case '\b': delete_char(h, e, true); return;
     default: break;
   }
@@ -524,7 +540,8 @@ void vscroll(HWND h, Edit* e, WPARAM wp) {
 LRESULT dlg_code(HWND h, LPARAM lp) {
   LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
   const MSG* m = (const MSG*)lp;
-  if (multi(h) && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN && (style_of(h) & ES_WANTRETURN))
+  if (multi(h) && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN &&
+      (style_of(h) & ES_WANTRETURN))
     code |= DLGC_WANTMESSAGE;
   return code;
 }
@@ -560,11 +577,8 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       relayout(h, e);
       repaint(h, e);
       return 0;
-    case WM_PAINT:
-      paint(h, e);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_PAINT: paint(h, e); return 0;
+    case WM_ERASEBKGND: return 1;
     case WM_SETFONT:
       e->font = (HFONT)wp;
       measure_font(e);
@@ -575,8 +589,7 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       if (LOWORD(lp)) repaint(h, e);
       return 0;
-    case WM_GETFONT:
-      return (LRESULT)e->font;
+    case WM_GETFONT: return (LRESULT)e->font;
     case WM_SETTEXT: {
       const char* t = lp ? (const char*)lp : "";
       try {
@@ -595,15 +608,10 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       changed(h);
       return TRUE;
     }
-    case WM_GETTEXT:
-      return ctl_copy_text(e->text, wp, lp);
-    case WM_GETTEXTLENGTH:
-      return (LRESULT)e->text.size();
-    case WM_ENABLE:
-      repaint(h, e);
-      return 0;
-    case WM_GETDLGCODE:
-      return dlg_code(h, lp);
+    case WM_GETTEXT: return ctl_copy_text(e->text, wp, lp);
+    case WM_GETTEXTLENGTH: return (LRESULT)e->text.size();
+    case WM_ENABLE: repaint(h, e); return 0;
+    case WM_GETDLGCODE: return dlg_code(h, lp);
     case WM_SETFOCUS:
       e->focused = true;
       CreateCaret(h, nullptr, 1, e->line_height);
@@ -646,34 +654,19 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CAPTURECHANGED:
       if ((HWND)lp != h) e->selecting = false;
       return 0;
-    case WM_KEYDOWN:
-      key_down(h, e, wp);
-      return 0;
-    case WM_CHAR:
-      char_typed(h, e, wp);
-      return 0;
-    case WM_VSCROLL:
-      vscroll(h, e, wp);
-      return 0;
-    case WM_COPY:
-      copy(h, e);
-      return 0;
+    case WM_KEYDOWN: key_down(h, e, wp); return 0;
+    case WM_CHAR: char_typed(h, e, wp); return 0;
+    case WM_VSCROLL: vscroll(h, e, wp); return 0;
+    case WM_COPY: copy(h, e); return 0;
     case WM_CUT:
       copy(h, e);
       clear(h, e);
       return 0;
-    case WM_PASTE:
-      paste(h, e);
-      return 0;
-    case WM_CLEAR:
-      clear(h, e);
-      return 0;
+    case WM_PASTE: paste(h, e); return 0;
+    case WM_CLEAR: clear(h, e); return 0;
     case WM_UNDO:
-    case EM_UNDO:
-      undo(h, e);
-      return TRUE;
-    case EM_CANUNDO:
-      return e->can_undo;
+    case EM_UNDO: undo(h, e); return TRUE;
+    case EM_CANUNDO: return e->can_undo;
     case EM_EMPTYUNDOBUFFER:
       e->can_undo = false;
       e->run = Run::None;
@@ -698,16 +691,10 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case EM_REPLACESEL:
       replace_selection(h, e, lp ? (const char*)lp : "", wp != 0, Run::None, false);
       return 0;
-    case EM_SCROLLCARET:
-      scroll_caret(h, e);
-      return TRUE;
-    case EM_GETMODIFY:
-      return e->modified;
-    case EM_SETMODIFY:
-      e->modified = wp != 0;
-      return 0;
-    case EM_GETLINECOUNT:
-      return (LRESULT)e->lines.size();
+    case EM_SCROLLCARET: scroll_caret(h, e); return TRUE;
+    case EM_GETMODIFY: return e->modified;
+    case EM_SETMODIFY: e->modified = wp != 0; return 0;
+    case EM_GETLINECOUNT: return (LRESULT)e->lines.size();
     case EM_LINEINDEX: {
       int ln = (int)(intptr_t)wp < 0 ? line_of(e, e->caret) : (int)wp;
       return ln < (int)e->lines.size() ? e->lines[(size_t)ln].start : -1;
@@ -725,16 +712,14 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return e->lines[(size_t)line_of(e, pos)].len;
     }
     case EM_LINEFROMCHAR:
-      return line_of(e, (int)(intptr_t)wp < 0 ? sel_start(e) : std::min((int)wp, (int)e->text.size()));
-    case EM_GETFIRSTVISIBLELINE:
-      return e->top_line;
-    case EM_GETLINE:
-      return get_line(e, multi(h), wp, lp);
+      return line_of(e,
+                     (int)(intptr_t)wp < 0 ? sel_start(e) : std::min((int)wp, (int)e->text.size()));
+    case EM_GETFIRSTVISIBLELINE: return e->top_line;
+    case EM_GETLINE: return get_line(e, multi(h), wp, lp);
     case EM_LIMITTEXT:
       e->limit = (wp == 0 || wp > (WPARAM)kMaxLimit) ? kMaxLimit : (int)wp;
       return 0;
-    case EM_GETLIMITTEXT:
-      return e->limit;
+    case EM_GETLIMITTEXT: return e->limit;
     case EM_SETREADONLY: {
       DWORD s = style_of(h);
       SetWindowLongA(h, GWL_STYLE, (LONG)(wp ? (s | ES_READONLY) : (s & ~ES_READONLY)));
@@ -747,7 +732,8 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case EM_LINESCROLL:
       if (!multi(h)) return FALSE;
       e->top_line = std::clamp(e->top_line + (int)lp, 0, std::max(0, (int)e->lines.size() - 1));
-      if (!wraps(h)) e->scroll_x = std::max(0, e->scroll_x + (int)(intptr_t)wp * char_width(e, ' '));
+      if (!wraps(h))
+        e->scroll_x = std::max(0, e->scroll_x + (int)(intptr_t)wp * char_width(e, ' '));
       update_bar(h, e);
       repaint(h, e);
       return TRUE;
@@ -755,8 +741,7 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (!multi(h)) return FALSE;
       vscroll(h, e, wp);
       return TRUE;
-    default:
-      return DefWindowProcA(h, msg, wp, lp);
+    default: return DefWindowProcA(h, msg, wp, lp);
   }
 }
 

@@ -45,8 +45,13 @@ void refresh(HWND h, ListBox* b) {
   b->top = std::clamp(b->top, 0, last_top(h, b));
   if (!b->redraw) return;
   if (style_of(h) & WS_VSCROLL) {
-    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, b->list.count() - 1),
-                  (UINT)rows_visible(h, b), b->top, 0};
+    SCROLLINFO si{sizeof si,
+                  SIF_RANGE | SIF_PAGE | SIF_POS,
+                  0,
+                  std::max(0, b->list.count() - 1),
+                  (UINT)rows_visible(h, b),
+                  b->top,
+                  0};
     SetScrollInfo(h, SB_VERT, &si, TRUE);
   }
   InvalidateRect(h, nullptr, TRUE);
@@ -124,34 +129,23 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   ListBox* b = ctl_lifecycle<ListBox>(h, msg, wp, lp, &done);
   if (!b) return done;
   switch (msg) {
-    case WM_NCCREATE:
-      measure(b);
-      return DefWindowProcA(h, msg, wp, lp);
+    case WM_NCCREATE: measure(b); return DefWindowProcA(h, msg, wp, lp);
     case WM_CREATE:
-    case WM_SIZE:
-      refresh(h, b);
-      return 0;
-    case WM_PAINT:
-      paint(h, b);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_SIZE: refresh(h, b); return 0;
+    case WM_PAINT: paint(h, b); return 0;
+    case WM_ERASEBKGND: return 1;
     case WM_SETFONT:
       b->font = (HFONT)wp;
       measure(b);
       if (LOWORD(lp)) refresh(h, b);
       return 0;
-    case WM_GETFONT:
-      return (LRESULT)b->font;
+    case WM_GETFONT: return (LRESULT)b->font;
     case WM_SETREDRAW:
       b->redraw = wp != 0;
       if (b->redraw) refresh(h, b);
       return 0;
-    case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       b->focused = msg == WM_SETFOCUS;
@@ -189,8 +183,7 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CAPTURECHANGED:
       if ((HWND)lp != h) b->tracking = false;
       return 0;
-    case WM_KEYDOWN:
-      return keys(h, b, wp);
+    case WM_KEYDOWN: return keys(h, b, wp);
     case WM_CHAR: {
       if (wp < 32) return 0;
       char prefix[2] = {(char)wp, 0};
@@ -198,9 +191,7 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (i >= 0) choose(h, b, i);
       return 0;
     }
-    case WM_VSCROLL:
-      vscroll(h, b, wp);
-      return 0;
+    case WM_VSCROLL: vscroll(h, b, wp); return 0;
     case WM_MOUSEWHEEL: {
       int steps = (short)HIWORD(wp) / WHEEL_DELTA;
       b->top -= 3 * steps;
@@ -244,23 +235,18 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       refresh(h, b);
       return i;
     }
-    case LB_GETCURSEL:
-      return b->cur;
-    case LB_GETTEXT:
-      return ctl_item_text(b->list, (int)(intptr_t)wp, lp);
+    case LB_GETCURSEL: return b->cur;
+    case LB_GETTEXT: return ctl_item_text(b->list, (int)(intptr_t)wp, lp);
     case LB_GETTEXTLEN:
       return b->list.valid((int)(intptr_t)wp) ? (LRESULT)b->list.items[wp].text.size() : LB_ERR;
-    case LB_GETCOUNT:
-      return b->list.count();
+    case LB_GETCOUNT: return b->list.count();
     case LB_SETTOPINDEX:
       if (!b->list.valid((int)(intptr_t)wp) && wp != 0) return LB_ERR;
       b->top = (int)wp;
       refresh(h, b);
       return 0;
-    case LB_GETTOPINDEX:
-      return b->top;
-    case LB_GETITEMDATA:
-      return b->list.valid((int)(intptr_t)wp) ? b->list.items[wp].data : LB_ERR;
+    case LB_GETTOPINDEX: return b->top;
+    case LB_GETITEMDATA: return b->list.valid((int)(intptr_t)wp) ? b->list.items[wp].data : LB_ERR;
     case LB_SETITEMDATA:
       if (!b->list.valid((int)(intptr_t)wp)) return LB_ERR;
       b->list.items[wp].data = lp;
@@ -273,8 +259,7 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (i >= 0) SendMessageA(h, LB_SETCURSEL, (WPARAM)i, 0);
       return i;
     }
-    case LB_GETITEMHEIGHT:
-      return b->row;
+    case LB_GETITEMHEIGHT: return b->row;
     case LB_GETITEMRECT: {
       int i = (int)(intptr_t)wp;
       if (!b->list.valid(i) || !lp) return LB_ERR;
@@ -283,8 +268,7 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       *(RECT*)lp = {0, (i - b->top) * b->row, c.right, (i - b->top + 1) * b->row};
       return 0;
     }
-    default:
-      return DefWindowProcA(h, msg, wp, lp);
+    default: return DefWindowProcA(h, msg, wp, lp);
   }
 }
 

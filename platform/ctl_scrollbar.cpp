@@ -33,13 +33,9 @@ LRESULT CALLBACK scrollbar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       user_scroll_ctl_paint(h, vertical(h));
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS;
+    case WM_ERASEBKGND: return 1;
+    case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       if (ctl_style(h) & WS_TABSTOP) SetFocus(h);
@@ -51,10 +47,18 @@ LRESULT CALLBACK scrollbar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN: {
       bool v = vertical(h);
       switch (wp) {
-        case VK_UP: if (v) tell_parent(h, SB_LINEUP); break;
-        case VK_LEFT: if (!v) tell_parent(h, SB_LINELEFT); break;
-        case VK_DOWN: if (v) tell_parent(h, SB_LINEDOWN); break;
-        case VK_RIGHT: if (!v) tell_parent(h, SB_LINERIGHT); break;
+        case VK_UP:
+          if (v) tell_parent(h, SB_LINEUP);
+          break;
+        case VK_LEFT:
+          if (!v) tell_parent(h, SB_LINELEFT);
+          break;
+        case VK_DOWN:
+          if (v) tell_parent(h, SB_LINEDOWN);
+          break;
+        case VK_RIGHT:
+          if (!v) tell_parent(h, SB_LINERIGHT);
+          break;
         case VK_PRIOR: tell_parent(h, SB_PAGEUP); break;
         case VK_NEXT: tell_parent(h, SB_PAGEDOWN); break;
         case VK_HOME: tell_parent(h, SB_TOP); break;
@@ -63,27 +67,22 @@ LRESULT CALLBACK scrollbar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     }
-    case SBM_SETPOS:
-      return SetScrollPos(h, SB_CTL, (int)wp, (BOOL)lp);
-    case SBM_GETPOS:
-      return GetScrollPos(h, SB_CTL);
+    case SBM_SETPOS: return SetScrollPos(h, SB_CTL, (int)wp, (BOOL)lp);
+    case SBM_GETPOS: return GetScrollPos(h, SB_CTL);
     case SBM_SETRANGE: {
       int old = GetScrollPos(h, SB_CTL);
       SetScrollRange(h, SB_CTL, (int)wp, (int)lp, TRUE);
       return old;
     }
-    case SBM_GETRANGE:
-      GetScrollRange(h, SB_CTL, (int*)wp, (int*)lp);
-      return 0;
-    case SBM_SETSCROLLINFO:
-      return SetScrollInfo(h, SB_CTL, (const SCROLLINFO*)lp, (BOOL)wp);
-    case SBM_GETSCROLLINFO:
-      return GetScrollInfo(h, SB_CTL, (SCROLLINFO*)lp);
-    default:
-      return DefWindowProcA(h, msg, wp, lp);
+    case SBM_GETRANGE: GetScrollRange(h, SB_CTL, (int*)wp, (int*)lp); return 0;
+    case SBM_SETSCROLLINFO: return SetScrollInfo(h, SB_CTL, (const SCROLLINFO*)lp, (BOOL)wp);
+    case SBM_GETSCROLLINFO: return GetScrollInfo(h, SB_CTL, (SCROLLINFO*)lp);
+    default: return DefWindowProcA(h, msg, wp, lp);
   }
 }
 
 }  // namespace
 
-void ctl_register_scrollbar() { ctl_register_class("ScrollBar", scrollbar_proc, CS_DBLCLKS, IDC_ARROW); }
+void ctl_register_scrollbar() {
+  ctl_register_class("ScrollBar", scrollbar_proc, CS_DBLCLKS, IDC_ARROW);
+}

@@ -66,35 +66,28 @@ LRESULT CALLBACK static_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   Static* s = ctl_lifecycle<Static>(h, msg, wp, lp, &done);
   if (!s) return done;
   switch (msg) {
-    case WM_PAINT:
-      paint(h, s);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_PAINT: paint(h, s); return 0;
+    case WM_ERASEBKGND: return 1;
     case WM_SETFONT:
       s->font = (HFONT)wp;
       if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
       return 0;
-    case WM_GETFONT:
-      return (LRESULT)s->font;
+    case WM_GETFONT: return (LRESULT)s->font;
     case WM_SETTEXT:
     case WM_ENABLE: {
       LRESULT r = msg == WM_SETTEXT ? DefWindowProcA(h, msg, wp, lp) : 0;
       InvalidateRect(h, nullptr, TRUE);
       return r;
     }
-    case WM_GETDLGCODE:
-      return DLGC_STATIC;
-    case WM_NCHITTEST:
-      return HTTRANSPARENT;
+    case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_NCHITTEST: return HTTRANSPARENT;
     case STM_SETICON: {
       HICON old = s->icon;
       s->icon = (HICON)wp;
       InvalidateRect(h, nullptr, TRUE);
       return (LRESULT)old;
     }
-    case STM_GETICON:
-      return (LRESULT)s->icon;
+    case STM_GETICON: return (LRESULT)s->icon;
     case STM_SETIMAGE: {
       LRESULT old;
       if (wp == IMAGE_BITMAP) {
@@ -107,10 +100,8 @@ LRESULT CALLBACK static_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       InvalidateRect(h, nullptr, TRUE);
       return old;
     }
-    case STM_GETIMAGE:
-      return wp == IMAGE_BITMAP ? (LRESULT)s->bitmap : (LRESULT)s->icon;
-    default:
-      return DefWindowProcA(h, msg, wp, lp);
+    case STM_GETIMAGE: return wp == IMAGE_BITMAP ? (LRESULT)s->bitmap : (LRESULT)s->icon;
+    default: return DefWindowProcA(h, msg, wp, lp);
   }
 }
 

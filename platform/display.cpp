@@ -224,8 +224,7 @@ bool display_open(int width, int height) {
     s.error = "screen size out of range";
     return false;
   }
-  if (s.placed && kind == DISPLAY_KIND_X11)
-    backend->place(s.place_x, s.place_y, width, height);
+  if (s.placed && kind == DISPLAY_KIND_X11) backend->place(s.place_x, s.place_y, width, height);
   if (!s.title.empty()) backend->set_title(s.title.c_str());
   if (!backend->open(width, height, s.error)) return false;
   s.backend = std::move(backend);
@@ -266,7 +265,8 @@ void display_present() {
   s.stats.presents++;
   s.stats.rects += (unsigned)rects.size();
   for (const RECT& r : rects)
-    s.stats.pixels += (unsigned long long)(r.right - r.left) * (unsigned long long)(r.bottom - r.top);
+    s.stats.pixels +=
+        (unsigned long long)(r.right - r.left) * (unsigned long long)(r.bottom - r.top);
   s.backend->present(current_frame(), rects.data(), (int)rects.size());
 }
 

@@ -66,7 +66,7 @@ SIZE display_real_screen_size();
 
 // What has been presented since the display opened (or the last reset).
 struct DisplayStats {
-  unsigned presents;           // presents that had something to show
+  unsigned presents;  // presents that had something to show
   unsigned rects;
   unsigned long long pixels;
   unsigned cursor_changes;

@@ -10,17 +10,17 @@
 
 // The virtual screen as a backend reads it.
 struct DisplayFrame {
-  const BYTE* pixels = nullptr;   // top row first
+  const BYTE* pixels = nullptr;  // top row first
   int width = 0, height = 0;
-  ptrdiff_t pitch = 0;            // bytes from one row to the next
+  ptrdiff_t pitch = 0;  // bytes from one row to the next
   const COLORREF* palette = nullptr;  // colour of each index (RGB macro layout)
-  int palette_size = 0;           // indices at or above it show as black
+  int palette_size = 0;  // indices at or above it show as black
 };
 
 // Cursor shapes a backend can show. The standard ones map to the backend's
 // own cursors; DISPLAY_CURSOR_IMAGE is the program's own cursor from masks.
 enum DisplayCursorShape {
-  DISPLAY_CURSOR_NONE,     // hidden
+  DISPLAY_CURSOR_NONE,  // hidden
   DISPLAY_CURSOR_ARROW,
   DISPLAY_CURSOR_WAIT,
   DISPLAY_CURSOR_IBEAM,

@@ -10,19 +10,19 @@
 struct FontFace;
 
 struct FontGlyph {
-    int advance = 0;         // pixels the pen moves
-    int left = 0, top = 0;   // bitmap position: left of the pen, top above the baseline
-    int width = 0, height = 0;
-    std::vector<uint8_t> bits;  // width * height bytes, 1 = ink
+  int advance = 0;  // pixels the pen moves
+  int left = 0, top = 0;  // bitmap position: left of the pen, top above the baseline
+  int width = 0, height = 0;
+  std::vector<uint8_t> bits;  // width * height bytes, 1 = ink
 };
 
 struct FontMetrics {
-    int height = 0;  // ascent + descent
-    int ascent = 0, descent = 0;
-    int internal_leading = 0, external_leading = 0;
-    int ave_width = 0, max_width = 0;
-    int weight = FW_NORMAL;
-    bool italic = false, fixed_pitch = false;
+  int height = 0;  // ascent + descent
+  int ascent = 0, descent = 0;
+  int internal_leading = 0, external_leading = 0;
+  int ave_width = 0, max_width = 0;
+  int weight = FW_NORMAL;
+  bool italic = false, fixed_pitch = false;
 };
 
 // The face for a logical font; never NULL (the last fallback is any font
@@ -43,10 +43,10 @@ void font_shutdown();
 // The font file behind a face and how it is drawn (file NULL when the face
 // has no font), so that a printer can use the very same font.
 struct FontSource {
-    const char* file = nullptr;
-    int index = 0;
-    int ppem = 0;
-    bool synth_bold = false, synth_italic = false;
+  const char* file = nullptr;
+  int index = 0;
+  int ppem = 0;
+  bool synth_bold = false, synth_italic = false;
 };
 FontSource font_source(FontFace* face);
 // Windows-1252 to Unicode.

@@ -8,59 +8,59 @@
 struct FontFace;
 
 constexpr uint32_t GDI_OBJECT_MAGIC = 0x47444931;  // "GDI1"
-constexpr uint32_t GDI_DC_MAGIC = 0x47444331;      // "GDC1"
+constexpr uint32_t GDI_DC_MAGIC = 0x47444331;  // "GDC1"
 
 struct GdiObject {
-    uint32_t magic = GDI_OBJECT_MAGIC;
-    DWORD type = 0;
-    bool stock = false;
-    int selected = 0;  // number of contexts it is selected in
-    explicit GdiObject(DWORD t) : type(t) {}
-    virtual ~GdiObject() { magic = 0; }
+  uint32_t magic = GDI_OBJECT_MAGIC;
+  DWORD type = 0;
+  bool stock = false;
+  int selected = 0;  // number of contexts it is selected in
+  explicit GdiObject(DWORD t) : type(t) {}
+  virtual ~GdiObject() { magic = 0; }
 };
 
 struct GdiPen : GdiObject {
-    int style = PS_SOLID;
-    int width = 1;
-    COLORREF colour = 0;
-    GdiPen() : GdiObject(OBJ_PEN) {}
+  int style = PS_SOLID;
+  int width = 1;
+  COLORREF colour = 0;
+  GdiPen() : GdiObject(OBJ_PEN) {}
 };
 
 struct GdiBitmap;
 
 struct GdiBrush : GdiObject {
-    int style = BS_SOLID;
-    COLORREF colour = 0;
-    int hatch = 0;
-    // Pattern brushes: a copy of the bitmap's pixels (values of `depth`).
-    int pw = 0, ph = 0, depth = 0;
-    std::vector<uint8_t> pattern;
-    GdiBrush() : GdiObject(OBJ_BRUSH) {}
+  int style = BS_SOLID;
+  COLORREF colour = 0;
+  int hatch = 0;
+  // Pattern brushes: a copy of the bitmap's pixels (values of `depth`).
+  int pw = 0, ph = 0, depth = 0;
+  std::vector<uint8_t> pattern;
+  GdiBrush() : GdiObject(OBJ_BRUSH) {}
 };
 
 // Pixels are kept one byte each, top row first, whatever the depth: a 1-bit
 // bitmap holds 0 and 1, a 4-bit one palette indices 0..15.
 struct GdiBitmap : GdiObject {
-    int width = 0, height = 0, depth = 1;
-    std::vector<uint8_t> pixels;
-    HDC selected_in = nullptr;
-    GdiBitmap() : GdiObject(OBJ_BITMAP) {}
+  int width = 0, height = 0, depth = 1;
+  std::vector<uint8_t> pixels;
+  HDC selected_in = nullptr;
+  GdiBitmap() : GdiObject(OBJ_BITMAP) {}
 };
 
 struct GdiPalette : GdiObject {
-    std::vector<PALETTEENTRY> entries;
-    GdiPalette() : GdiObject(OBJ_PAL) {}
+  std::vector<PALETTEENTRY> entries;
+  GdiPalette() : GdiObject(OBJ_PAL) {}
 };
 
 struct GdiFont : GdiObject {
-    LOGFONTA lf{};
-    FontFace* face = nullptr;  // resolved on first use, shared, never freed
-    GdiFont() : GdiObject(OBJ_FONT) {}
+  LOGFONTA lf{};
+  FontFace* face = nullptr;  // resolved on first use, shared, never freed
+  GdiFont() : GdiObject(OBJ_FONT) {}
 };
 
 struct GdiRegion : GdiObject {
-    std::vector<RECT> rects;  // banded
-    GdiRegion() : GdiObject(OBJ_REGION) {}
+  std::vector<RECT> rects;  // banded
+  GdiRegion() : GdiObject(OBJ_REGION) {}
 };
 
 // Object registry: every live object, so that stale or foreign handles are
@@ -89,12 +89,12 @@ RECT rect_normalise(const RECT& r);
 
 // --- Surfaces ---------------------------------------------------------------
 struct Surface {
-    uint8_t* pixels = nullptr;
-    int width = 0, height = 0, stride = 0;
-    int depth = 4;  // 1, 4 or 8
-    bool screen = false;
-    uint8_t mask() const { return depth == 1 ? 1 : depth == 4 ? 0x0F : 0xFF; }
-    uint8_t* row(int y) const { return pixels + size_t(y) * stride; }
+  uint8_t* pixels = nullptr;
+  int width = 0, height = 0, stride = 0;
+  int depth = 4;  // 1, 4 or 8
+  bool screen = false;
+  uint8_t mask() const { return depth == 1 ? 1 : depth == 4 ? 0x0F : 0xFF; }
+  uint8_t* row(int y) const { return pixels + size_t(y) * stride; }
 };
 
 // --- Device contexts ------------------------------------------------------
@@ -104,39 +104,39 @@ enum class DcKind { Screen, Window, Memory, Printer };
 struct PrinterDc;
 
 struct DcState {
-    int rop2 = R2_COPYPEN;
-    int bk_mode = OPAQUE;
-    COLORREF bk_colour = RGB(255, 255, 255);
-    COLORREF text_colour = RGB(0, 0, 0);
-    UINT text_align = 0;
-    POINT brush_org{0, 0};
-    int poly_fill = ALTERNATE;
-    int stretch_mode = BLACKONWHITE;
-    POINT cur_pos{0, 0};
-    int map_mode = MM_TEXT;
-    POINT vp_org{0, 0}, win_org{0, 0};
-    SIZE vp_ext{1, 1}, win_ext{1, 1};
-    HPEN pen = nullptr;
-    HBRUSH brush = nullptr;
-    HFONT font = nullptr;
-    HPALETTE palette = nullptr;
-    HBITMAP bitmap = nullptr;  // memory contexts
-    bool has_clip = false;
-    RectList clip;  // application clip, device coordinates
+  int rop2 = R2_COPYPEN;
+  int bk_mode = OPAQUE;
+  COLORREF bk_colour = RGB(255, 255, 255);
+  COLORREF text_colour = RGB(0, 0, 0);
+  UINT text_align = 0;
+  POINT brush_org{0, 0};
+  int poly_fill = ALTERNATE;
+  int stretch_mode = BLACKONWHITE;
+  POINT cur_pos{0, 0};
+  int map_mode = MM_TEXT;
+  POINT vp_org{0, 0}, win_org{0, 0};
+  SIZE vp_ext{1, 1}, win_ext{1, 1};
+  HPEN pen = nullptr;
+  HBRUSH brush = nullptr;
+  HFONT font = nullptr;
+  HPALETTE palette = nullptr;
+  HBITMAP bitmap = nullptr;  // memory contexts
+  bool has_clip = false;
+  RectList clip;  // application clip, device coordinates
 };
 
 struct HDC__ {
-    uint32_t magic = GDI_DC_MAGIC;
-    DcKind kind = DcKind::Memory;
-    POINT origin{0, 0};  // screen position of device (0, 0)
-    RectList visible;    // window contexts: screen coordinates
-    DcState st;
-    std::vector<DcState> saved;
-    PrinterDc* printer = nullptr;  // printer contexts: the job and its page
-    // Effective clip in surface coordinates, rebuilt when anything changes.
-    bool clip_valid = false;
-    uint32_t clip_screen_serial = 0;
-    RectList eff_clip;
+  uint32_t magic = GDI_DC_MAGIC;
+  DcKind kind = DcKind::Memory;
+  POINT origin{0, 0};  // screen position of device (0, 0)
+  RectList visible;  // window contexts: screen coordinates
+  DcState st;
+  std::vector<DcState> saved;
+  PrinterDc* printer = nullptr;  // printer contexts: the job and its page
+  // Effective clip in surface coordinates, rebuilt when anything changes.
+  bool clip_valid = false;
+  uint32_t clip_screen_serial = 0;
+  RectList eff_clip;
 };
 
 HDC__* gdi_dc(HDC dc);  // NULL for an unknown or stale handle
@@ -175,16 +175,18 @@ uint8_t rop3_pixel(uint8_t table, uint8_t p, uint8_t s, uint8_t d);
 void rop3_row(uint8_t table, const uint8_t* p, const uint8_t* s, uint8_t* d, int n, uint8_t mask);
 
 // --- Painting spans -------------------------------------------------------
-struct Span { int y, x0, x1; };  // surface coordinates, x1 exclusive
+struct Span {
+  int y, x0, x1;
+};  // surface coordinates, x1 exclusive
 // Sorts and merges spans so that every pixel appears once.
 void spans_normalise(std::vector<Span>& spans);
 // What a span is painted with: a solid value, or the context's brush pattern.
 struct Paint {
-    bool pattern = false;
-    uint8_t value = 0;
-    const GdiBrush* brush = nullptr;
-    uint8_t fg = 0, bg = 0;  // 1-bit pattern: 0 -> fg (text colour), 1 -> bg
-    int org_x = 0, org_y = 0;  // surface position of the pattern's origin
+  bool pattern = false;
+  uint8_t value = 0;
+  const GdiBrush* brush = nullptr;
+  uint8_t fg = 0, bg = 0;  // 1-bit pattern: 0 -> fg (text colour), 1 -> bg
+  int org_x = 0, org_y = 0;  // surface position of the pattern's origin
 };
 // A solid pen or brush colour, or a brush, for painting into `dc`. Returns
 // false for a null brush.

@@ -36,8 +36,8 @@ struct PrinterDc {
   int sheet_w = 0, sheet_h = 0, off_x = kMargin, off_y = kMargin;
   ABORTPROC abort_proc = nullptr;
   enum class State { Idle, InDoc, InPage, Cancelled } state = State::Idle;
-  std::string target;        // the file the job writes
-  bool to_command = false;   // the file goes to the printer's command, then away
+  std::string target;  // the file the job writes
+  bool to_command = false;  // the file goes to the printer's command, then away
   std::string title;
   PdfWriter pdf;
   PrintPage page;
@@ -165,7 +165,8 @@ PrinterDc* gdi_printer_open(LPCSTR driver, LPCSTR device_name, LPCSTR, const voi
   p->printer = info;
   short paper = printer_default_paper(), orientation = DMORIENT_PORTRAIT;
   if (dm) {
-    if ((dm->dmFields & DM_PAPERSIZE) && (dm->dmPaperSize == DMPAPER_LETTER || dm->dmPaperSize == DMPAPER_A4))
+    if ((dm->dmFields & DM_PAPERSIZE) &&
+        (dm->dmPaperSize == DMPAPER_LETTER || dm->dmPaperSize == DMPAPER_A4))
       paper = dm->dmPaperSize;
     if ((dm->dmFields & DM_ORIENTATION) && dm->dmOrientation == DMORIENT_LANDSCAPE)
       orientation = DMORIENT_LANDSCAPE;
@@ -231,8 +232,8 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
   } else if (!p->printer.command.empty()) {
     // The command gets the file; it lives in the temporary directory meanwhile.
     const char* tmp = getenv("TMPDIR");
-    p->target = std::string(tmp && *tmp ? tmp : "/tmp") + "/print-" + std::to_string(getpid()) + "-" +
-                std::to_string(g_last_job + 1) + ".pdf";
+    p->target = std::string(tmp && *tmp ? tmp : "/tmp") + "/print-" + std::to_string(getpid()) +
+                "-" + std::to_string(g_last_job + 1) + ".pdf";
     p->to_command = true;
   } else {
     p->target = p->chosen_output.empty() ? default_output(p->title) : p->chosen_output;
@@ -350,7 +351,8 @@ void gdi_printer_rectangle(HDC__* d, const RECT& r, bool ellipse) {
   RECT dr = gdi_lrect_to_srect(d, r);
   // The outline runs inside the shape's rect, as on the screen.
   double inset = op.pen_width / 2;
-  op.rect = RECT{LONG(dr.left + inset), LONG(dr.top + inset), LONG(dr.right - inset), LONG(dr.bottom - inset)};
+  op.rect = RECT{LONG(dr.left + inset), LONG(dr.top + inset), LONG(dr.right - inset),
+                 LONG(dr.bottom - inset)};
   page->ops.push_back(std::move(op));
 }
 
@@ -391,7 +393,8 @@ void gdi_printer_text(HDC__* d, FontFace* face, const LOGFONTA& lf, const char* 
   }
   op.origin = POINT{x, top + m.ascent};
   op.pen = d->st.text_colour;
-  if (src.file) op.font = PrintFont{src.file, src.index, double(src.ppem), src.synth_bold, src.synth_italic};
+  if (src.file)
+    op.font = PrintFont{src.file, src.index, double(src.ppem), src.synth_bold, src.synth_italic};
   op.underline = lf.lfUnderline != 0;
   op.strike_out = lf.lfStrikeOut != 0;
   op.line_width = std::max(1, (m.height - m.internal_leading) / 14);
@@ -414,8 +417,10 @@ int gdi_printer_stretch_dib(HDC__* d, int x, int y, int w, int h, int sx, int sy
   if (!page) return 0;
   // The source rect in the picture's top-down rows (sy counts from the
   // bottom of a bottom-up DIB).
-  long long sx0 = std::min<long long>(sx, (long long)sx + sw), sx1 = std::max<long long>(sx, (long long)sx + sw);
-  long long sy0 = std::min<long long>(sy, (long long)sy + sh), sy1 = std::max<long long>(sy, (long long)sy + sh);
+  long long sx0 = std::min<long long>(sx, (long long)sx + sw),
+            sx1 = std::max<long long>(sx, (long long)sx + sw);
+  long long sy0 = std::min<long long>(sy, (long long)sy + sh),
+            sy1 = std::max<long long>(sy, (long long)sy + sh);
   RECT src = bottom_up ? RECT{LONG(sx0), LONG(dib_h - sy1), LONG(sx1), LONG(dib_h - sy0)}
                        : RECT{LONG(sx0), LONG(sy0), LONG(sx1), LONG(sy1)};
   RECT inside = rect_intersect(src, RECT{0, 0, dib_w, dib_h});
@@ -439,10 +444,12 @@ int gdi_printer_stretch_dib(HDC__* d, int x, int y, int w, int h, int sx, int sy
   op.height = inside.bottom - inside.top;
   if (mirror_x)
     for (int r = 0; r < op.height; ++r)
-      std::reverse(op.pixels.begin() + size_t(r) * op.width, op.pixels.begin() + size_t(r + 1) * op.width);
+      std::reverse(op.pixels.begin() + size_t(r) * op.width,
+                   op.pixels.begin() + size_t(r + 1) * op.width);
   if (mirror_y)
     for (int r = 0; r < op.height / 2; ++r)
-      std::swap_ranges(op.pixels.begin() + size_t(r) * op.width, op.pixels.begin() + size_t(r + 1) * op.width,
+      std::swap_ranges(op.pixels.begin() + size_t(r) * op.width,
+                       op.pixels.begin() + size_t(r + 1) * op.width,
                        op.pixels.begin() + size_t(op.height - 1 - r) * op.width);
   op.rect = place;
   page->ops.push_back(std::move(op));

@@ -32,7 +32,7 @@ struct DEVMODEA {
   BYTE dmDeviceName[CCHDEVICENAME];
   WORD dmSpecVersion;
   WORD dmDriverVersion;
-  WORD dmSize;         // bytes of the public part (sizeof(DEVMODEA))
+  WORD dmSize;  // bytes of the public part (sizeof(DEVMODEA))
   WORD dmDriverExtra;  // bytes of the driver's part that follows it
   DWORD dmFields;
   short dmOrientation;

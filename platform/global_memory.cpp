@@ -144,8 +144,10 @@ void GlobalMemoryStatus(MEMORYSTATUS* status) {
       unsigned long long value = 0;
       if (std::sscanf(line, "%63[^:]: %llu", key, &value) != 2) continue;
       if (!std::strcmp(key, "MemTotal")) total_kb = value;
-      else if (!std::strcmp(key, "MemAvailable")) { avail_kb = value; have_avail = true; }
-      else if (!std::strcmp(key, "MemFree")) free_kb = value;
+      else if (!std::strcmp(key, "MemAvailable")) {
+        avail_kb = value;
+        have_avail = true;
+      } else if (!std::strcmp(key, "MemFree")) free_kb = value;
       else if (!std::strcmp(key, "SwapTotal")) swap_total_kb = value;
       else if (!std::strcmp(key, "SwapFree")) swap_free_kb = value;
     }
@@ -162,7 +164,8 @@ void GlobalMemoryStatus(MEMORYSTATUS* status) {
   // The address space: the process limit when one is set, else the 47-bit user space.
   SIZE_T total_virtual = (SIZE_T)1 << 47;
   struct rlimit lim;
-  if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) total_virtual = (SIZE_T)lim.rlim_cur;
+  if (getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
+    total_virtual = (SIZE_T)lim.rlim_cur;
   status->dwTotalVirtual = total_virtual;
   status->dwAvailVirtual = total_virtual;
 }

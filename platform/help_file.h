@@ -16,7 +16,7 @@ struct HelpTopic {
   long context = 0;
   std::string title;
   std::vector<std::string> keywords;  // as written
-  std::string text;                   // lines joined with '\n'
+  std::string text;  // lines joined with '\n'
 };
 
 struct HelpFile {

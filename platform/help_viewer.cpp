@@ -26,7 +26,7 @@ constexpr int kMargin = 8;
 struct Viewer {
   HWND hwnd = nullptr;
   HelpTopic topic;
-  int scroll = 0;       // pixels scrolled down
+  int scroll = 0;  // pixels scrolled down
   int text_height = 0;  // of the whole topic at the current width
 };
 
@@ -46,7 +46,8 @@ int measure(HDC dc, const Viewer& v, int width, int* title_h) {
   RECT t{0, 0, std::max(1, width - 2 * kMargin), 0};
   DrawTextA(dc, v.topic.title.c_str(), -1, &t, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   RECT b{0, 0, std::max(1, width - 2 * kMargin), 0};
-  DrawTextA(dc, v.topic.text.c_str(), -1, &b, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+  DrawTextA(dc, v.topic.text.c_str(), -1, &b,
+            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
   *title_h = t.bottom - t.top;
   return kMargin + *title_h + line_height(dc) + (b.bottom - b.top) + kMargin;
 }
@@ -62,8 +63,10 @@ void update_bar(Viewer& v) {
   ReleaseDC(v.hwnd, dc);
   int page = std::max(1, (int)cr.bottom);
   v.scroll = std::clamp(v.scroll, 0, std::max(0, v.text_height - page));
-  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, v.text_height - 1), (UINT)page,
-                v.scroll, 0};
+  SCROLLINFO si{sizeof si,  SIF_RANGE | SIF_PAGE | SIF_POS,
+                0,          std::max(0, v.text_height - 1),
+                (UINT)page, v.scroll,
+                0};
   SetScrollInfo(v.hwnd, SB_VERT, &si, TRUE);
 }
 
@@ -106,11 +109,8 @@ LRESULT CALLBACK viewer_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   RECT cr;
   GetClientRect(hwnd, &cr);
   switch (msg) {
-    case WM_PAINT:
-      paint(v);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_PAINT: paint(v); return 0;
+    case WM_ERASEBKGND: return 1;
     case WM_SIZE:
       update_bar(v);
       InvalidateRect(hwnd, nullptr, FALSE);
@@ -121,7 +121,8 @@ LRESULT CALLBACK viewer_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case SB_LINEDOWN: scroll_to(v, v.scroll + line); break;
         case SB_PAGEUP: scroll_to(v, v.scroll - std::max(line, (int)cr.bottom - line)); break;
         case SB_PAGEDOWN: scroll_to(v, v.scroll + std::max(line, (int)cr.bottom - line)); break;
-        case SB_THUMBTRACK: case SB_THUMBPOSITION: scroll_to(v, (short)HIWORD(wp)); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: scroll_to(v, (short)HIWORD(wp)); break;
         case SB_TOP: scroll_to(v, 0); break;
         case SB_BOTTOM: scroll_to(v, v.text_height); break;
         default: break;
@@ -142,11 +143,8 @@ LRESULT CALLBACK viewer_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         default: break;
       }
       return 0;
-    case WM_DESTROY:
-      v.hwnd = nullptr;
-      return 0;
-    default:
-      return DefWindowProcA(hwnd, msg, wp, lp);
+    case WM_DESTROY: v.hwnd = nullptr; return 0;
+    default: return DefWindowProcA(hwnd, msg, wp, lp);
   }
 }
 
@@ -168,9 +166,10 @@ void show(Viewer& v, HWND owner, const HelpTopic& t) {
   if (!IsWindow(v.hwnd)) {
     if (!register_class()) return;
     int w = std::min(480, screen_width()), h = std::min(400, screen_height());
-    int x = std::max(0, screen_width() - w - 16), y = std::min(40, std::max(0, screen_height() - h));
-    v.hwnd = CreateWindowExA(0, kClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_VSCROLL, x, y, w, h,
-                             owner, nullptr, nullptr, nullptr);
+    int x = std::max(0, screen_width() - w - 16),
+        y = std::min(40, std::max(0, screen_height() - h));
+    v.hwnd = CreateWindowExA(0, kClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_VSCROLL, x, y, w,
+                             h, owner, nullptr, nullptr, nullptr);
     if (!v.hwnd) return;
   } else {
     SetWindowTextA(v.hwnd, caption.c_str());
@@ -202,9 +201,7 @@ BOOL WinHelpA(HWND owner, LPCSTR file, UINT command, ULONG_PTR data) {
   const HelpTopic* t = nullptr;
   switch (command) {
     case HELP_CONTEXT:
-    case HELP_CONTEXTPOPUP:
-      t = help.by_context((long)data);
-      break;
+    case HELP_CONTEXTPOPUP: t = help.by_context((long)data); break;
     case HELP_KEY:
     case HELP_PARTIALKEY:
       t = help.by_keyword(data ? (const char*)data : "", command == HELP_PARTIALKEY);
@@ -212,13 +209,9 @@ BOOL WinHelpA(HWND owner, LPCSTR file, UINT command, ULONG_PTR data) {
     case HELP_CONTENTS:
     case HELP_FINDER:
     case HELP_FORCEFILE:
-    case HELP_HELPONHELP:
-      t = help.contents();
-      break;
-    case HELP_SETCONTENTS:
-      return TRUE;  // the contents is always context 1
-    default:
-      return FALSE;
+    case HELP_HELPONHELP: t = help.contents(); break;
+    case HELP_SETCONTENTS: return TRUE;  // the contents is always context 1
+    default: return FALSE;
   }
   if (!t) return FALSE;
   show(v, owner, *t);

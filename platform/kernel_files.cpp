@@ -35,7 +35,9 @@ DWORD last_error_of_errno(int e) {
   switch (e) {
     case ENOENT: return ERROR_FILE_NOT_FOUND;
     case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES: case EPERM: case EROFS: return ERROR_ACCESS_DENIED;
+    case EACCES:
+    case EPERM:
+    case EROFS: return ERROR_ACCESS_DENIED;
     case EEXIST: return ERROR_ALREADY_EXISTS;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
@@ -69,7 +71,8 @@ DWORD attributes_of(const char* path, const char* name, const struct stat& st) {
   // The read-only attribute is a property of the file: no write bit at all,
   // or no write permission for us.
   if ((st.st_mode & 0222) == 0 || access(path, W_OK) != 0) attr |= FILE_ATTRIBUTE_READONLY;
-  if (name[0] == '.' && strcmp(name, ".") != 0 && strcmp(name, "..") != 0) attr |= FILE_ATTRIBUTE_HIDDEN;
+  if (name[0] == '.' && strcmp(name, ".") != 0 && strcmp(name, "..") != 0)
+    attr |= FILE_ATTRIBUTE_HIDDEN;
   if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) attr |= FILE_ATTRIBUTE_SYSTEM;
   return attr;
 }
@@ -90,8 +93,8 @@ bool fill_find_data(const std::string& path, const char* name, WIN32_FIND_DATAA*
 }
 
 struct FindState {
-  DIR* dir = nullptr;       // NULL for a search of one named path
-  std::string dir_path;     // with a trailing '/'
+  DIR* dir = nullptr;  // NULL for a search of one named path
+  std::string dir_path;  // with a trailing '/'
   std::string pattern;
 };
 

@@ -24,7 +24,9 @@ typedef void* HANDLE;
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 
 // 100-nanosecond intervals since 1601-01-01 UTC.
-struct FILETIME { DWORD dwLowDateTime, dwHighDateTime; };
+struct FILETIME {
+  DWORD dwLowDateTime, dwHighDateTime;
+};
 
 struct WIN32_FIND_DATAA {
   DWORD dwFileAttributes;

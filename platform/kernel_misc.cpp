@@ -65,7 +65,8 @@ TickSource platform_set_tick_source(TickSource source) {
 DWORD platform_system_ticks(void) {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (DWORD)((unsigned long long)ts.tv_sec * 1000ull + (unsigned long long)ts.tv_nsec / 1000000ull);
+  return (DWORD)((unsigned long long)ts.tv_sec * 1000ull +
+                 (unsigned long long)ts.tv_nsec / 1000000ull);
 }
 
 DWORD GetTickCount(void) { return g_tick_source ? g_tick_source() : platform_system_ticks(); }
@@ -110,7 +111,8 @@ INT MulDiv(INT a, INT b, INT c) {
   long long num = (long long)a * b;
   long long r = num / c, rem = num % c;
   // Rounds half away from zero.
-  if (2 * (rem < 0 ? -rem : rem) >= (c < 0 ? -(long long)c : c)) r += ((num < 0) != (c < 0)) ? -1 : 1;
+  if (2 * (rem < 0 ? -rem : rem) >= (c < 0 ? -(long long)c : c))
+    r += ((num < 0) != (c < 0)) ? -1 : 1;
   if (r > 0x7FFFFFFFLL || r < -0x7FFFFFFFLL - 1) return -1;
   return (INT)r;
 }

@@ -58,7 +58,7 @@ namespace {
 
 cairo_status_t write_to(void* writer, const unsigned char* data, unsigned length) {
   return static_cast<PdfWriter*>(writer)->write_bytes(data, length) ? CAIRO_STATUS_SUCCESS
-                                                                     : CAIRO_STATUS_WRITE_ERROR;
+                                                                    : CAIRO_STATUS_WRITE_ERROR;
 }
 
 // The mode a new file gets (mkstemp makes its file private).
@@ -70,7 +70,8 @@ mode_t new_file_mode() {
 
 }  // namespace
 
-int PdfWriter::open(const std::string& target, double width_pt, double height_pt, const std::string& title) {
+int PdfWriter::open(const std::string& target, double width_pt, double height_pt,
+                    const std::string& title) {
   abort();
   write_errno_ = 0;
   target_ = target;
@@ -93,7 +94,8 @@ int PdfWriter::open(const std::string& target, double width_pt, double height_pt
     abort();
     return err;
   }
-  if (!title.empty()) cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
+  if (!title.empty())
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
   return 0;
 }
 

@@ -46,10 +46,8 @@ void fill_and_stroke(cairo_t* cr, const PrintOp& op) {
   if (op.filled) {
     set_colour(cr, op.fill);
     cairo_set_fill_rule(cr, op.winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    if (op.pen_width > 0)
-      cairo_fill_preserve(cr);
-    else
-      cairo_fill(cr);
+    if (op.pen_width > 0) cairo_fill_preserve(cr);
+    else cairo_fill(cr);
   }
   if (op.pen_width > 0) {
     stroke_style(cr, op);
@@ -104,7 +102,9 @@ void draw_text(cairo_t* cr, const PrintOp& op) {
   for (size_t i = 0; i < op.text.size(); ++i) {
     unsigned char ch = (unsigned char)op.text[i];
     std::string one = cp1252_to_utf8(std::string_view(op.text).substr(i, 1));
-    unsigned long index = ft ? FT_Get_Char_Index(ft, font_cp1252_to_unicode(ch) ? font_cp1252_to_unicode(ch) : ch) : 0;
+    unsigned long index =
+        ft ? FT_Get_Char_Index(ft, font_cp1252_to_unicode(ch) ? font_cp1252_to_unicode(ch) : ch)
+           : 0;
     glyphs.push_back(cairo_glyph_t{index, x, double(op.origin.y)});
     clusters.push_back(cairo_text_cluster_t{int(one.size()), 1});
     utf8 += one;
@@ -159,19 +159,22 @@ void print_page_draw(const PrintPage& page, _cairo* cr) {
       case PrintOp::Lines:
         if (op.points.size() < 2 || op.pen_width <= 0) break;
         cairo_move_to(cr, op.points[0].x, op.points[0].y);
-        for (size_t i = 1; i < op.points.size(); ++i) cairo_line_to(cr, op.points[i].x, op.points[i].y);
+        for (size_t i = 1; i < op.points.size(); ++i)
+          cairo_line_to(cr, op.points[i].x, op.points[i].y);
         stroke_style(cr, op);
         cairo_stroke(cr);
         break;
       case PrintOp::Polygon:
         if (op.points.size() < 2) break;
         cairo_move_to(cr, op.points[0].x, op.points[0].y);
-        for (size_t i = 1; i < op.points.size(); ++i) cairo_line_to(cr, op.points[i].x, op.points[i].y);
+        for (size_t i = 1; i < op.points.size(); ++i)
+          cairo_line_to(cr, op.points[i].x, op.points[i].y);
         cairo_close_path(cr);
         fill_and_stroke(cr, op);
         break;
       case PrintOp::Rect:
-        cairo_rectangle(cr, op.rect.left, op.rect.top, op.rect.right - op.rect.left, op.rect.bottom - op.rect.top);
+        cairo_rectangle(cr, op.rect.left, op.rect.top, op.rect.right - op.rect.left,
+                        op.rect.bottom - op.rect.top);
         fill_and_stroke(cr, op);
         break;
       case PrintOp::Ellipse: {
@@ -195,7 +198,9 @@ void print_page_draw(const PrintPage& page, _cairo* cr) {
 std::vector<std::string> print_page_describe(const PrintPage& page) {
   std::vector<std::string> out;
   auto pt = [](const POINT& p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
-  auto rc = [&](const RECT& r) { return pt(POINT{r.left, r.top}) + " " + pt(POINT{r.right, r.bottom}); };
+  auto rc = [&](const RECT& r) {
+    return pt(POINT{r.left, r.top}) + " " + pt(POINT{r.right, r.bottom});
+  };
   for (const PrintOp& op : page.ops) {
     std::string s;
     switch (op.kind) {
@@ -208,7 +213,8 @@ std::vector<std::string> print_page_describe(const PrintPage& page) {
       case PrintOp::Ellipse: s = "ellipse " + rc(op.rect); break;
       case PrintOp::Text: s = "text " + pt(op.origin) + " '" + op.text + "'"; break;
       case PrintOp::Image:
-        s = "image " + rc(op.rect) + " " + std::to_string(op.width) + "x" + std::to_string(op.height);
+        s = "image " + rc(op.rect) + " " + std::to_string(op.width) + "x" +
+            std::to_string(op.height);
         break;
     }
     out.push_back(s);
@@ -216,7 +222,8 @@ std::vector<std::string> print_page_describe(const PrintPage& page) {
   return out;
 }
 
-std::vector<uint32_t> print_page_render(const PrintPage& page, double scale, int* width, int* height) {
+std::vector<uint32_t> print_page_render(const PrintPage& page, double scale, int* width,
+                                        int* height) {
   int w = int(std::ceil(page.width * scale)), h = int(std::ceil(page.height * scale));
   *width = *height = 0;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);

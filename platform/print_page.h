@@ -11,7 +11,7 @@
 struct PrintFont {
   std::string file;  // the font file and face index the screen's font came from
   int index = 0;
-  double size = 0;   // em size in device units
+  double size = 0;  // em size in device units
   bool bold = false, italic = false;  // synthesised
 };
 
@@ -41,8 +41,8 @@ struct PrintOp {
 };
 
 struct PrintPage {
-  int number = 0;               // 1 for the job's first page
-  int width = 0, height = 0;    // the whole sheet, device units
+  int number = 0;  // 1 for the job's first page
+  int width = 0, height = 0;  // the whole sheet, device units
   int offset_x = 0, offset_y = 0;  // the printable area's place on it
   int dpi = 300;
   std::vector<PrintOp> ops;
@@ -57,4 +57,5 @@ void print_page_draw(const PrintPage& page, _cairo* cr);
 std::vector<std::string> print_page_describe(const PrintPage& page);
 // The page painted at `scale` pixels per device unit: 0x00RRGGBB, top row
 // first; empty when cairo cannot make the image.
-std::vector<uint32_t> print_page_render(const PrintPage& page, double scale, int* width, int* height);
+std::vector<uint32_t> print_page_render(const PrintPage& page, double scale, int* width,
+                                        int* height);

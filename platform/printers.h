@@ -10,9 +10,9 @@
 #include <vector>
 
 struct PrinterInfo {
-  std::string name;    // device name
+  std::string name;  // device name
   std::string driver;  // "PDF"
-  std::string port;    // "FILE:" or "PIPE:"
+  std::string port;  // "FILE:" or "PIPE:"
   std::vector<std::string> command;  // empty for the PDF printer
 };
 

@@ -30,7 +30,8 @@ std::string default_profile_dir() {
 
 std::string profile_path(const char* file) {
   std::string name = file ? file : "";
-  std::string path = name.find('/') != std::string::npos ? name : std::string(platform_profile_dir()) + "/" + name;
+  std::string path =
+      name.find('/') != std::string::npos ? name : std::string(platform_profile_dir()) + "/" + name;
   char found[4096];
   if (platform_find_nocase(path.c_str(), found, sizeof found)) return found;
   return path;
@@ -48,7 +49,7 @@ namespace {
 struct Line {
   std::string text;
   enum Kind { other, section, entry } kind = other;
-  std::string name;   // section name or key
+  std::string name;  // section name or key
   std::string value;  // entry value (trimmed, quotes removed)
 };
 }  // namespace
@@ -76,7 +77,8 @@ Line parse_line(const std::string& text) {
   l.kind = Line::entry;
   l.name = trim(t.substr(0, eq));
   l.value = trim(t.substr(eq + 1));
-  if (l.value.size() >= 2 && (l.value[0] == '"' || l.value[0] == '\'') && l.value.back() == l.value[0])
+  if (l.value.size() >= 2 && (l.value[0] == '"' || l.value[0] == '\'') &&
+      l.value.back() == l.value[0])
     l.value = l.value.substr(1, l.value.size() - 2);
   return l;
 }
@@ -110,7 +112,8 @@ bool load(const std::string& path, Profile* p) {
 // Index of the first header of the section, or -1.
 long find_section(const Profile& p, const char* section) {
   for (size_t i = 0; i < p.lines.size(); ++i)
-    if (p.lines[i].kind == Line::section && strcasecmp(p.lines[i].name.c_str(), section) == 0) return (long)i;
+    if (p.lines[i].kind == Line::section && strcasecmp(p.lines[i].name.c_str(), section) == 0)
+      return (long)i;
   return -1;
 }
 
@@ -125,7 +128,8 @@ long find_key(const Profile& p, long header, const char* key) {
   if (header < 0) return -1;
   size_t end = section_end(p, (size_t)header);
   for (size_t i = (size_t)header + 1; i < end; ++i)
-    if (p.lines[i].kind == Line::entry && strcasecmp(p.lines[i].name.c_str(), key) == 0) return (long)i;
+    if (p.lines[i].kind == Line::entry && strcasecmp(p.lines[i].name.c_str(), key) == 0)
+      return (long)i;
   return -1;
 }
 
@@ -206,7 +210,8 @@ const char* platform_profile_dir(void) {
   return current.c_str();
 }
 
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, DWORD size, LPCSTR file) {
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, DWORD size,
+                               LPCSTR file) {
   if (!buf || size == 0) return 0;
   buf[0] = 0;
   if (!file) {

@@ -14,7 +14,8 @@
 // section NULL: the names of all sections; key NULL: the keys of the section;
 // each name ends in NUL and the list in a second NUL; a list that does not
 // fit is cut and size - 2 returned. A missing key gives the default (NULL = "").
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, DWORD size, LPCSTR file);
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, DWORD size,
+                               LPCSTR file);
 // The value read as a decimal number (leading blanks, a sign, digits up to
 // the first other character); the default when the key is missing.
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT def, LPCSTR file);

@@ -14,7 +14,9 @@ constexpr int SCREEN_COLOURS = 16;
 // Size of the palette table a backend may index with any pixel byte.
 constexpr int SCREEN_PALETTE_ENTRIES = 256;
 
-struct ScreenRGB { uint8_t r, g, b; };
+struct ScreenRGB {
+  uint8_t r, g, b;
+};
 
 int screen_width();
 int screen_height();

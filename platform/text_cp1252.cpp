@@ -39,7 +39,11 @@ char unicode_to_byte(uint32_t c) {
 // the bytes there are not a valid, shortest-form sequence.
 uint32_t decode_utf8(std::string_view text, size_t i, size_t* len) {
   unsigned char b = (unsigned char)text[i];
-  int n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+  int n = b < 0x80             ? 1
+          : (b & 0xE0) == 0xC0 ? 2
+          : (b & 0xF0) == 0xE0 ? 3
+          : (b & 0xF8) == 0xF0 ? 4
+                               : 0;
   *len = 0;
   if (!n || i + n > text.size()) return 0;
   uint32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);

@@ -13,10 +13,10 @@ struct Caret {
   HWND hwnd = nullptr;
   POINT pos{0, 0};
   SIZE size{0, 0};
-  int hide = 1;          // created hidden: shown when ShowCaret brings this to 0
-  bool drawn = false;    // inverted on the screen now
+  int hide = 1;  // created hidden: shown when ShowCaret brings this to 0
+  bool drawn = false;  // inverted on the screen now
   bool phase_on = true;  // blink phase
-  int suspended = 0;     // paint or scroll of its window in progress
+  int suspended = 0;  // paint or scroll of its window in progress
   DWORD phase_time = 0;
   UINT blink_ms = 530;
 };

@@ -16,11 +16,13 @@ std::vector<std::unique_ptr<UserClass>>& classes() {
 }
 ATOM next_atom = 0xC000;
 
-bool valid_name(LPCSTR name) { return name && (!IS_INTRESOURCE(name) || LOWORD((uintptr_t)name) != 0); }
+bool valid_name(LPCSTR name) {
+  return name && (!IS_INTRESOURCE(name) || LOWORD((uintptr_t)name) != 0);
+}
 
 ATOM register_class(UINT style, WNDPROC proc, int cls_extra, int wnd_extra, HINSTANCE instance,
-                    HICON icon, HICON icon_small, HCURSOR cursor, HBRUSH background,
-                    LPCSTR menu, LPCSTR name) {
+                    HICON icon, HICON icon_small, HCURSOR cursor, HBRUSH background, LPCSTR menu,
+                    LPCSTR name) {
   if (!proc || !valid_name(name) || IS_INTRESOURCE(name) || cls_extra < 0 || wnd_extra < 0 ||
       cls_extra > 40 * 1024 || wnd_extra > 40 * 1024)
     return 0;
@@ -140,7 +142,9 @@ ULONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     case GCL_HBRBACKGROUND: c->background = (HBRUSH)value; break;
     case GCL_HCURSOR: c->cursor = (HCURSOR)value; break;
     case GCL_HICON: c->icon = (HICON)value; break;
-    case GCL_WNDPROC: if (value) c->proc = (WNDPROC)value; break;
+    case GCL_WNDPROC:
+      if (value) c->proc = (WNDPROC)value;
+      break;
     case GCL_STYLE: c->style = (UINT)value; break;
     default: return 0;
   }

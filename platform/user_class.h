@@ -15,8 +15,14 @@ ULONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value);
 
 inline ATOM RegisterClass(const WNDCLASSA* wc) { return RegisterClassA(wc); }
 inline ATOM RegisterClassEx(const WNDCLASSEXA* wc) { return RegisterClassExA(wc); }
-inline BOOL UnregisterClass(LPCSTR name, HINSTANCE instance) { return UnregisterClassA(name, instance); }
-inline int GetClassName(HWND hwnd, LPSTR buffer, int size) { return GetClassNameA(hwnd, buffer, size); }
+inline BOOL UnregisterClass(LPCSTR name, HINSTANCE instance) {
+  return UnregisterClassA(name, instance);
+}
+inline int GetClassName(HWND hwnd, LPSTR buffer, int size) {
+  return GetClassNameA(hwnd, buffer, size);
+}
 inline DWORD GetClassLong(HWND hwnd, int index) { return GetClassLongA(hwnd, index); }
 inline ULONG_PTR GetClassLongPtr(HWND hwnd, int index) { return GetClassLongPtrA(hwnd, index); }
-inline ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR v) { return SetClassLongPtrA(hwnd, index, v); }
+inline ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR v) {
+  return SetClassLongPtrA(hwnd, index, v);
+}

@@ -33,9 +33,9 @@ struct ClipState {
   bool open = false;
   HWND opener = nullptr;
   HWND owner = nullptr;
-  bool emptied = false;    // EmptyClipboard in the current open
+  bool emptied = false;  // EmptyClipboard in the current open
   bool published = false;  // we own the system clipboard with the store
-  bool foreign = false;    // the store holds another program's text
+  bool foreign = false;  // the store holds another program's text
   std::string foreign_text;
   std::vector<Entry> entries;
   std::vector<std::string> names;  // registered formats from 0xC000
@@ -47,10 +47,8 @@ ClipState& cs() {
 }
 
 void free_data(const Entry& e) {
-  if (e.format == CF_BITMAP)
-    DeleteObject(static_cast<HBITMAP>(e.data));
-  else
-    GlobalFree(e.data);
+  if (e.format == CF_BITMAP) DeleteObject(static_cast<HBITMAP>(e.data));
+  else GlobalFree(e.data);
 }
 
 void free_all() {

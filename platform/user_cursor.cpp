@@ -42,11 +42,14 @@ std::string resource_key(LPCSTR name) {
   return name ? std::string(name) : std::string();
 }
 
-struct StdShape { int id; int hot_x, hot_y; };
+struct StdShape {
+  int id;
+  int hot_x, hot_y;
+};
 constexpr StdShape std_shapes[] = {
-  {32512, 0, 0},   {32513, 16, 16}, {32514, 16, 16}, {32515, 16, 16}, {32516, 16, 0},
-  {32640, 16, 16}, {32641, 16, 16}, {32642, 16, 16}, {32643, 16, 16}, {32644, 16, 16},
-  {32645, 16, 16}, {32646, 16, 16}, {32648, 16, 16}, {32650, 0, 0},   {32651, 0, 0},
+    {32512, 0, 0},   {32513, 16, 16}, {32514, 16, 16}, {32515, 16, 16}, {32516, 16, 0},
+    {32640, 16, 16}, {32641, 16, 16}, {32642, 16, 16}, {32643, 16, 16}, {32644, 16, 16},
+    {32645, 16, 16}, {32646, 16, 16}, {32648, 16, 16}, {32650, 0, 0},   {32651, 0, 0},
 };
 
 HCURSOR make_own(int hot_x, int hot_y, int width, int height, const void* and_mask,
@@ -60,8 +63,10 @@ HCURSOR make_own(int hot_x, int hot_y, int width, int height, const void* and_ma
   img->hot_x = std::clamp(hot_x, 0, width - 1);
   img->hot_y = std::clamp(hot_y, 0, height - 1);
   size_t stride = (size_t)((width + 15) / 16 * 2);
-  img->and_mask.assign((const uint8_t*)and_mask, (const uint8_t*)and_mask + stride * (size_t)height);
-  img->xor_mask.assign((const uint8_t*)xor_mask, (const uint8_t*)xor_mask + stride * (size_t)height);
+  img->and_mask.assign((const uint8_t*)and_mask,
+                       (const uint8_t*)and_mask + stride * (size_t)height);
+  img->xor_mask.assign((const uint8_t*)xor_mask,
+                       (const uint8_t*)xor_mask + stride * (size_t)height);
   HCURSOR h = (HCURSOR)img.get();
   cs().live.insert(img.get());
   cs().own.push_back(std::move(img));
@@ -97,9 +102,8 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
   return user_load_cursor_resource(instance, name);
 }
 
-void user_register_cursor_resource(HINSTANCE instance, LPCSTR name, int hot_x, int hot_y,
-                                   int width, int height, const void* and_mask,
-                                   const void* xor_mask) {
+void user_register_cursor_resource(HINSTANCE instance, LPCSTR name, int hot_x, int hot_y, int width,
+                                   int height, const void* and_mask, const void* xor_mask) {
   HCURSOR c = make_own(hot_x, hot_y, width, height, and_mask, xor_mask);
   if (!c) return;
   std::string key = resource_key(name);
@@ -127,9 +131,10 @@ BOOL DestroyCursor(HCURSOR cursor) {
     s.serial++;
   }
   s.live.erase(img);
-  s.own.erase(std::remove_if(s.own.begin(), s.own.end(),
-                             [img](const std::unique_ptr<UserCursorImage>& p) { return p.get() == img; }),
-              s.own.end());
+  s.own.erase(
+      std::remove_if(s.own.begin(), s.own.end(),
+                     [img](const std::unique_ptr<UserCursorImage>& p) { return p.get() == img; }),
+      s.own.end());
   return TRUE;
 }
 

@@ -29,12 +29,11 @@ bool user_cursor_clip(RECT* out);
 // Program cursors by resource name: the program registers the masks of the
 // cursors it names ("MOVECUR" ...) before loading them with LoadCursorA.
 // Replaces an earlier registration of the same name (compared without case).
-void user_register_cursor_resource(HINSTANCE instance, LPCSTR name, int hot_x, int hot_y,
-                                   int width, int height, const void* and_mask,
-                                   const void* xor_mask);
+void user_register_cursor_resource(HINSTANCE instance, LPCSTR name, int hot_x, int hot_y, int width,
+                                   int height, const void* and_mask, const void* xor_mask);
 
 struct UserCursorImage {
-  int standard;           // the IDC_ number of a standard shape, 0 for the program's own
+  int standard;  // the IDC_ number of a standard shape, 0 for the program's own
   int width, height;
   int hot_x, hot_y;
   std::vector<uint8_t> and_mask, xor_mask;  // as CreateCursor takes them

@@ -37,22 +37,16 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCCALCSIZE:
       if (lp) user_nc_calc(w, (RECT*)lp);
       return 0;
-    case WM_NCHITTEST:
-      return user_nc_hittest(w, POINT{(short)LOWORD(lp), (short)HIWORD(lp)});
-    case WM_NCPAINT:
-      user_nc_paint(w);
-      return 0;
+    case WM_NCHITTEST: return user_nc_hittest(w, POINT{(short)LOWORD(lp), (short)HIWORD(lp)});
+    case WM_NCPAINT: user_nc_paint(w); return 0;
     case WM_NCACTIVATE:
       w->nc_active = wp != 0;
       if (user_is_visible(w)) user_nc_paint(w);
       return TRUE;
     case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK:
-      return user_nc_button(w, msg, wp, lp);
-    case WM_SYSCOMMAND:
-      return user_syscommand(w, wp, lp);
-    case WM_SETCURSOR:
-      return user_nc_setcursor(w, wp, lp);
+    case WM_NCLBUTTONDBLCLK: return user_nc_button(w, msg, wp, lp);
+    case WM_SYSCOMMAND: return user_syscommand(w, wp, lp);
+    case WM_SETCURSOR: return user_nc_setcursor(w, wp, lp);
     case WM_MOUSEACTIVATE:
       if (user_is_child(w)) {
         LRESULT r = user_send(w->parent, WM_MOUSEACTIVATE, wp, lp);
@@ -71,11 +65,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
       }
       return 0;
-    case WM_CLOSE:
-      DestroyWindow(hwnd);
-      return 0;
-    case WM_QUERYENDSESSION:
-      return TRUE;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_QUERYENDSESSION: return TRUE;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(hwnd, &ps);
@@ -99,8 +90,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (!(w = user_wnd(hwnd))) return 0;
       }
       if (!(pos->flags & SWP_NOSIZE)) {
-        WPARAM kind = (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
-                      : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+        WPARAM kind = (w->style & WS_MINIMIZE)   ? SIZE_MINIMIZED
+                      : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                                 : SIZE_RESTORED;
         user_send(w, WM_SIZE, kind,
                   MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
       }
@@ -117,8 +109,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       ((char*)lp)[n] = 0;
       return (LRESULT)n;
     }
-    case WM_GETTEXTLENGTH:
-      return (LRESULT)w->text.size();
+    case WM_GETTEXTLENGTH: return (LRESULT)w->text.size();
     case WM_CANCELMODE:
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;
@@ -146,7 +137,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (user_is_child(w)) return user_send(w->parent, msg, wp, lp);
       return 0;
     case WM_GETMINMAXINFO:
-    default:
-      return 0;
+    default: return 0;
   }
 }

@@ -60,8 +60,7 @@ HWND first_tab_item(HWND dlg) { return GetNextDlgTabItem(dlg, nullptr, FALSE); }
 
 void restore_focus(HWND dlg, DialogRecord* d) {
   HWND f = d->last_focus;
-  if (!f || !IsWindow(f) || !IsChild(dlg, f) || !IsWindowEnabled(f))
-    f = first_tab_item(dlg);
+  if (!f || !IsWindow(f) || !IsChild(dlg, f) || !IsWindowEnabled(f)) f = first_tab_item(dlg);
   if (f) SetFocus(f);
 }
 
@@ -93,9 +92,7 @@ LRESULT default_dialog(HWND h, DialogRecord* d, UINT msg, WPARAM wp, LPARAM lp) 
       SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)cancel);
       return 0;
     }
-    case WM_SETFOCUS:
-      restore_focus(h, d);
-      return 0;
+    case WM_SETFOCUS: restore_focus(h, d); return 0;
     case WM_ACTIVATE:
       if (LOWORD(wp) == WA_INACTIVE) {
         HWND f = GetFocus();
@@ -112,17 +109,11 @@ LRESULT default_dialog(HWND h, DialogRecord* d, UINT msg, WPARAM wp, LPARAM lp) 
       if (to && IsChild(h, to)) dlg_focus_control(to);
       return 0;
     }
-    case DM_GETDEFID:
-      return d->def_id ? MAKELONG(d->def_id, DC_HASDEFID) : 0;
-    case DM_SETDEFID:
-      set_def_id(h, d, (int)wp);
-      return TRUE;
-    case WM_GETFONT:
-      return (LRESULT)d->font;
-    case WM_GETDLGCODE:
-      return 0;
-    default:
-      return DefWindowProcA(h, msg, wp, lp);
+    case DM_GETDEFID: return d->def_id ? MAKELONG(d->def_id, DC_HASDEFID) : 0;
+    case DM_SETDEFID: set_def_id(h, d, (int)wp); return TRUE;
+    case WM_GETFONT: return (LRESULT)d->font;
+    case WM_GETDLGCODE: return 0;
+    default: return DefWindowProcA(h, msg, wp, lp);
   }
 }
 
@@ -138,8 +129,9 @@ HFONT make_font(const DlgSpec& spec) {
   int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
   if (dc) DeleteDC(dc);
   int height = -((spec.point_size ? spec.point_size : 8) * dpi / 72);
-  return CreateFontA(height, 0, 0, 0, weight, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                     PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS, spec.face.c_str());
+  return CreateFontA(height, 0, 0, 0, weight, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS,
+                     spec.face.c_str());
 }
 
 RECT unit_rect(SIZE base, int x, int y, int cx, int cy) {
@@ -194,8 +186,8 @@ HWND create_from_spec(HINSTANCE inst, const DlgSpec& spec, HWND owner, DLGPROC p
   if (!(style & WS_CHILD) && owner) parent = GetAncestor(owner, GA_ROOT);
   POINT at = dialog_place(spec, parent, base, ww, wh);
   if (style & WS_CHILD && owner) ScreenToClient(owner, &at);
-  HWND dlg = CreateWindowExA(ex, cls, spec.title.c_str(), style, at.x, at.y, ww, wh, parent, nullptr,
-                             inst, nullptr);
+  HWND dlg = CreateWindowExA(ex, cls, spec.title.c_str(), style, at.x, at.y, ww, wh, parent,
+                             nullptr, inst, nullptr);
   if (!dlg) {
     if (font) DeleteObject(font);
     return nullptr;
@@ -211,9 +203,9 @@ HWND create_from_spec(HINSTANCE inst, const DlgSpec& spec, HWND owner, DLGPROC p
   for (const DlgItemSpec& it : spec.items) {
     RECT r = unit_rect(base, it.x, it.y, it.cx, it.cy);
     const void* data = it.data.empty() ? nullptr : it.data.data();
-    HWND c = CreateWindowExA(it.ex_style, it.class_name.c_str(), it.title.c_str(), it.style | WS_CHILD,
-                             r.left, r.top, r.right - r.left, r.bottom - r.top, dlg,
-                             (HMENU)(UINT_PTR)it.id, inst, (LPVOID)data);
+    HWND c = CreateWindowExA(it.ex_style, it.class_name.c_str(), it.title.c_str(),
+                             it.style | WS_CHILD, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                             dlg, (HMENU)(UINT_PTR)it.id, inst, (LPVOID)data);
     if (!c || !IsWindow(dlg)) {
       if (IsWindow(dlg)) DestroyWindow(dlg);
       warn("a control could not be made");
@@ -230,11 +222,13 @@ HWND create_from_spec(HINSTANCE inst, const DlgSpec& spec, HWND owner, DLGPROC p
     first = first_tab_item(dlg);
     if (first) dlg_focus_control(first);
   }
-  if ((spec.style & WS_VISIBLE) && IsWindow(dlg) && !dlg_record(dlg)->ended) ShowWindow(dlg, SW_SHOW);
+  if ((spec.style & WS_VISIBLE) && IsWindow(dlg) && !dlg_record(dlg)->ended)
+    ShowWindow(dlg, SW_SHOW);
   return IsWindow(dlg) ? dlg : nullptr;
 }
 
-HWND create_dialog(HINSTANCE inst, const void* tpl, size_t size, HWND owner, DLGPROC proc, LPARAM param) {
+HWND create_dialog(HINSTANCE inst, const void* tpl, size_t size, HWND owner, DLGPROC proc,
+                   LPARAM param) {
   DlgSpec spec;
   std::string why;
   if (!dlg_parse_template(tpl, size, &spec, &why)) {
@@ -268,7 +262,8 @@ void dlg_show_default(HWND dlg, HWND button) {
     if (!is_push_button(c)) continue;
     LRESULT code = SendMessageA(c, WM_GETDLGCODE, 0, 0);
     bool is_def = code & DLGC_DEFPUSHBUTTON;
-    if (is_def != (c == target)) SendMessageA(c, BM_SETSTYLE, c == target ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    if (is_def != (c == target))
+      SendMessageA(c, BM_SETSTYLE, c == target ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
   }
 }
 
@@ -314,7 +309,8 @@ HWND user_create_dialog(HINSTANCE inst, const void* tpl, size_t size, HWND owner
   return create_dialog(inst, tpl, size, owner, proc, param);
 }
 
-HWND CreateDialogIndirectParamA(HINSTANCE inst, LPCDLGTEMPLATEA tpl, HWND owner, DLGPROC proc, LPARAM param) {
+HWND CreateDialogIndirectParamA(HINSTANCE inst, LPCDLGTEMPLATEA tpl, HWND owner, DLGPROC proc,
+                                LPARAM param) {
   size_t n = template_bytes(tpl);
   if (!n) {
     warn("the template lies in no global block");
@@ -363,7 +359,8 @@ INT_PTR user_dialog_box(HINSTANCE inst, const void* tpl, size_t size, HWND owner
       // Nothing can ever answer (no display, no test driver, or the program
       // quits): the dialog is cancelled.
       if ((d = dlg_record(dlg)) && !d->ended)
-        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dlg, IDCANCEL));
+        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     (LPARAM)GetDlgItem(dlg, IDCANCEL));
       break;
     }
   }
@@ -381,7 +378,8 @@ INT_PTR user_dialog_box(HINSTANCE inst, const void* tpl, size_t size, HWND owner
   return result;
 }
 
-INT_PTR DialogBoxIndirectParamA(HINSTANCE inst, LPCDLGTEMPLATEA tpl, HWND owner, DLGPROC proc, LPARAM param) {
+INT_PTR DialogBoxIndirectParamA(HINSTANCE inst, LPCDLGTEMPLATEA tpl, HWND owner, DLGPROC proc,
+                                LPARAM param) {
   size_t n = template_bytes(tpl);
   if (!n) {
     warn("the template lies in no global block");
@@ -477,7 +475,9 @@ BOOL CheckDlgButton(HWND dlg, int id, UINT state) {
   return TRUE;
 }
 
-UINT IsDlgButtonChecked(HWND dlg, int id) { return (UINT)SendDlgItemMessageA(dlg, id, BM_GETCHECK, 0, 0); }
+UINT IsDlgButtonChecked(HWND dlg, int id) {
+  return (UINT)SendDlgItemMessageA(dlg, id, BM_GETCHECK, 0, 0);
+}
 
 BOOL CheckRadioButton(HWND dlg, int first_id, int last_id, int check_id) {
   BOOL any = FALSE;

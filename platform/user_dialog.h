@@ -10,7 +10,7 @@
 
 typedef intptr_t INT_PTR;
 typedef uint16_t WCHAR;
-typedef INT_PTR (CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
 // The fixed heads of a template. Both are packed to 2 bytes, as in the
 // template's byte layout; what follows each is read from the bytes.
@@ -32,7 +32,11 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEA;
 typedef LPCDLGTEMPLATEA LPCDLGTEMPLATE;
 
 // Window words of a dialog window.
-enum { DWLP_MSGRESULT = 0, DWLP_DLGPROC = (int)sizeof(LRESULT), DWLP_USER = 2 * (int)sizeof(LRESULT) };
+enum {
+  DWLP_MSGRESULT = 0,
+  DWLP_DLGPROC = (int)sizeof(LRESULT),
+  DWLP_USER = 2 * (int)sizeof(LRESULT)
+};
 enum { DWL_MSGRESULT = DWLP_MSGRESULT, DWL_DLGPROC = DWLP_DLGPROC, DWL_USER = DWLP_USER };
 #define DLGWINDOWEXTRA 30
 

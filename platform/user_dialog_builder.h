@@ -10,8 +10,14 @@
 #include "platform/user_dialog.h"
 
 // Predefined control classes of a template.
-enum : WORD { DLG_BUTTON = 0x80, DLG_EDIT = 0x81, DLG_STATIC = 0x82, DLG_LISTBOX = 0x83,
-              DLG_SCROLLBAR = 0x84, DLG_COMBOBOX = 0x85 };
+enum : WORD {
+  DLG_BUTTON = 0x80,
+  DLG_EDIT = 0x81,
+  DLG_STATIC = 0x82,
+  DLG_LISTBOX = 0x83,
+  DLG_SCROLLBAR = 0x84,
+  DLG_COMBOBOX = 0x85
+};
 
 class DialogTemplateBuilder {
  public:

@@ -3,10 +3,10 @@
 #include "platform/user_dialog.h"
 
 struct DialogRecord {
-  HFONT font = nullptr;     // the template's font (NULL: the system font)
+  HFONT font = nullptr;  // the template's font (NULL: the system font)
   bool owns_font = false;
-  SIZE base{8, 16};         // average character width and height of the font
-  int def_id = 0;           // DM_SETDEFID; 0 = none
+  SIZE base{8, 16};  // average character width and height of the font
+  int def_id = 0;  // DM_SETDEFID; 0 = none
   HWND last_focus = nullptr;
   bool modal = false;
   bool ended = false;

@@ -12,5 +12,9 @@ inline INT_PTR DialogBoxParam(HINSTANCE i, LPCSTR n, HWND o, DLGPROC p, LPARAM l
 inline HWND CreateDialogParam(HINSTANCE i, LPCSTR n, HWND o, DLGPROC p, LPARAM l) {
   return CreateDialogParamA(i, n, o, p, l);
 }
-inline INT_PTR DialogBox(HINSTANCE i, LPCSTR n, HWND o, DLGPROC p) { return DialogBoxParamA(i, n, o, p, 0); }
-inline HWND CreateDialog(HINSTANCE i, LPCSTR n, HWND o, DLGPROC p) { return CreateDialogParamA(i, n, o, p, 0); }
+inline INT_PTR DialogBox(HINSTANCE i, LPCSTR n, HWND o, DLGPROC p) {
+  return DialogBoxParamA(i, n, o, p, 0);
+}
+inline HWND CreateDialog(HINSTANCE i, LPCSTR n, HWND o, DLGPROC p) {
+  return CreateDialogParamA(i, n, o, p, 0);
+}

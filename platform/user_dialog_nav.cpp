@@ -37,7 +37,9 @@ HWND step(const std::vector<HWND>& list, HWND from, bool previous, bool (*ok)(HW
   return nullptr;
 }
 
-LRESULT dlg_code_of(HWND h, MSG* m) { return h ? SendMessageA(h, WM_GETDLGCODE, m ? m->wParam : 0, (LPARAM)m) : 0; }
+LRESULT dlg_code_of(HWND h, MSG* m) {
+  return h ? SendMessageA(h, WM_GETDLGCODE, m ? m->wParam : 0, (LPARAM)m) : 0;
+}
 
 void press_default(HWND dlg) {
   HWND focus = GetFocus();
@@ -70,7 +72,10 @@ bool key_down(HWND dlg, MSG* m) {
       if (next) dlg_focus_control(next);
       return true;
     }
-    case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN: {
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: {
       if (code & DLGC_WANTARROWS) return false;
       if (!current) return true;
       bool back = m->wParam == VK_LEFT || m->wParam == VK_UP;
@@ -83,14 +88,12 @@ bool key_down(HWND dlg, MSG* m) {
       }
       return true;
     }
-    case VK_RETURN:
-      press_default(dlg);
-      return true;
+    case VK_RETURN: press_default(dlg); return true;
     case VK_ESCAPE:
-      SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dlg, IDCANCEL));
+      SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                   (LPARAM)GetDlgItem(dlg, IDCANCEL));
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -107,7 +110,8 @@ HWND dlg_direct_child(HWND dlg, HWND hwnd) {
 
 void dlg_focus_control(HWND ctl) {
   SetFocus(ctl);
-  if (GetFocus() == ctl && (dlg_code_of(ctl, nullptr) & DLGC_HASSETSEL)) SendMessageA(ctl, EM_SETSEL, 0, -1);
+  if (GetFocus() == ctl && (dlg_code_of(ctl, nullptr) & DLGC_HASSETSEL))
+    SendMessageA(ctl, EM_SETSEL, 0, -1);
 }
 
 HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous) {

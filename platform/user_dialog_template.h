@@ -12,7 +12,7 @@ struct DlgItemSpec {
   short x = 0, y = 0, cx = 0, cy = 0;
   WORD id = 0;
   std::string class_name;  // the predefined classes by their names
-  std::string title;       // empty for a title given by number
+  std::string title;  // empty for a title given by number
   bool title_is_number = false;
   WORD title_number = 0;
   std::vector<uint8_t> data;  // creation data, without its size word
@@ -24,7 +24,7 @@ struct DlgSpec {
   bool has_menu = false;
   std::string class_name;  // empty: the dialog class
   std::string title;
-  WORD point_size = 0;     // with DS_SETFONT
+  WORD point_size = 0;  // with DS_SETFONT
   std::string face;
   std::vector<DlgItemSpec> items;
 };

@@ -146,11 +146,15 @@ bool within_double_click(const ClickMemory& m, HWND hwnd, bool client, const Raw
 void convert_mouse(RawInput& r) {
   InputState& s = st();
   UINT set_cursor_msg = WM_MOUSEMOVE;
-  if (r.kind == RawInput::BUTTON) set_cursor_msg = r.down ? client_down[r.button] : client_up[r.button];
+  if (r.kind == RawInput::BUTTON)
+    set_cursor_msg = r.down ? client_down[r.button] : client_up[r.button];
   if (r.kind == RawInput::WHEEL) {
     Wnd* t = user_wnd(GetFocus());
     if (!t) t = user_wnd(GetActiveWindow());
-    if (!t) { r.dropped = true; return; }
+    if (!t) {
+      r.dropped = true;
+      return;
+    }
     r.msg.hwnd = t->hwnd;
     r.msg.message = WM_MOUSEWHEEL;
     r.msg.wParam = MAKEWPARAM((WORD)mk_flags(r.keys), (WORD)(short)r.wheel);
@@ -167,7 +171,8 @@ void convert_mouse(RawInput& r) {
         // A disabled window (its modal dialog runs): the window under the
         // pointer hears of it through WM_SETCURSOR with HTERROR only.
         Wnd* w = deepest_visible(blocked, r.pt);
-        user_send(w, WM_SETCURSOR, (WPARAM)w->hwnd, MAKELPARAM((WORD)(short)HTERROR, set_cursor_msg));
+        user_send(w, WM_SETCURSOR, (WPARAM)w->hwnd,
+                  MAKELPARAM((WORD)(short)HTERROR, set_cursor_msg));
       } else {
         SetCursor(LoadCursorA(nullptr, IDC_ARROW));
       }
@@ -188,9 +193,15 @@ void convert_mouse(RawInput& r) {
         eat = ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT;
       }
     }
-    if (!(target = user_wnd(th))) { r.dropped = true; return; }
+    if (!(target = user_wnd(th))) {
+      r.dropped = true;
+      return;
+    }
     user_send(target, WM_SETCURSOR, (WPARAM)th, MAKELPARAM((WORD)(short)hit, set_cursor_msg));
-    if (!(target = user_wnd(th)) || eat) { r.dropped = true; return; }
+    if (!(target = user_wnd(th)) || eat) {
+      r.dropped = true;
+      return;
+    }
   }
   bool client = hit == HTCLIENT;
   r.msg.hwnd = target->hwnd;
@@ -232,7 +243,10 @@ void convert_key(RawInput& r) {
     t = user_wnd(GetActiveWindow());
     sys = true;  // keys without a focus go to the active window as system keys
   }
-  if (!t) { r.dropped = true; return; }
+  if (!t) {
+    r.dropped = true;
+    return;
+  }
   r.msg.hwnd = t->hwnd;
   r.msg.message = r.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   r.msg.wParam = r.vk;
@@ -254,46 +268,59 @@ void convert(RawInput& r) {
 
 // ---- US layout ----------------------------------------------------------------
 
-struct ScanRow { UINT vk; BYTE scan; bool ext; };
+struct ScanRow {
+  UINT vk;
+  BYTE scan;
+  bool ext;
+};
 constexpr ScanRow scan_table[] = {
-  {VK_ESCAPE, 0x01, false}, {'1', 0x02, false}, {'2', 0x03, false}, {'3', 0x04, false},
-  {'4', 0x05, false}, {'5', 0x06, false}, {'6', 0x07, false}, {'7', 0x08, false},
-  {'8', 0x09, false}, {'9', 0x0A, false}, {'0', 0x0B, false}, {VK_OEM_MINUS, 0x0C, false},
-  {VK_OEM_PLUS, 0x0D, false}, {VK_BACK, 0x0E, false}, {VK_TAB, 0x0F, false},
-  {'Q', 0x10, false}, {'W', 0x11, false}, {'E', 0x12, false}, {'R', 0x13, false},
-  {'T', 0x14, false}, {'Y', 0x15, false}, {'U', 0x16, false}, {'I', 0x17, false},
-  {'O', 0x18, false}, {'P', 0x19, false}, {VK_OEM_4, 0x1A, false}, {VK_OEM_6, 0x1B, false},
-  {VK_RETURN, 0x1C, false}, {VK_CONTROL, 0x1D, false}, {'A', 0x1E, false}, {'S', 0x1F, false},
-  {'D', 0x20, false}, {'F', 0x21, false}, {'G', 0x22, false}, {'H', 0x23, false},
-  {'J', 0x24, false}, {'K', 0x25, false}, {'L', 0x26, false}, {VK_OEM_1, 0x27, false},
-  {VK_OEM_7, 0x28, false}, {VK_OEM_3, 0x29, false}, {VK_SHIFT, 0x2A, false},
-  {VK_OEM_5, 0x2B, false}, {'Z', 0x2C, false}, {'X', 0x2D, false}, {'C', 0x2E, false},
-  {'V', 0x2F, false}, {'B', 0x30, false}, {'N', 0x31, false}, {'M', 0x32, false},
-  {VK_OEM_COMMA, 0x33, false}, {VK_OEM_PERIOD, 0x34, false}, {VK_OEM_2, 0x35, false},
-  {VK_MULTIPLY, 0x37, false}, {VK_MENU, 0x38, false}, {VK_SPACE, 0x39, false},
-  {VK_CAPITAL, 0x3A, false}, {VK_F1, 0x3B, false}, {VK_F2, 0x3C, false}, {VK_F3, 0x3D, false},
-  {VK_F4, 0x3E, false}, {VK_F5, 0x3F, false}, {VK_F6, 0x40, false}, {VK_F7, 0x41, false},
-  {VK_F8, 0x42, false}, {VK_F9, 0x43, false}, {VK_F10, 0x44, false}, {VK_NUMLOCK, 0x45, true},
-  {VK_SCROLL, 0x46, false}, {VK_NUMPAD7, 0x47, false}, {VK_NUMPAD8, 0x48, false},
-  {VK_NUMPAD9, 0x49, false}, {VK_SUBTRACT, 0x4A, false}, {VK_NUMPAD4, 0x4B, false},
-  {VK_NUMPAD5, 0x4C, false}, {VK_NUMPAD6, 0x4D, false}, {VK_ADD, 0x4E, false},
-  {VK_NUMPAD1, 0x4F, false}, {VK_NUMPAD2, 0x50, false}, {VK_NUMPAD3, 0x51, false},
-  {VK_NUMPAD0, 0x52, false}, {VK_DECIMAL, 0x53, false}, {VK_F11, 0x57, false},
-  {VK_F12, 0x58, false}, {VK_HOME, 0x47, true}, {VK_UP, 0x48, true}, {VK_PRIOR, 0x49, true},
-  {VK_LEFT, 0x4B, true}, {VK_RIGHT, 0x4D, true}, {VK_END, 0x4F, true}, {VK_DOWN, 0x50, true},
-  {VK_NEXT, 0x51, true}, {VK_INSERT, 0x52, true}, {VK_DELETE, 0x53, true},
-  {VK_DIVIDE, 0x35, true}, {VK_SNAPSHOT, 0x37, true}, {VK_PAUSE, 0x45, false},
-  {VK_LSHIFT, 0x2A, false}, {VK_RSHIFT, 0x36, false}, {VK_LCONTROL, 0x1D, false},
-  {VK_RCONTROL, 0x1D, true}, {VK_LMENU, 0x38, false}, {VK_RMENU, 0x38, true},
+    {VK_ESCAPE, 0x01, false},     {'1', 0x02, false},        {'2', 0x03, false},
+    {'3', 0x04, false},           {'4', 0x05, false},        {'5', 0x06, false},
+    {'6', 0x07, false},           {'7', 0x08, false},        {'8', 0x09, false},
+    {'9', 0x0A, false},           {'0', 0x0B, false},        {VK_OEM_MINUS, 0x0C, false},
+    {VK_OEM_PLUS, 0x0D, false},   {VK_BACK, 0x0E, false},    {VK_TAB, 0x0F, false},
+    {'Q', 0x10, false},           {'W', 0x11, false},        {'E', 0x12, false},
+    {'R', 0x13, false},           {'T', 0x14, false},        {'Y', 0x15, false},
+    {'U', 0x16, false},           {'I', 0x17, false},        {'O', 0x18, false},
+    {'P', 0x19, false},           {VK_OEM_4, 0x1A, false},   {VK_OEM_6, 0x1B, false},
+    {VK_RETURN, 0x1C, false},     {VK_CONTROL, 0x1D, false}, {'A', 0x1E, false},
+    {'S', 0x1F, false},           {'D', 0x20, false},        {'F', 0x21, false},
+    {'G', 0x22, false},           {'H', 0x23, false},        {'J', 0x24, false},
+    {'K', 0x25, false},           {'L', 0x26, false},        {VK_OEM_1, 0x27, false},
+    {VK_OEM_7, 0x28, false},      {VK_OEM_3, 0x29, false},   {VK_SHIFT, 0x2A, false},
+    {VK_OEM_5, 0x2B, false},      {'Z', 0x2C, false},        {'X', 0x2D, false},
+    {'C', 0x2E, false},           {'V', 0x2F, false},        {'B', 0x30, false},
+    {'N', 0x31, false},           {'M', 0x32, false},        {VK_OEM_COMMA, 0x33, false},
+    {VK_OEM_PERIOD, 0x34, false}, {VK_OEM_2, 0x35, false},   {VK_MULTIPLY, 0x37, false},
+    {VK_MENU, 0x38, false},       {VK_SPACE, 0x39, false},   {VK_CAPITAL, 0x3A, false},
+    {VK_F1, 0x3B, false},         {VK_F2, 0x3C, false},      {VK_F3, 0x3D, false},
+    {VK_F4, 0x3E, false},         {VK_F5, 0x3F, false},      {VK_F6, 0x40, false},
+    {VK_F7, 0x41, false},         {VK_F8, 0x42, false},      {VK_F9, 0x43, false},
+    {VK_F10, 0x44, false},        {VK_NUMLOCK, 0x45, true},  {VK_SCROLL, 0x46, false},
+    {VK_NUMPAD7, 0x47, false},    {VK_NUMPAD8, 0x48, false}, {VK_NUMPAD9, 0x49, false},
+    {VK_SUBTRACT, 0x4A, false},   {VK_NUMPAD4, 0x4B, false}, {VK_NUMPAD5, 0x4C, false},
+    {VK_NUMPAD6, 0x4D, false},    {VK_ADD, 0x4E, false},     {VK_NUMPAD1, 0x4F, false},
+    {VK_NUMPAD2, 0x50, false},    {VK_NUMPAD3, 0x51, false}, {VK_NUMPAD0, 0x52, false},
+    {VK_DECIMAL, 0x53, false},    {VK_F11, 0x57, false},     {VK_F12, 0x58, false},
+    {VK_HOME, 0x47, true},        {VK_UP, 0x48, true},       {VK_PRIOR, 0x49, true},
+    {VK_LEFT, 0x4B, true},        {VK_RIGHT, 0x4D, true},    {VK_END, 0x4F, true},
+    {VK_DOWN, 0x50, true},        {VK_NEXT, 0x51, true},     {VK_INSERT, 0x52, true},
+    {VK_DELETE, 0x53, true},      {VK_DIVIDE, 0x35, true},   {VK_SNAPSHOT, 0x37, true},
+    {VK_PAUSE, 0x45, false},      {VK_LSHIFT, 0x2A, false},  {VK_RSHIFT, 0x36, false},
+    {VK_LCONTROL, 0x1D, false},   {VK_RCONTROL, 0x1D, true}, {VK_LMENU, 0x38, false},
+    {VK_RMENU, 0x38, true},
 };
 
 // Unshifted and shifted characters of the punctuation keys.
-struct PunctRow { UINT vk; char plain, shifted; };
+struct PunctRow {
+  UINT vk;
+  char plain, shifted;
+};
 constexpr PunctRow punct_table[] = {
-  {VK_OEM_1, ';', ':'}, {VK_OEM_PLUS, '=', '+'}, {VK_OEM_COMMA, ',', '<'},
-  {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
-  {VK_OEM_3, '`', '~'}, {VK_OEM_4, '[', '{'}, {VK_OEM_5, '\\', '|'}, {VK_OEM_6, ']', '}'},
-  {VK_OEM_7, '\'', '"'},
+    {VK_OEM_1, ';', ':'},     {VK_OEM_PLUS, '=', '+'},   {VK_OEM_COMMA, ',', '<'},
+    {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
+    {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},      {VK_OEM_5, '\\', '|'},
+    {VK_OEM_6, ']', '}'},     {VK_OEM_7, '\'', '"'},
 };
 constexpr char shifted_digits[] = ")!@#$%^&*(";
 
@@ -346,9 +373,12 @@ void set_down(BYTE* k, UINT vk, bool down) {
 // The generic key of a left/right key, and the side it stands for.
 UINT generic_key(UINT vk, UINT scan, bool extended, UINT* side) {
   switch (vk) {
-    case VK_LSHIFT: case VK_RSHIFT: *side = vk; return VK_SHIFT;
-    case VK_LCONTROL: case VK_RCONTROL: *side = vk; return VK_CONTROL;
-    case VK_LMENU: case VK_RMENU: *side = vk; return VK_MENU;
+    case VK_LSHIFT:
+    case VK_RSHIFT: *side = vk; return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL: *side = vk; return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU: *side = vk; return VK_MENU;
     case VK_SHIFT: *side = (scan == 0x36) ? VK_RSHIFT : VK_LSHIFT; return vk;
     case VK_CONTROL: *side = extended ? VK_RCONTROL : VK_LCONTROL; return vk;
     case VK_MENU: *side = extended ? VK_RMENU : VK_LMENU; return vk;
@@ -449,7 +479,10 @@ void user_input_display_focus(bool gained) {
     if (!w || !user_is_visible(w)) {
       w = nullptr;
       for (Wnd* t : user_desktop()->children)
-        if (user_is_visible(t) && !(t->style & WS_DISABLED)) { w = t; break; }
+        if (user_is_visible(t) && !(t->style & WS_DISABLED)) {
+          w = t;
+          break;
+        }
     }
     if (w) user_activate(w, WA_ACTIVE);
   } else {

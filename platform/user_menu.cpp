@@ -16,8 +16,8 @@ namespace {
 
 struct MenuStore {
   std::map<uintptr_t, std::unique_ptr<MenuRec>> menus;
-  uintptr_t next = 0x5000;                  // handles are never reused
-  std::map<HWND, HMENU> system_menus;       // per window, made on demand
+  uintptr_t next = 0x5000;  // handles are never reused
+  std::map<HWND, HMENU> system_menus;  // per window, made on demand
 };
 
 MenuStore& store() {
@@ -204,8 +204,12 @@ BOOL take_item(HMENU menu, UINT position, UINT flags, bool destroy_popup) {
   return TRUE;
 }
 
-BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) { return take_item(menu, position, flags, false); }
-BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) { return take_item(menu, position, flags, true); }
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) {
+  return take_item(menu, position, flags, false);
+}
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) {
+  return take_item(menu, position, flags, true);
+}
 
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags) {
   HMENU owner = nullptr;

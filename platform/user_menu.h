@@ -6,22 +6,40 @@
 
 // Item flags (AppendMenuA, InsertMenuA, ModifyMenuA, GetMenuState, WM_MENUSELECT).
 enum : UINT {
-  MF_STRING = 0x0000, MF_ENABLED = 0x0000, MF_UNCHECKED = 0x0000, MF_BYCOMMAND = 0x0000,
-  MF_GRAYED = 0x0001, MF_DISABLED = 0x0002, MF_BITMAP = 0x0004, MF_CHECKED = 0x0008,
-  MF_POPUP = 0x0010, MF_MENUBARBREAK = 0x0020, MF_MENUBREAK = 0x0040, MF_HILITE = 0x0080,
+  MF_STRING = 0x0000,
+  MF_ENABLED = 0x0000,
+  MF_UNCHECKED = 0x0000,
+  MF_BYCOMMAND = 0x0000,
+  MF_GRAYED = 0x0001,
+  MF_DISABLED = 0x0002,
+  MF_BITMAP = 0x0004,
+  MF_CHECKED = 0x0008,
+  MF_POPUP = 0x0010,
+  MF_MENUBARBREAK = 0x0020,
+  MF_MENUBREAK = 0x0040,
+  MF_HILITE = 0x0080,
   MF_END = 0x0080,  // last item of a level in a menu resource
-  MF_OWNERDRAW = 0x0100, MF_BYPOSITION = 0x0400, MF_SEPARATOR = 0x0800,
-  MF_SYSMENU = 0x2000, MF_MOUSESELECT = 0x8000,
+  MF_OWNERDRAW = 0x0100,
+  MF_BYPOSITION = 0x0400,
+  MF_SEPARATOR = 0x0800,
+  MF_SYSMENU = 0x2000,
+  MF_MOUSESELECT = 0x8000,
 };
 // TrackPopupMenu flags.
 enum : UINT {
-  TPM_LEFTBUTTON = 0x0000, TPM_RIGHTBUTTON = 0x0002, TPM_LEFTALIGN = 0x0000,
-  TPM_CENTERALIGN = 0x0004, TPM_RIGHTALIGN = 0x0008, TPM_TOPALIGN = 0x0000,
-  TPM_VCENTERALIGN = 0x0010, TPM_BOTTOMALIGN = 0x0020, TPM_NONOTIFY = 0x0080,
+  TPM_LEFTBUTTON = 0x0000,
+  TPM_RIGHTBUTTON = 0x0002,
+  TPM_LEFTALIGN = 0x0000,
+  TPM_CENTERALIGN = 0x0004,
+  TPM_RIGHTALIGN = 0x0008,
+  TPM_TOPALIGN = 0x0000,
+  TPM_VCENTERALIGN = 0x0010,
+  TPM_BOTTOMALIGN = 0x0020,
+  TPM_NONOTIFY = 0x0080,
   TPM_RETURNCMD = 0x0100,
 };
 
-HMENU CreateMenu();       // a menu bar
+HMENU CreateMenu();  // a menu bar
 HMENU CreatePopupMenu();  // a pop-up menu
 // Destroys the menu and the pop-ups hanging in it.
 BOOL DestroyMenu(HMENU menu);
@@ -42,7 +60,7 @@ UINT EnableMenuItem(HMENU menu, UINT item, UINT flags);
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
 
 HMENU GetSubMenu(HMENU menu, int position);
-int GetMenuItemCount(HMENU menu);          // -1 for no menu
+int GetMenuItemCount(HMENU menu);  // -1 for no menu
 UINT GetMenuItemID(HMENU menu, int position);  // -1 for a pop-up or no item
 // The flags of an item; for a pop-up the item count in the high byte.
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);

@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr int kBorder = 2;       // frame line and the gap inside it
+constexpr int kBorder = 2;  // frame line and the gap inside it
 constexpr int kCheckColumn = 18;  // room for the check mark left of the label
 constexpr int kArrowColumn = 16;  // room for the cascade arrow right of the key text
-constexpr int kKeyGap = 18;       // between the label and the key text
+constexpr int kKeyGap = 18;  // between the label and the key text
 constexpr int kSeparator = 7;
-constexpr int kBarPad = 7;        // left and right of a bar label
+constexpr int kBarPad = 7;  // left and right of a bar label
 
 struct Label {
   std::string text, key;  // split at the first tab
@@ -60,7 +60,8 @@ void fill(HDC dc, const RECT& r, int colour) {
 void check_mark(HDC dc, const RECT& row, int colour) {
   int cx = row.left + kBorder + kCheckColumn / 2 - 1, cy = (row.top + row.bottom) / 2;
   // A tick: two strokes, two pixels thick.
-  for (int i = 0; i < 3; i++) fill(dc, RECT{cx - 3 + i, cy - 1 + i, cx - 2 + i, cy + 1 + i}, colour);
+  for (int i = 0; i < 3; i++)
+    fill(dc, RECT{cx - 3 + i, cy - 1 + i, cx - 2 + i, cy + 1 + i}, colour);
   for (int i = 0; i < 5; i++) fill(dc, RECT{cx + i, cy + 1 - i, cx + i + 1, cy + 3 - i}, colour);
 }
 
@@ -135,7 +136,9 @@ void menu_paint_popup(HDC dc, const MenuRec& m, const MenuLayout& L, int selecte
     }
     bool sel = (int)i == selected;
     if (sel) fill(dc, r, COLOR_HIGHLIGHT);
-    int colour = menu_entry_disabled(e) ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
+    int colour = menu_entry_disabled(e) ? COLOR_GRAYTEXT
+                 : sel                  ? COLOR_HIGHLIGHTTEXT
+                                        : COLOR_MENUTEXT;
     Label l = split(e.text);
     RECT tr{r.left + kCheckColumn, r.top, r.right - kArrowColumn, r.bottom};
     text_in(dc, l.text, tr, DT_LEFT, colour);
@@ -161,7 +164,9 @@ void menu_paint_bar(HDC dc, const MenuRec& m, const RECT& band, int selected) {
     r.bottom = std::min(r.bottom, band.bottom - 1);
     bool sel = (int)i == selected;
     if (sel) fill(dc, r, COLOR_HIGHLIGHT);
-    int colour = menu_entry_disabled(e) ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
+    int colour = menu_entry_disabled(e) ? COLOR_GRAYTEXT
+                 : sel                  ? COLOR_HIGHLIGHTTEXT
+                                        : COLOR_MENUTEXT;
     text_in(dc, split(e.text).text, r, DT_CENTER, colour);
   }
   SelectObject(dc, old);

@@ -6,13 +6,13 @@
 #include <vector>
 
 struct MenuEntry {
-  UINT flags = 0;       // MF_ bits as given (MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED ...)
-  UINT_PTR id = 0;      // command id; the pop-up handle for MF_POPUP
-  std::string text;     // label: "&" marks the mnemonic, "\t" starts the key text
+  UINT flags = 0;  // MF_ bits as given (MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED ...)
+  UINT_PTR id = 0;  // command id; the pop-up handle for MF_POPUP
+  std::string text;  // label: "&" marks the mnemonic, "\t" starts the key text
 };
 
 struct MenuRec {
-  bool bar = false;                // made by CreateMenu
+  bool bar = false;  // made by CreateMenu
   std::vector<MenuEntry> items;
 };
 

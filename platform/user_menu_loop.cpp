@@ -29,16 +29,16 @@ constexpr const char* kPopupClass = "#Menu";
 
 struct Level {
   HMENU menu = nullptr;
-  HWND wnd = nullptr;   // the pop-up's window; NULL for the bar
-  MenuLayout layout;    // pop-ups
+  HWND wnd = nullptr;  // the pop-up's window; NULL for the bar
+  MenuLayout layout;  // pop-ups
   int sel = -1;
 };
 
 struct Loop {
   HWND owner = nullptr;
-  bool has_bar = false;     // level 0 is the owner's menu bar
-  bool system = false;      // the system menu: WM_SYSCOMMAND and MF_SYSMENU
-  bool notify = true;       // TPM_NONOTIFY clears it
+  bool has_bar = false;  // level 0 is the owner's menu bar
+  bool system = false;  // the system menu: WM_SYSCOMMAND and MF_SYSMENU
+  bool notify = true;  // TPM_NONOTIFY clears it
   bool right_button = false;
   std::vector<Level> levels;
   bool button_down = false;
@@ -145,12 +145,9 @@ LRESULT CALLBACK popup_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_MOUSEACTIVATE:
-      return MA_NOACTIVATE;
-    default:
-      return DefWindowProcA(hwnd, msg, wp, lp);
+    case WM_ERASEBKGND: return 1;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    default: return DefWindowProcA(hwnd, msg, wp, lp);
   }
 }
 
@@ -187,7 +184,8 @@ void revalidate(Loop& L) {
     if (l.sel >= (int)m->items.size()) l.sel = -1;
     if (!l.wnd) continue;
     MenuLayout n = menu_layout_popup(*m);
-    if (n.width != l.layout.width || n.height != l.layout.height || n.rows.size() != l.layout.rows.size()) {
+    if (n.width != l.layout.width || n.height != l.layout.height ||
+        n.rows.size() != l.layout.rows.size()) {
       l.layout = std::move(n);
       SetWindowPos(l.wnd, nullptr, 0, 0, l.layout.width, l.layout.height,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -200,7 +198,8 @@ void menu_select(Loop& L, size_t level, bool by_mouse) {
   MenuRec* m = menu_rec(l.menu);
   if (!m || l.sel < 0) return;
   const MenuEntry& e = m->items[(size_t)l.sel];
-  UINT flags = (e.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR)) | MF_HILITE;
+  UINT flags =
+      (e.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR)) | MF_HILITE;
   if (by_mouse) flags |= MF_MOUSESELECT;
   if (L.system) flags |= MF_SYSMENU;
   WORD item = (e.flags & MF_POPUP) ? (WORD)l.sel : (WORD)e.id;
@@ -250,7 +249,8 @@ bool show_popup(Loop& L, HMENU menu, POINT at, const RECT* beside, UINT align) {
                           nullptr, nullptr, nullptr, nullptr);
   if (!l.wnd) return false;
   L.levels.push_back(l);
-  SetWindowPos(l.wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  SetWindowPos(l.wnd, HWND_TOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   UpdateWindow(l.wnd);
   return true;
 }
@@ -419,9 +419,7 @@ void key_down(Loop& L, UINT vk) {
       else close_levels_from(L, deepest);
       return;
     case VK_MENU:
-    case VK_F10:
-      L.done = true;
-      return;
+    case VK_F10: L.done = true; return;
     case VK_UP:
     case VK_DOWN:
       if (bar_only) {
@@ -448,8 +446,7 @@ void key_down(Loop& L, UINT vk) {
       if (m->items[(size_t)d.sel].flags & MF_POPUP) open_sub(L, deepest, true);
       else choose(L, deepest, d.sel, message_point());
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -462,7 +459,8 @@ void mnemonic(Loop& L, char c) {
   char up = (char)toupper((unsigned char)c);
   std::vector<int> hits;
   for (size_t i = 0; i < m->items.size(); i++)
-    if (menu_entry_selectable(m->items[i]) && menu_mnemonic(m->items[i].text) == up) hits.push_back((int)i);
+    if (menu_entry_selectable(m->items[i]) && menu_mnemonic(m->items[i].text) == up)
+      hits.push_back((int)i);
   if (hits.empty()) {
     MessageBeep(0);
     return;
@@ -487,17 +485,17 @@ bool take(MSG& msg, void* ctx) {
   Loop& L = *static_cast<Loop*>(ctx);
   switch (msg.message) {
     case WM_MOUSEMOVE:
-    case WM_NCMOUSEMOVE:
-      mouse_move(L, msg.pt);
-      return true;
-    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK:
-    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_NCRBUTTONDOWN: case WM_NCRBUTTONDBLCLK:
-      mouse_down(L, msg.pt);
-      return true;
+    case WM_NCMOUSEMOVE: mouse_move(L, msg.pt); return true;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONDBLCLK: mouse_down(L, msg.pt); return true;
     case WM_LBUTTONUP:
-    case WM_NCLBUTTONUP:
-      mouse_up(L, msg.pt);
-      return true;
+    case WM_NCLBUTTONUP: mouse_up(L, msg.pt); return true;
     case WM_RBUTTONUP:
     case WM_NCRBUTTONUP:
       if (L.right_button) mouse_up(L, msg.pt);
@@ -555,9 +553,9 @@ bool run(Loop& L) {
 
 void post_choice(Loop& L) {
   if (L.system)
-    PostMessageA(L.owner, WM_SYSCOMMAND, L.choice, MAKELPARAM((WORD)L.choice_pt.x, (WORD)L.choice_pt.y));
-  else
-    PostMessageA(L.owner, WM_COMMAND, MAKEWPARAM((WORD)L.choice, 0), 0);
+    PostMessageA(L.owner, WM_SYSCOMMAND, L.choice,
+                 MAKELPARAM((WORD)L.choice_pt.x, (WORD)L.choice_pt.y));
+  else PostMessageA(L.owner, WM_COMMAND, MAKEWPARAM((WORD)L.choice, 0), 0);
 }
 
 void start(Loop& L, HMENU top) {
@@ -577,7 +575,8 @@ void run_bar(HWND hwnd, POINT* press, char key) {
   if (key) {
     MenuRec* m = menu_rec(bar);
     bool found = false;
-    for (const MenuEntry& e : m->items) found = found || menu_mnemonic(e.text) == toupper((unsigned char)key);
+    for (const MenuEntry& e : m->items)
+      found = found || menu_mnemonic(e.text) == toupper((unsigned char)key);
     if (!found) {
       MessageBeep(0);
       return;

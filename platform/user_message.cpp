@@ -60,7 +60,9 @@ bool filter_window(HWND msg_hwnd, HWND filter) {
   return w && f && user_is_descendant(w, f);
 }
 
-bool filter_range(UINT m, UINT min, UINT max) { return (min == 0 && max == 0) || (m >= min && m <= max); }
+bool filter_range(UINT m, UINT min, UINT max) {
+  return (min == 0 && max == 0) || (m >= min && m <= max);
+}
 
 MSG make(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   MSG msg{};
@@ -267,7 +269,8 @@ LRESULT DispatchMessageA(const MSG* msg) {
     // Only timers this layer made carry a procedure here.
     TIMERPROC proc = nullptr;
     for (Timer& t : q().timers)
-      if ((LPARAM)t.proc == msg->lParam && t.hwnd == msg->hwnd && t.id == msg->wParam) proc = t.proc;
+      if ((LPARAM)t.proc == msg->lParam && t.hwnd == msg->hwnd && t.id == msg->wParam)
+        proc = t.proc;
     // Called after the search: the procedure may set or kill timers.
     if (proc) proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
     return 0;
@@ -311,7 +314,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   auto& t = q().timers;
-  auto it = std::find_if(t.begin(), t.end(), [&](const Timer& x) { return x.hwnd == hwnd && x.id == id; });
+  auto it = std::find_if(t.begin(), t.end(),
+                         [&](const Timer& x) { return x.hwnd == hwnd && x.id == id; });
   if (it == t.end()) return FALSE;
   t.erase(it);
   // A WM_TIMER of it that waits in the posted queue cannot exist: timer

@@ -33,10 +33,14 @@ BOOL InSendMessage();
 
 inline LRESULT SendMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return SendMessageA(h, m, w, l); }
 inline BOOL PostMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return PostMessageA(h, m, w, l); }
-inline BOOL PeekMessage(MSG* m, HWND h, UINT a, UINT b, UINT r) { return PeekMessageA(m, h, a, b, r); }
+inline BOOL PeekMessage(MSG* m, HWND h, UINT a, UINT b, UINT r) {
+  return PeekMessageA(m, h, a, b, r);
+}
 inline BOOL GetMessage(MSG* m, HWND h, UINT a, UINT b) { return GetMessageA(m, h, a, b); }
 inline LRESULT DispatchMessage(const MSG* m) { return DispatchMessageA(m); }
-inline LRESULT DefWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+inline LRESULT DefWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  return DefWindowProcA(h, m, w, l);
+}
 inline LRESULT CallWindowProc(WNDPROC p, HWND h, UINT m, WPARAM w, LPARAM l) {
   return CallWindowProcA(p, h, m, w, l);
 }

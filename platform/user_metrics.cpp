@@ -7,15 +7,14 @@
 
 namespace {
 
-constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255),
-                   kLight = RGB(192, 192, 192), kGrey = RGB(128, 128, 128),
-                   kNavy = RGB(0, 0, 128), kTeal = RGB(0, 128, 128);
+constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255), kLight = RGB(192, 192, 192),
+                   kGrey = RGB(128, 128, 128), kNavy = RGB(0, 0, 128), kTeal = RGB(0, 128, 128);
 
 COLORREF colours[COLOR_COUNT] = {
     kLight,  // SCROLLBAR
-    kTeal,   // DESKTOP
-    kNavy,   // ACTIVECAPTION
-    kGrey,   // INACTIVECAPTION
+    kTeal,  // DESKTOP
+    kNavy,  // ACTIVECAPTION
+    kGrey,  // INACTIVECAPTION
     kLight,  // MENU
     kWhite,  // WINDOW
     kBlack,  // WINDOWFRAME
@@ -24,12 +23,12 @@ COLORREF colours[COLOR_COUNT] = {
     kWhite,  // CAPTIONTEXT
     kLight,  // ACTIVEBORDER
     kLight,  // INACTIVEBORDER
-    kGrey,   // APPWORKSPACE
-    kNavy,   // HIGHLIGHT
+    kGrey,  // APPWORKSPACE
+    kNavy,  // HIGHLIGHT
     kWhite,  // HIGHLIGHTTEXT
     kLight,  // BTNFACE
-    kGrey,   // BTNSHADOW
-    kGrey,   // GRAYTEXT
+    kGrey,  // BTNSHADOW
+    kGrey,  // GRAYTEXT
     kBlack,  // BTNTEXT
     kLight,  // INACTIVECAPTIONTEXT
     kWhite,  // BTNHIGHLIGHT
@@ -48,20 +47,34 @@ COLORREF user_sys_colour(int index) { return GetSysColor(index); }
 int GetSystemMetrics(int index) {
   int frame = 4;
   switch (index) {
-    case SM_CXSCREEN: case SM_CXFULLSCREEN: return screen_width();
+    case SM_CXSCREEN:
+    case SM_CXFULLSCREEN: return screen_width();
     case SM_CYSCREEN: return screen_height();
     case SM_CYFULLSCREEN: return screen_height() - 19;
-    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: return 16;
-    case SM_CYVTHUMB: case SM_CXHTHUMB: return 16;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL: return 16;
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB: return 16;
     case SM_CYCAPTION: return 19;  // the caption strip and the line under it
-    case SM_CXBORDER: case SM_CYBORDER: return 1;
-    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
-    case SM_CXFRAME: case SM_CYFRAME: return frame;
-    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
-    case SM_CXSMICON: case SM_CYSMICON: return 16;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return 3;
+    case SM_CXFRAME:
+    case SM_CYFRAME: return frame;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR: return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16;
     case SM_CYMENU: return 19;
-    case SM_CXSIZE: case SM_CYSIZE: return 18;
-    case SM_CXSMSIZE: case SM_CYSMSIZE: return 12;
+    case SM_CXSIZE:
+    case SM_CYSIZE: return 18;
+    case SM_CXSMSIZE:
+    case SM_CYSMSIZE: return 12;
     case SM_CYSMCAPTION: return 15;
     case SM_CXMIN: return 112;
     case SM_CYMIN: return 27;
@@ -71,8 +84,10 @@ int GetSystemMetrics(int index) {
     case SM_CYMAXTRACK: return screen_height() + 2 * frame;
     case SM_CXMAXIMIZED: return screen_width() + 2 * frame;
     case SM_CYMAXIMIZED: return screen_height() + 2 * frame;
-    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
-    case SM_CXEDGE: case SM_CYEDGE: return 2;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return 4;
+    case SM_CXEDGE:
+    case SM_CYEDGE: return 2;
     case SM_MOUSEPRESENT: return 1;
     case SM_SWAPBUTTON: return 0;
     case SM_DBCSENABLED: return 0;

@@ -46,9 +46,9 @@ struct Box {
   std::string text;
   UINT type = 0;
   std::vector<Button> buttons;
-  int def = 0;            // index of the default button
-  int escape = 0;         // result of Escape and the close box (0: none)
-  int pressed = -1;       // button held down by the mouse
+  int def = 0;  // index of the default button
+  int escape = 0;  // result of Escape and the close box (0: none)
+  int pressed = -1;  // button held down by the mouse
   bool pressed_in = false;
   RECT text_rect{};
   int result = 0;
@@ -58,7 +58,8 @@ struct Box {
 std::vector<Button> buttons_for(UINT type) {
   switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: return {{IDOK, "OK", {}}, {IDCANCEL, "Cancel", {}}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, "&Abort", {}}, {IDRETRY, "&Retry", {}}, {IDIGNORE, "&Ignore", {}}};
+    case MB_ABORTRETRYIGNORE:
+      return {{IDABORT, "&Abort", {}}, {IDRETRY, "&Retry", {}}, {IDIGNORE, "&Ignore", {}}};
     case MB_YESNOCANCEL: return {{IDYES, "&Yes", {}}, {IDNO, "&No", {}}, {IDCANCEL, "Cancel", {}}};
     case MB_YESNO: return {{IDYES, "&Yes", {}}, {IDNO, "&No", {}}};
     case MB_RETRYCANCEL: return {{IDRETRY, "&Retry", {}}, {IDCANCEL, "Cancel", {}}};
@@ -83,10 +84,13 @@ void finish(HWND hwnd, Box* b, int result) {
 void draw_icon(HDC dc, UINT type, int x, int y) {
   UINT icon = type & MB_ICONMASK;
   if (!icon) return;
-  COLORREF colour = icon == MB_ICONHAND ? RGB(255, 0, 0)
-                    : icon == MB_ICONEXCLAMATION ? RGB(255, 255, 0) : RGB(0, 0, 255);
-  const char* mark = icon == MB_ICONHAND ? "X" : icon == MB_ICONQUESTION ? "?"
-                     : icon == MB_ICONEXCLAMATION ? "!" : "i";
+  COLORREF colour = icon == MB_ICONHAND          ? RGB(255, 0, 0)
+                    : icon == MB_ICONEXCLAMATION ? RGB(255, 255, 0)
+                                                 : RGB(0, 0, 255);
+  const char* mark = icon == MB_ICONHAND          ? "X"
+                     : icon == MB_ICONQUESTION    ? "?"
+                     : icon == MB_ICONEXCLAMATION ? "!"
+                                                  : "i";
   HBRUSH br = CreateSolidBrush(colour);
   HGDIOBJ ob = SelectObject(dc, br);
   HGDIOBJ op = SelectObject(dc, GetStockObject(BLACK_PEN));
@@ -112,7 +116,8 @@ void paint(HWND hwnd, Box* b) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   RECT tr = b->text_rect;
-  DrawTextA(dc, b->text.c_str(), (int)b->text.size(), &tr, DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+  DrawTextA(dc, b->text.c_str(), (int)b->text.size(), &tr,
+            DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
   for (size_t i = 0; i < b->buttons.size(); i++) {
     Button& bt = b->buttons[i];
     bool down = (int)i == b->pressed && b->pressed_in;
@@ -135,11 +140,8 @@ LRESULT CALLBACK box_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   Box* b = box_of(hwnd);
   if (!b) return DefWindowProcA(hwnd, msg, wp, lp);
   switch (msg) {
-    case WM_PAINT:
-      paint(hwnd, b);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_PAINT: paint(hwnd, b); return 0;
+    case WM_ERASEBKGND: return 1;
     case WM_LBUTTONDOWN: {
       POINT p{(short)LOWORD(lp), (short)HIWORD(lp)};
       int i = hit_button(b, p);
@@ -174,17 +176,22 @@ LRESULT CALLBACK box_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_KEYDOWN:
       switch (wp) {
-        case VK_RETURN: case VK_SPACE: finish(hwnd, b, b->buttons[(size_t)b->def].id); return 0;
+        case VK_RETURN:
+        case VK_SPACE: finish(hwnd, b, b->buttons[(size_t)b->def].id); return 0;
         case VK_ESCAPE: finish(hwnd, b, b->escape); return 0;
-        case VK_TAB: case VK_RIGHT: case VK_DOWN: case VK_LEFT: case VK_UP: {
+        case VK_TAB:
+        case VK_RIGHT:
+        case VK_DOWN:
+        case VK_LEFT:
+        case VK_UP: {
           int n = (int)b->buttons.size();
-          bool back = wp == VK_LEFT || wp == VK_UP || (wp == VK_TAB && (GetKeyState(VK_SHIFT) & 0x8000));
+          bool back =
+              wp == VK_LEFT || wp == VK_UP || (wp == VK_TAB && (GetKeyState(VK_SHIFT) & 0x8000));
           b->def = (b->def + (back ? n - 1 : 1)) % n;
           InvalidateRect(hwnd, nullptr, FALSE);
           return 0;
         }
-        default:
-          return 0;
+        default: return 0;
       }
     case WM_CHAR:
     case WM_SYSCHAR: {
@@ -198,11 +205,8 @@ LRESULT CALLBACK box_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return msg == WM_SYSCHAR ? DefWindowProcA(hwnd, msg, wp, lp) : 0;
     }
-    case WM_CLOSE:
-      finish(hwnd, b, b->escape);
-      return 0;
-    default:
-      return DefWindowProcA(hwnd, msg, wp, lp);
+    case WM_CLOSE: finish(hwnd, b, b->escape); return 0;
+    default: return DefWindowProcA(hwnd, msg, wp, lp);
   }
 }
 
@@ -251,8 +255,10 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   int buttons_w = n * kButtonW + (n - 1) * kGap;
   int cw = std::max<int>(text_left + (tr.right - tr.left) + kMargin, buttons_w + 2 * kMargin);
   int ch = kMargin + text_h + kMargin + kButtonH + kMargin;
-  box.text_rect = {text_left, kMargin, text_left + (tr.right - tr.left) + 1, kMargin + (tr.bottom - tr.top)};
-  if (icon && tr.bottom - tr.top < kIcon) OffsetRect(&box.text_rect, 0, (kIcon - (tr.bottom - tr.top)) / 2);
+  box.text_rect = {text_left, kMargin, text_left + (tr.right - tr.left) + 1,
+                   kMargin + (tr.bottom - tr.top)};
+  if (icon && tr.bottom - tr.top < kIcon)
+    OffsetRect(&box.text_rect, 0, (kIcon - (tr.bottom - tr.top)) / 2);
   int bx = (cw - buttons_w) / 2, by = ch - kMargin - kButtonH;
   for (Button& bt : box.buttons) {
     bt.rect = {bx, by, bx + kButtonW, by + kButtonH};
@@ -269,8 +275,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
                                           : RECT{0, 0, screen_width(), screen_height()};
   int x = std::clamp<int>((over.left + over.right - ww) / 2, 0, std::max(0, screen_width() - ww));
   int y = std::clamp<int>((over.top + over.bottom - wh) / 2, 0, std::max(0, screen_height() - wh));
-  HWND hwnd = CreateWindowExA(WS_EX_DLGMODALFRAME | WS_EX_TOPMOST, kClass, caption, style, x, y, ww, wh,
-                              top ? top->hwnd : nullptr, nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindowExA(WS_EX_DLGMODALFRAME | WS_EX_TOPMOST, kClass, caption, style, x, y, ww,
+                              wh, top ? top->hwnd : nullptr, nullptr, nullptr, nullptr);
   if (!hwnd) return 0;
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, (LONG_PTR)&box);
   HWND owner_top = top ? top->hwnd : nullptr;

@@ -33,7 +33,7 @@ namespace {
 struct Layout {
   int frame = 0;
   bool caption = false;
-  RECT strip{};       // caption strip (without the line under it)
+  RECT strip{};  // caption strip (without the line under it)
   RECT sysbox{}, closebox{}, maxbox{}, minbox{};
   RECT menu{};
   RECT client{};
@@ -95,9 +95,10 @@ Layout layout_for(const Wnd* w, int ww, int wh) {
     L.vscroll = {L.client.right, L.client.top - top_over, L.client.right + sbw,
                  L.has_h ? L.client.bottom : L.client.bottom + over};
   if (L.has_h)
-    L.hscroll = {L.client.left - over, L.client.bottom, L.has_v ? L.client.right : L.client.right + over,
-                 L.client.bottom + sbh};
-  if (L.has_v && L.has_h) L.grip = {L.client.right, L.client.bottom, L.client.right + sbw, L.client.bottom + sbh};
+    L.hscroll = {L.client.left - over, L.client.bottom,
+                 L.has_v ? L.client.right : L.client.right + over, L.client.bottom + sbh};
+  if (L.has_v && L.has_h)
+    L.grip = {L.client.right, L.client.bottom, L.client.right + sbw, L.client.bottom + sbh};
   return L;
 }
 
@@ -126,7 +127,9 @@ bool bar_active(const UserScrollBar& b) { return b.max > b.min && bar_limit(b) >
 void thumb_of(const UserScrollBar& b, int length, int arrow, int* start, int* size) {
   int track = std::max(0, length - 2 * arrow);
   int ts = GetSystemMetrics(SM_CYVTHUMB);
-  if (b.page) ts = (int)std::max<long long>(8, (long long)track * b.page / std::max<long long>(1, bar_span(b)));
+  if (b.page)
+    ts = (int)std::max<long long>(8,
+                                  (long long)track * b.page / std::max<long long>(1, bar_span(b)));
   ts = std::min(ts, track);
   long long span = (long long)bar_limit(b) - b.min;
   long long pos = (long long)(b.tracking ? b.track_pos : b.pos) - b.min;
@@ -168,13 +171,15 @@ void button_box(HDC dc, const RECT& r, bool pressed) {
   frame(dc, r, COLOR_WINDOWFRAME);
 }
 
-void draw_scroll_bar(HDC dc, const RECT& r, const UserScrollBar& b, bool vertical, int pressed_part) {
+void draw_scroll_bar(HDC dc, const RECT& r, const UserScrollBar& b, bool vertical,
+                     int pressed_part) {
   if (IsRectEmpty(&r)) return;
   fill(dc, r, COLOR_SCROLLBAR);
   frame(dc, r, COLOR_WINDOWFRAME);
   int len = vertical ? r.bottom - r.top : r.right - r.left;
   int arrow = std::min(vertical ? r.right - r.left : r.bottom - r.top, len / 2);
-  RECT a1 = vertical ? RECT{r.left, r.top, r.right, r.top + arrow} : RECT{r.left, r.top, r.left + arrow, r.bottom};
+  RECT a1 = vertical ? RECT{r.left, r.top, r.right, r.top + arrow}
+                     : RECT{r.left, r.top, r.left + arrow, r.bottom};
   RECT a2 = vertical ? RECT{r.left, r.bottom - arrow, r.right, r.bottom}
                      : RECT{r.right - arrow, r.top, r.right, r.bottom};
   button_box(dc, a1, pressed_part == SB_LINEUP);
@@ -199,7 +204,8 @@ void draw_caption(Wnd* w, HDC dc, const Layout& L, bool active) {
     fill(dc, L.sysbox, COLOR_BTNFACE);
     vline(dc, L.sysbox.right, L.sysbox.top, L.sysbox.bottom, COLOR_WINDOWFRAME);
     int h = L.sysbox.bottom - L.sysbox.top;
-    RECT bar{L.sysbox.left + 3, L.sysbox.top + h / 2 - 1, L.sysbox.right - 3, L.sysbox.top + h / 2 + 2};
+    RECT bar{L.sysbox.left + 3, L.sysbox.top + h / 2 - 1, L.sysbox.right - 3,
+             L.sysbox.top + h / 2 + 2};
     fill(dc, RECT{bar.left + 1, bar.top + 1, bar.right + 1, bar.bottom + 1}, COLOR_BTNSHADOW);
     fill(dc, bar, COLOR_BTNHIGHLIGHT);
     frame(dc, bar, COLOR_WINDOWFRAME);
@@ -267,9 +273,12 @@ void paint_nc(Wnd* w, int pressed_bar = -1, int pressed_part = -1) {
   bool active = w->nc_active;
   draw_frame(dc, L, ww, wh, active);
   draw_caption(w, dc, L, active);
-  if (!IsRectEmpty(&L.menu) && menu_hooks().paint) menu_hooks().paint(w->hwnd, (HMENU)w->id, dc, L.menu);
-  if (L.has_v) draw_scroll_bar(dc, L.vscroll, w->vbar, true, pressed_bar == SB_VERT ? pressed_part : -1);
-  if (L.has_h) draw_scroll_bar(dc, L.hscroll, w->hbar, false, pressed_bar == SB_HORZ ? pressed_part : -1);
+  if (!IsRectEmpty(&L.menu) && menu_hooks().paint)
+    menu_hooks().paint(w->hwnd, (HMENU)w->id, dc, L.menu);
+  if (L.has_v)
+    draw_scroll_bar(dc, L.vscroll, w->vbar, true, pressed_bar == SB_VERT ? pressed_part : -1);
+  if (L.has_h)
+    draw_scroll_bar(dc, L.hscroll, w->hbar, false, pressed_bar == SB_HORZ ? pressed_part : -1);
   if (L.has_v && L.has_h) {
     fill(dc, L.grip, COLOR_BTNFACE);
     frame(dc, L.grip, COLOR_WINDOWFRAME);
@@ -294,7 +303,7 @@ struct Track {
   HWND hwnd;
   bool done = false;
   bool cancelled = false;
-  POINT pt{0, 0};       // last pointer position (screen)
+  POINT pt{0, 0};  // last pointer position (screen)
   bool moved = false;
 };
 }  // namespace
@@ -339,8 +348,10 @@ void capture_loop(Track& t, int filter, Move on_move, Timer on_timer) {
           (*c.move)(tr.pt);
         }
         return true;
-      case WM_KEYUP: case WM_SYSKEYUP: case WM_CHAR: case WM_SYSCHAR:
-        return true;
+      case WM_KEYUP:
+      case WM_SYSKEYUP:
+      case WM_CHAR:
+      case WM_SYSCHAR: return true;
       case WM_TIMER:
         if (m.hwnd == tr.hwnd && m.wParam == kScrollTimer) {
           (*c.timer)();
@@ -386,7 +397,8 @@ void move_size_loop(Wnd* w, int edge /* 0 = move, else WMSZ code */) {
   DWORD mp = GetMessagePos();
   POINT start{(short)LOWORD(mp), (short)HIWORD(mp)};
   // The pointer stays inside the parent's client area (the screen for top-level windows).
-  RECT bounds = user_is_child(w) ? user_client_screen_rect(w->parent) : RECT{0, 0, screen_width(), screen_height()};
+  RECT bounds = user_is_child(w) ? user_client_screen_rect(w->parent)
+                                 : RECT{0, 0, screen_width(), screen_height()};
   Track t{w, h};
   auto on_move = [&](POINT p) {
     Wnd* x = user_wnd(h);
@@ -453,15 +465,19 @@ void caption_button_loop(Wnd* w, int hit, POINT screen) {
   bool on = inside(screen);
   draw_pressed(on);
   Track t{w, h};
-  capture_loop(t, MSGF_SIZE, [&](POINT p) {
-    bool now = inside(p);
-    if (now != on) draw_pressed(on = now);
-  }, [] {});
+  capture_loop(
+      t, MSGF_SIZE,
+      [&](POINT p) {
+        bool now = inside(p);
+        if (now != on) draw_pressed(on = now);
+      },
+      [] {});
   draw_pressed(false);
   if (t.cancelled || !inside(t.pt) || !IsWindow(h)) return;
-  WPARAM cmd = hit == HTCLOSE ? SC_CLOSE
-               : hit == HTMINBUTTON ? SC_MINIMIZE
-               : (user_wnd(h)->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE;
+  WPARAM cmd = hit == HTCLOSE                       ? SC_CLOSE
+               : hit == HTMINBUTTON                 ? SC_MINIMIZE
+               : (user_wnd(h)->style & WS_MAXIMIZE) ? SC_RESTORE
+                                                    : SC_MAXIMIZE;
   SendMessageA(h, WM_SYSCOMMAND, cmd, MAKELPARAM(t.pt.x, t.pt.y));
 }
 
@@ -532,22 +548,26 @@ void scroll_loop(Wnd* w, int bar, POINT screen, bool ctl_vertical = false) {
     b0.tracking = true;
     b0.track_pos = b0.pos;
     int last = b0.pos;
-    capture_loop(t, MSGF_SCROLLBAR, [&](POINT p) {
-      Wnd* x = user_wnd(h);
-      if (!x) return;
-      UserScrollBar& b = *bar_of(x, bar);
-      POINT wq = to_window(x, p);
-      int along = (vertical ? wq.y - r.top : wq.x - r.left) - grab - arrow;
-      int track = std::max(1, len - 2 * arrow - tsz);
-      long long span = (long long)bar_limit(b) - b.min;
-      int pos = (int)(b.min + (long long)((long double)std::clamp(along, 0, track) * span / track));
-      b.track_pos = pos;
-      if (pos != last) {
-        last = pos;
-        repaint(x, -1);
-        send(SB_THUMBTRACK, pos);
-      }
-    }, [] {});
+    capture_loop(
+        t, MSGF_SCROLLBAR,
+        [&](POINT p) {
+          Wnd* x = user_wnd(h);
+          if (!x) return;
+          UserScrollBar& b = *bar_of(x, bar);
+          POINT wq = to_window(x, p);
+          int along = (vertical ? wq.y - r.top : wq.x - r.left) - grab - arrow;
+          int track = std::max(1, len - 2 * arrow - tsz);
+          long long span = (long long)bar_limit(b) - b.min;
+          int pos =
+              (int)(b.min + (long long)((long double)std::clamp(along, 0, track) * span / track));
+          b.track_pos = pos;
+          if (pos != last) {
+            last = pos;
+            repaint(x, -1);
+            send(SB_THUMBTRACK, pos);
+          }
+        },
+        [] {});
     if (Wnd* x = user_wnd(h)) {
       bar_of(x, bar)->tracking = false;
       if (!t.cancelled) send(SB_THUMBPOSITION, last);
@@ -557,12 +577,14 @@ void scroll_loop(Wnd* w, int bar, POINT screen, bool ctl_vertical = false) {
     if (Wnd* x = user_wnd(h)) repaint(x, part);
     POINT cur = screen;
     SetTimer(h, kScrollTimer, kScrollDelay, nullptr);
-    capture_loop(t, MSGF_SCROLLBAR, [&](POINT p) { cur = p; }, [&] {
-      Wnd* x = user_wnd(h);
-      if (!x) return;
-      SetTimer(h, kScrollTimer, kScrollRepeat, nullptr);
-      if (part_at(x, cur) == part) send(part, 0);
-    });
+    capture_loop(
+        t, MSGF_SCROLLBAR, [&](POINT p) { cur = p; },
+        [&] {
+          Wnd* x = user_wnd(h);
+          if (!x) return;
+          SetTimer(h, kScrollTimer, kScrollRepeat, nullptr);
+          if (part_at(x, cur) == part) send(part, 0);
+        });
     KillTimer(h, kScrollTimer);
   }
   send(SB_ENDSCROLL, 0);
@@ -674,10 +696,15 @@ LRESULT user_nc_setcursor(Wnd* w, WPARAM wp, LPARAM lp) {
       if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN)
         MessageBeep(0);
       break;
-    case HTLEFT: case HTRIGHT: shape = IDC_SIZEWE; break;
-    case HTTOP: case HTBOTTOM: shape = IDC_SIZENS; break;
-    case HTTOPLEFT: case HTBOTTOMRIGHT: case HTGROWBOX: shape = IDC_SIZENWSE; break;
-    case HTTOPRIGHT: case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
+    case HTLEFT:
+    case HTRIGHT: shape = IDC_SIZEWE; break;
+    case HTTOP:
+    case HTBOTTOM: shape = IDC_SIZENS; break;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT:
+    case HTGROWBOX: shape = IDC_SIZENWSE; break;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
     default: break;
   }
   SetCursor(LoadCursorA(nullptr, shape));
@@ -689,11 +716,15 @@ LRESULT user_nc_button(Wnd* w, UINT msg, WPARAM hit, LPARAM lp) {
   POINT pt{(short)LOWORD(lp), (short)HIWORD(lp)};
   int ht = (int)(short)(WORD)hit;
   if (msg == WM_NCLBUTTONDBLCLK) {
-    if (ht == HTCAPTION && (w->style & WS_MINIMIZE)) return SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, lp);
+    if (ht == HTCAPTION && (w->style & WS_MINIMIZE))
+      return SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, lp);
     if (ht == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
-      return SendMessageA(h, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lp);
-    if (ht == HTSYSMENU && (w->style & WS_SYSMENU)) return SendMessageA(h, WM_SYSCOMMAND, SC_CLOSE, lp);
-    if (ht != HTVSCROLL && ht != HTHSCROLL && ht != HTCLOSE && ht != HTMAXBUTTON && ht != HTMINBUTTON)
+      return SendMessageA(h, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE,
+                          lp);
+    if (ht == HTSYSMENU && (w->style & WS_SYSMENU))
+      return SendMessageA(h, WM_SYSCOMMAND, SC_CLOSE, lp);
+    if (ht != HTVSCROLL && ht != HTHSCROLL && ht != HTCLOSE && ht != HTMAXBUTTON &&
+        ht != HTMINBUTTON)
       return 0;
   } else if (msg != WM_NCLBUTTONDOWN) {
     return 0;
@@ -703,30 +734,31 @@ LRESULT user_nc_button(Wnd* w, UINT msg, WPARAM hit, LPARAM lp) {
       if (!(w->style & WS_MAXIMIZE) || user_is_child(w))
         SendMessageA(h, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lp);
       return 0;
-    case HTLEFT: case HTRIGHT: case HTTOP: case HTTOPLEFT: case HTTOPRIGHT: case HTBOTTOM:
-    case HTBOTTOMLEFT: case HTBOTTOMRIGHT:
+    case HTLEFT:
+    case HTRIGHT:
+    case HTTOP:
+    case HTTOPLEFT:
+    case HTTOPRIGHT:
+    case HTBOTTOM:
+    case HTBOTTOMLEFT:
+    case HTBOTTOMRIGHT:
       if (w->style & WS_THICKFRAME) SendMessageA(h, WM_SYSCOMMAND, SC_SIZE + (ht - HTLEFT + 1), lp);
       return 0;
     case HTGROWBOX:
       if (w->style & WS_THICKFRAME) SendMessageA(h, WM_SYSCOMMAND, SC_SIZE + 8, lp);
       return 0;
-    case HTVSCROLL:
-      SendMessageA(h, WM_SYSCOMMAND, SC_VSCROLL + HTVSCROLL, lp);
-      return 0;
-    case HTHSCROLL:
-      SendMessageA(h, WM_SYSCOMMAND, SC_HSCROLL + HTHSCROLL, lp);
-      return 0;
-    case HTCLOSE: case HTMAXBUTTON: case HTMINBUTTON:
-      caption_button_loop(w, ht, pt);
-      return 0;
+    case HTVSCROLL: SendMessageA(h, WM_SYSCOMMAND, SC_VSCROLL + HTVSCROLL, lp); return 0;
+    case HTHSCROLL: SendMessageA(h, WM_SYSCOMMAND, SC_HSCROLL + HTHSCROLL, lp); return 0;
+    case HTCLOSE:
+    case HTMAXBUTTON:
+    case HTMINBUTTON: caption_button_loop(w, ht, pt); return 0;
     case HTSYSMENU:
       if (menu_hooks().system_menu) menu_hooks().system_menu(h, SC_MOUSEMENU + HTSYSMENU, lp);
       return 0;
     case HTMENU:
       if (menu_hooks().click) menu_hooks().click(h, (HMENU)w->id, pt);
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -745,12 +777,8 @@ LRESULT user_syscommand(Wnd* w, WPARAM cmd, LPARAM lp) {
       move_size_loop(w, edge ? edge : 8);
       return 0;
     }
-    case SC_VSCROLL:
-      scroll_loop(w, SB_VERT, pt);
-      return 0;
-    case SC_HSCROLL:
-      scroll_loop(w, SB_HORZ, pt);
-      return 0;
+    case SC_VSCROLL: scroll_loop(w, SB_VERT, pt); return 0;
+    case SC_HSCROLL: scroll_loop(w, SB_HORZ, pt); return 0;
     case SC_CLOSE:
       if (w->cls && (w->cls->style & CS_NOCLOSE)) return 0;
       SendMessageA(h, WM_CLOSE, 0, 0);
@@ -762,8 +790,7 @@ LRESULT user_syscommand(Wnd* w, WPARAM cmd, LPARAM lp) {
     case SC_MOUSEMENU:
       if (menu_hooks().system_menu) menu_hooks().system_menu(h, cmd, lp);
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -845,7 +872,9 @@ BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* si) {
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
   Wnd* w = user_wnd(hwnd);
   if (!w || bar == SB_CTL) return w ? ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE), TRUE : FALSE;
-  DWORD bits = bar == SB_HORZ ? WS_HSCROLL : bar == SB_VERT ? WS_VSCROLL : (WS_HSCROLL | WS_VSCROLL);
+  DWORD bits = bar == SB_HORZ   ? WS_HSCROLL
+               : bar == SB_VERT ? WS_VSCROLL
+                                : (WS_HSCROLL | WS_VSCROLL);
   DWORD old = w->style;
   if (show) w->style |= bits;
   else w->style &= ~bits;

@@ -76,7 +76,8 @@ struct Reader {
 
 std::string parse(ResourceFile& f) {
   Reader r{f.bytes.data(), f.bytes.size()};
-  if (r.text(sizeof RESOURCE_FILE_MAGIC) != std::string(RESOURCE_FILE_MAGIC, sizeof RESOURCE_FILE_MAGIC))
+  if (r.text(sizeof RESOURCE_FILE_MAGIC) !=
+      std::string(RESOURCE_FILE_MAGIC, sizeof RESOURCE_FILE_MAGIC))
     return "is no resource file";
   uint32_t count = r.u32();
   if (!r.ok || count > RESOURCE_MAX_ENTRIES) return "is damaged (bad entry count)";
@@ -95,7 +96,8 @@ std::string parse(ResourceFile& f) {
     }
     e.size = r.u32();
     e.offset = r.at;
-    if (!r.need(e.size)) return "is damaged (entry " + std::to_string(i + 1) + " runs past the end)";
+    if (!r.need(e.size))
+      return "is damaged (entry " + std::to_string(i + 1) + " runs past the end)";
     r.at += e.size;
     f.entries.push_back(std::move(e));
   }
@@ -176,7 +178,8 @@ std::string user_resource_open(const char* path) {
   auto file = std::make_unique<ResourceFile>();
   uint8_t buf[65536];
   size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) file->bytes.insert(file->bytes.end(), buf, buf + n);
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+    file->bytes.insert(file->bytes.end(), buf, buf + n);
   bool failed = ferror(f);
   fclose(f);
   if (failed) return name + ": cannot be read";
@@ -229,8 +232,8 @@ HBITMAP LoadBitmapA(HINSTANCE, LPCSTR name) {
   std::vector<uint8_t> copy(p, p + n);
   BITMAPINFOHEADER h;
   memcpy(&h, copy.data(), sizeof h);
-  if (h.biSize != sizeof h || h.biWidth <= 0 || h.biHeight <= 0 || h.biWidth > 16384 || h.biHeight > 16384 ||
-      h.biPlanes != 1 || h.biBitCount != 4 || h.biCompression != 0)
+  if (h.biSize != sizeof h || h.biWidth <= 0 || h.biHeight <= 0 || h.biWidth > 16384 ||
+      h.biHeight > 16384 || h.biPlanes != 1 || h.biBitCount != 4 || h.biCompression != 0)
     return nullptr;
   size_t colours = 16 * sizeof(RGBQUAD);
   size_t stride = (size_t)((h.biWidth * 4 + 31) / 32) * 4;
@@ -263,7 +266,8 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) {
       uint8_t v = clear ? 0 : (uint8_t)(pix[(size_t)y * (size_t)w + (size_t)x] & 0x0F);
       colour[(size_t)y * cstride + (size_t)x / 2] |= (uint8_t)(x % 2 ? v : v << 4);
     }
-  auto* rec = new IconRec{w, h, CreateBitmap(w, h, 1, 1, mask), CreateBitmap(w, h, 1, 4, colour.data())};
+  auto* rec =
+      new IconRec{w, h, CreateBitmap(w, h, 1, 1, mask), CreateBitmap(w, h, 1, 4, colour.data())};
   if (!rec->mask || !rec->colour) {
     if (rec->mask) DeleteObject(rec->mask);
     if (rec->colour) DeleteObject(rec->colour);
@@ -315,9 +319,11 @@ HCURSOR user_load_cursor_resource(HINSTANCE instance, LPCSTR name) {
   Reader r{p, n};
   int hx = (int)r.u16(), hy = (int)r.u16(), w = (int)r.u16(), h = (int)r.u16();
   size_t stride = (size_t)(w + 15) / 16 * 2;
-  if (!r.ok || w < 1 || h < 1 || w > 256 || h > 256 || !r.need(2 * stride * (size_t)h)) return nullptr;
+  if (!r.ok || w < 1 || h < 1 || w > 256 || h > 256 || !r.need(2 * stride * (size_t)h))
+    return nullptr;
   const uint8_t* and_mask = p + r.at;
-  user_register_cursor_resource(instance, name, hx, hy, w, h, and_mask, and_mask + stride * (size_t)h);
+  user_register_cursor_resource(instance, name, hx, hy, w, h, and_mask,
+                                and_mask + stride * (size_t)h);
   // LoadCursorA comes back here for names it does not know: once is enough.
   static bool inside = false;
   if (inside) return nullptr;

@@ -237,8 +237,10 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
     user_nc_default_minmax(w, &mmi);
     user_send(w, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
     if (IsWindow(made) && (style & WS_THICKFRAME)) {
-      cs.cx = std::clamp<int>(cs.cx, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
-      cs.cy = std::clamp<int>(cs.cy, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+      cs.cx = std::clamp<int>(cs.cx, mmi.ptMinTrackSize.x,
+                              std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+      cs.cy = std::clamp<int>(cs.cy, mmi.ptMinTrackSize.y,
+                              std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
     }
   }
   if (!IsWindow(made)) return nullptr;
@@ -543,7 +545,9 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   LONG_PTR old = GetWindowLongPtrA(hwnd, index);
   if (index >= 0) return extra_swap<LONG_PTR>(w->extra, index, value);
   switch (index) {
-    case GWLP_WNDPROC: if (value) w->proc = (WNDPROC)value; break;
+    case GWLP_WNDPROC:
+      if (value) w->proc = (WNDPROC)value;
+      break;
     case GWLP_HINSTANCE: w->instance = (HINSTANCE)value; break;
     case GWLP_ID: w->id = (UINT_PTR)value; break;
     case GWLP_USERDATA: w->user_data = value; break;
@@ -720,12 +724,18 @@ BOOL PtInRect(const RECT* r, POINT pt) {
 }
 BOOL OffsetRect(RECT* r, int dx, int dy) {
   if (!r) return FALSE;
-  r->left += dx; r->right += dx; r->top += dy; r->bottom += dy;
+  r->left += dx;
+  r->right += dx;
+  r->top += dy;
+  r->bottom += dy;
   return TRUE;
 }
 BOOL InflateRect(RECT* r, int dx, int dy) {
   if (!r) return FALSE;
-  r->left -= dx; r->right += dx; r->top -= dy; r->bottom += dy;
+  r->left -= dx;
+  r->right += dx;
+  r->top -= dy;
+  r->bottom += dy;
   return TRUE;
 }
 BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b) {
@@ -741,8 +751,14 @@ BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b) {
 }
 BOOL UnionRect(RECT* dst, const RECT* a, const RECT* b) {
   if (!dst || !a || !b) return FALSE;
-  if (IsRectEmpty(a)) { *dst = IsRectEmpty(b) ? RECT{0, 0, 0, 0} : *b; return !IsRectEmpty(dst); }
-  if (IsRectEmpty(b)) { *dst = *a; return TRUE; }
+  if (IsRectEmpty(a)) {
+    *dst = IsRectEmpty(b) ? RECT{0, 0, 0, 0} : *b;
+    return !IsRectEmpty(dst);
+  }
+  if (IsRectEmpty(b)) {
+    *dst = *a;
+    return TRUE;
+  }
   *dst = {std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
           std::max(a->bottom, b->bottom)};
   return TRUE;
@@ -760,7 +776,10 @@ BOOL SubtractRect(RECT* dst, const RECT* a, const RECT* b) {
       else if (i.bottom == r.bottom) r.bottom = i.top;
     }
   }
-  if (IsRectEmpty(&r)) { *dst = {0, 0, 0, 0}; return FALSE; }
+  if (IsRectEmpty(&r)) {
+    *dst = {0, 0, 0, 0};
+    return FALSE;
+  }
   *dst = r;
   return TRUE;
 }

@@ -587,7 +587,8 @@ void place_in_z_order(Wnd* w, HWND after) {
   if (after == HWND_TOPMOST && top_level) w->ex_style |= WS_EX_TOPMOST;
   if ((after == HWND_NOTOPMOST || after == HWND_BOTTOM) && top_level) w->ex_style &= ~WS_EX_TOPMOST;
   Wnd* anchor = nullptr;
-  if (after != HWND_TOP && after != HWND_BOTTOM && after != HWND_TOPMOST && after != HWND_NOTOPMOST) {
+  if (after != HWND_TOP && after != HWND_BOTTOM && after != HWND_TOPMOST &&
+      after != HWND_NOTOPMOST) {
     anchor = user_wnd(after);
     if (!anchor || anchor->parent != p || anchor == w) return;
   }
@@ -615,7 +616,9 @@ void place_in_z_order(Wnd* w, HWND after) {
   if (top_level) keep_owned_in_front(w);
 }
 
-std::vector<Wnd*> sibling_order(Wnd* w) { return w->parent ? w->parent->children : std::vector<Wnd*>{}; }
+std::vector<Wnd*> sibling_order(Wnd* w) {
+  return w->parent ? w->parent->children : std::vector<Wnd*>{};
+}
 
 // The rect a window that fills the screen must have: client (and menu) = screen.
 RECT fill_screen_rect(const Wnd* w) {
@@ -668,8 +671,14 @@ bool user_set_window_pos(Wnd* w, HWND after, int x, int y, int cx, int cy, UINT 
   if ((flags & SWP_SHOWWINDOW) && had_style) flags &= ~SWP_SHOWWINDOW;
   if ((flags & SWP_HIDEWINDOW) && !had_style) flags &= ~SWP_HIDEWINDOW;
   WINDOWPOS wp{h, after, x, y, cx, cy, flags};
-  if (flags & SWP_NOMOVE) { wp.x = w->rect.left; wp.y = w->rect.top; }
-  if (flags & SWP_NOSIZE) { wp.cx = w->rect.right - w->rect.left; wp.cy = w->rect.bottom - w->rect.top; }
+  if (flags & SWP_NOMOVE) {
+    wp.x = w->rect.left;
+    wp.y = w->rect.top;
+  }
+  if (flags & SWP_NOSIZE) {
+    wp.cx = w->rect.right - w->rect.left;
+    wp.cy = w->rect.bottom - w->rect.top;
+  }
   if (!(flags & SWP_NOSENDCHANGING)) {
     user_send(w, WM_WINDOWPOSCHANGING, 0, (LPARAM)&wp);
     if (!(w = user_wnd(h))) return false;
@@ -677,7 +686,10 @@ bool user_set_window_pos(Wnd* w, HWND after, int x, int y, int cx, int cy, UINT 
   flags = wp.flags;
   if (w->fill_screen && !(w->style & WS_MINIMIZE)) {
     RECT f = fill_screen_rect(w);
-    wp.x = f.left; wp.y = f.top; wp.cx = f.right - f.left; wp.cy = f.bottom - f.top;
+    wp.x = f.left;
+    wp.y = f.top;
+    wp.cx = f.right - f.left;
+    wp.cy = f.bottom - f.top;
   }
   wp.cx = std::max(0, wp.cx);
   wp.cy = std::max(0, wp.cy);
@@ -689,7 +701,8 @@ bool user_set_window_pos(Wnd* w, HWND after, int x, int y, int cx, int cy, UINT 
   w->rect = {wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy};
   if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
   if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
-  bool sized = (old_rect.right - old_rect.left) != wp.cx || (old_rect.bottom - old_rect.top) != wp.cy;
+  bool sized =
+      (old_rect.right - old_rect.left) != wp.cx || (old_rect.bottom - old_rect.top) != wp.cy;
   if ((sized || (flags & SWP_FRAMECHANGED)) && !user_recalc_client(w)) {
     DeleteObject(old_cov);
     return false;
@@ -729,12 +742,14 @@ bool user_set_window_pos(Wnd* w, HWND after, int x, int y, int cx, int cy, UINT 
       user_activate_other(w);
     if (!(w = user_wnd(h))) return true;
   }
-  WINDOWPOS done{h, wp.hwndInsertAfter, w->rect.left, w->rect.top, w->rect.right - w->rect.left,
-                 w->rect.bottom - w->rect.top, flags};
+  WINDOWPOS done{h,           wp.hwndInsertAfter,           w->rect.left,
+                 w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top,
+                 flags};
   if (!moved) done.flags |= SWP_NOMOVE;
   if (!sized && !client_sized) done.flags |= SWP_NOSIZE;
   if (!reordered) done.flags |= SWP_NOZORDER;
-  bool notify = !(done.flags & SWP_NOMOVE) || !(done.flags & SWP_NOSIZE) || !(done.flags & SWP_NOZORDER) ||
+  bool notify = !(done.flags & SWP_NOMOVE) || !(done.flags & SWP_NOSIZE) ||
+                !(done.flags & SWP_NOZORDER) ||
                 (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED));
   if (notify) {
     user_send(w, WM_WINDOWPOSCHANGED, 0, (LPARAM)&done);
@@ -848,7 +863,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       RECT r = minimised_rect(w);
       user_set_window_pos(w, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                           base | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
-      if ((w = user_wnd(hwnd)) && GetActiveWindow() == hwnd && cmd == SW_MINIMIZE) user_activate_other(w);
+      if ((w = user_wnd(hwnd)) && GetActiveWindow() == hwnd && cmd == SW_MINIMIZE)
+        user_activate_other(w);
       return was;
     }
     case SW_SHOWNORMAL:
@@ -888,9 +904,10 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* out) {
   if (!w || !out) return FALSE;
   out->length = sizeof(WINDOWPLACEMENT);
   out->flags = 0;
-  out->showCmd = (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+  out->showCmd = (w->style & WS_MINIMIZE)   ? SW_SHOWMINIMIZED
                  : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
-                 : (w->style & WS_VISIBLE) ? SW_SHOWNORMAL : SW_HIDE;
+                 : (w->style & WS_VISIBLE)  ? SW_SHOWNORMAL
+                                            : SW_HIDE;
   out->ptMinPosition = {-1, -1};
   out->ptMaxPosition = {-1, -1};
   out->rcNormalPosition = (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) ? w->normal_rect : w->rect;
@@ -902,8 +919,9 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
   if (!w || !wp) return FALSE;
   const RECT& r = wp->rcNormalPosition;
   if (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) w->normal_rect = r;
-  else SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                    SWP_NOZORDER | SWP_NOACTIVATE);
+  else
+    SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   ShowWindow(hwnd, (int)wp->showCmd);
   return TRUE;
 }

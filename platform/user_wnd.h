@@ -36,52 +36,52 @@ struct Wnd {
   UserClass* cls = nullptr;
   WNDPROC proc = nullptr;
   DWORD style = 0, ex_style = 0;
-  Wnd* parent = nullptr;       // the desktop for top-level windows
-  HWND owner = nullptr;        // top-level windows only
-  UINT_PTR id = 0;             // child id; the menu of a top-level window
+  Wnd* parent = nullptr;  // the desktop for top-level windows
+  HWND owner = nullptr;  // top-level windows only
+  UINT_PTR id = 0;  // child id; the menu of a top-level window
   HINSTANCE instance = nullptr;
   std::string text;
-  RECT rect{};                 // window rect in the parent's client coordinates
-  RECT client{};               // client rect relative to the window's top-left
+  RECT rect{};  // window rect in the parent's client coordinates
+  RECT client{};  // client rect relative to the window's top-left
   std::vector<Wnd*> children;  // front to back
   std::vector<uint8_t> extra;  // window words (cbWndExtra)
   LONG_PTR user_data = 0;
-  HRGN update = nullptr;      // update region, window coordinates (NULL = empty)
-  bool erase = false;          // background to erase at the next BeginPaint
-  bool frame_dirty = false;    // non-client area to paint
+  HRGN update = nullptr;  // update region, window coordinates (NULL = empty)
+  bool erase = false;  // background to erase at the next BeginPaint
+  bool frame_dirty = false;  // non-client area to paint
   bool internal_paint = false;
-  bool nc_active = false;      // caption drawn active
-  bool created = false;        // WM_NCCREATE accepted
+  bool nc_active = false;  // caption drawn active
+  bool created = false;  // WM_NCCREATE accepted
   bool destroying = false;
   UserScrollBar hbar, vbar;
-  RECT normal_rect{};          // placement when neither minimised nor maximised
-  bool fill_screen = false;    // client area (and menu) kept equal to the screen
-  HWND last_focus = nullptr;   // top-level windows: where the focus was inside it
-  unsigned serial = 0;         // creation order
+  RECT normal_rect{};  // placement when neither minimised nor maximised
+  bool fill_screen = false;  // client area (and menu) kept equal to the screen
+  HWND last_focus = nullptr;  // top-level windows: where the focus was inside it
+  unsigned serial = 0;  // creation order
 };
 
 // ---- registry ------------------------------------------------------------
-Wnd* user_wnd(HWND hwnd);          // NULL when hwnd is no live window
+Wnd* user_wnd(HWND hwnd);  // NULL when hwnd is no live window
 Wnd* user_desktop();
 Wnd* user_wnd_create_record(UserClass* cls);  // allocates a handle
-void user_wnd_free_record(Wnd* w);            // the handle is never reused
+void user_wnd_free_record(Wnd* w);  // the handle is never reused
 UserClass* user_find_class(LPCSTR name_or_atom);
 // Every live window, in creation order.
 std::vector<Wnd*> user_all_windows();
 
 // ---- geometry --------------------------------------------------------------
-bool user_is_child(const Wnd* w);               // WS_CHILD under a real parent
-bool user_is_visible(const Wnd* w);              // WS_VISIBLE up to the desktop
-Wnd* user_top_level(Wnd* w);                     // the top-level window above w
-POINT user_window_origin(const Wnd* w);          // screen position of the window's top-left
-POINT user_client_origin(const Wnd* w);          // screen position of client (0, 0)
+bool user_is_child(const Wnd* w);  // WS_CHILD under a real parent
+bool user_is_visible(const Wnd* w);  // WS_VISIBLE up to the desktop
+Wnd* user_top_level(Wnd* w);  // the top-level window above w
+POINT user_window_origin(const Wnd* w);  // screen position of the window's top-left
+POINT user_client_origin(const Wnd* w);  // screen position of client (0, 0)
 RECT user_window_screen_rect(const Wnd* w);
 RECT user_client_screen_rect(const Wnd* w);
 bool user_is_descendant(const Wnd* w, const Wnd* ancestor);  // w inside ancestor (or equal)
 
 // ---- messages (user_message.cpp) ---------------------------------------------
 LRESULT user_send(Wnd* w, UINT msg, WPARAM wp, LPARAM lp);
-void user_forget_window_messages(HWND hwnd);     // drops posted messages and timers
+void user_forget_window_messages(HWND hwnd);  // drops posted messages and timers
 // Runs one pass of a layer modal loop: takes one message (dispatching it
 // unless `take` claims it), or waits when none. Returns false when nothing
 // can ever arrive (no backend, no idle hook, no timer): the loop must end.
@@ -92,10 +92,10 @@ bool user_modal_step(int filter_code, bool (*take)(MSG& msg, void* ctx), void* c
 // message; gives the first that matches the filter and removes it when asked.
 bool user_input_take(HWND filter, UINT min, UINT max, bool remove, MSG* out);
 bool user_message_matches(const MSG& m, HWND filter, UINT min, UINT max);
-void user_input_window_gone(Wnd* w);            // focus, capture, active, double click
-void user_focus_window_gone(Wnd* w);            // (user_focus.cpp)
-void user_activate(Wnd* top, int how);          // WA_ACTIVE / WA_CLICKACTIVE; NULL deactivates
-void user_activate_other(Wnd* leaving);         // after hiding or destroying the active window
+void user_input_window_gone(Wnd* w);  // focus, capture, active, double click
+void user_focus_window_gone(Wnd* w);  // (user_focus.cpp)
+void user_activate(Wnd* top, int how);  // WA_ACTIVE / WA_CLICKACTIVE; NULL deactivates
+void user_activate_other(Wnd* leaving);  // after hiding or destroying the active window
 void user_set_modal_loop_window(HWND hwnd);
 
 // ---- window manager (user_wm.cpp) --------------------------------------------------

@@ -26,14 +26,22 @@ typedef char* LPSTR;
 #define FALSE 0
 #endif
 
-struct POINT { LONG x, y; };
-struct SIZE { LONG cx, cy; };
+struct POINT {
+  LONG x, y;
+};
+struct SIZE {
+  LONG cx, cy;
+};
 // Device coordinates: y grows downward, right and bottom are exclusive.
-struct RECT { LONG left, top, right, bottom; };
+struct RECT {
+  LONG left, top, right, bottom;
+};
 
 // Opaque handles. Each kind is its own type so that a window cannot be passed
 // where a device context is expected.
-#define VYR_DECLARE_HANDLE(name) struct name##__; typedef struct name##__* name
+#define VYR_DECLARE_HANDLE(name) \
+  struct name##__;               \
+  typedef struct name##__* name
 VYR_DECLARE_HANDLE(HWND);
 VYR_DECLARE_HANDLE(HDC);
 VYR_DECLARE_HANDLE(HINSTANCE);
@@ -56,11 +64,12 @@ typedef HGDIOBJ HRGN;
 typedef HGDIOBJ HFONT;
 typedef HGDIOBJ HPALETTE;
 
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+#define RGB(r, g, b) \
+  ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
 #define GetRValue(c) ((BYTE)(c))
 #define GetGValue(c) ((BYTE)((c) >> 8))
 #define GetBValue(c) ((BYTE)((c) >> 16))
-#define LOWORD(l) ((WORD)((uintptr_t)(l) & 0xffff))
+#define LOWORD(l) ((WORD)((uintptr_t)(l)&0xffff))
 #define HIWORD(l) ((WORD)(((uintptr_t)(l) >> 16) & 0xffff))
 #define MAKELONG(a, b) ((LONG)(((WORD)(a)) | ((DWORD)((WORD)(b))) << 16))
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))

@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-int main(int argc, char** argv)
-{
-    setenv("VYR_DISPLAY", "headless", 0);
-    setenv("VYR_DATA", (std::string(VYR_BINARY_DIR) + "/data").c_str(), 0);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+int main(int argc, char** argv) {
+  setenv("VYR_DISPLAY", "headless", 0);
+  setenv("VYR_DATA", (std::string(VYR_BINARY_DIR) + "/data").c_str(), 0);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
 }

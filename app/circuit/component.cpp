@@ -21,7 +21,6 @@
 #include "gprim/draw/port.h"
 #include "app/circuit/app_services.h"
 
-
 namespace {
 
 constexpr const char* MOD = "comp";
@@ -98,10 +97,8 @@ void draw_texts(Component* c, GPort* port) {
   for (auto& t : texts) {
     int n = int(std::strlen(t.text));
     if (!n) continue;
-    if (port)
-      gp_text(port, t.r->x, t.r->y, part_font, t.text, n, t.pen);
-    else
-      a_text(c, t.r->x, t.r->y, part_font, t.text, n, t.pen);
+    if (port) gp_text(port, t.r->x, t.r->y, part_font, t.text, n, t.pen);
+    else a_text(c, t.r->x, t.r->y, part_font, t.text, n, t.pen);
   }
 }
 
@@ -110,10 +107,8 @@ void component_draw(Area* area, int) {
   GPort* port = area->port;
   Bitmap* b = c->kind ? c->kind->bitmaps[c->rotation & 3] : nullptr;
   if (b && port) {
-    if (two_colour(b))
-      gp_stencil(port, 2, 2, b, nullptr, picture_pen(c, port));
-    else
-      gp_copy_bitmap(port, 2, 2, b, nullptr);
+    if (two_colour(b)) gp_stencil(port, 2, 2, b, nullptr, picture_pen(c, port));
+    else gp_copy_bitmap(port, 2, 2, b, nullptr);
   }
   if (c->kind) c->kind->live_hook(c);
   if (port) draw_texts(c, port);
@@ -122,10 +117,8 @@ void component_draw(Area* area, int) {
 
 void stencil(Component* c, Bitmap* b, int pen) {
   if (!b) return;
-  if (c->port && c->port->begin_count)
-    gp_stencil(c->port, 2, 2, b, nullptr, pen);
-  else
-    a_stencil(c, 2, 2, b, nullptr, pen);
+  if (c->port && c->port->begin_count) gp_stencil(c->port, 2, 2, b, nullptr, pen);
+  else a_stencil(c, 2, 2, b, nullptr, pen);
 }
 
 void component_selected(Element* e, int) {
@@ -135,7 +128,8 @@ void component_selected(Element* e, int) {
   Bitmap* mark = c->kind->select_bitmaps[c->rotation & 3];
   int background = c->port ? c->port->background : 0;
   if (C_CompSelect == -1) {
-    int pen = has_fault(c) && fault_colouring_allowed() ? pen_xor(background, C_CompFault) : PEN_INVERT;
+    int pen =
+        has_fault(c) && fault_colouring_allowed() ? pen_xor(background, C_CompFault) : PEN_INVERT;
     stencil(c, mark, pen);
     return;
   }
@@ -170,11 +164,20 @@ int half(int v) { return v / 2; }  // toward zero
 
 }  // namespace
 
-ElementClass Component_class = {
-    {{&Element_class, component_class_init, sizeof(Component), "Component", nullptr, nullptr,
-      nullptr, nullptr, 0},
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    nullptr, nullptr, nullptr, nullptr, nullptr};
+ElementClass Component_class = {{{&Element_class, component_class_init, sizeof(Component),
+                                  "Component", nullptr, nullptr, nullptr, nullptr, 0},
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr},
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                nullptr};
 
 void component_class_init(ClassRec* rec) {
   element_class_init(rec);

@@ -9,20 +9,20 @@
 struct ModelRec;
 struct GPort;
 
-constexpr int COMPONENT_LABEL_MAX = 14;   // characters; the block holds 15 bytes
+constexpr int COMPONENT_LABEL_MAX = 14;  // characters; the block holds 15 bytes
 constexpr int COMPONENT_TEXT_SIZE = 128;  // buffers of label and value texts
 
 struct Component : Element {
-  int32_t rotation;      // 0..3: index into the kind's pictures and terminal tables
+  int32_t rotation;  // 0..3: index into the kind's pictures and terminal tables
   PartKind* kind;
-  ModelRec* model;       // the component holds one use of it; NULL when none
-  int16_t state;         // key switch: position 1 or 2; 1 for every other kind
-  int16_t shown_state;   // what the live display last drew (meters: readout status)
-  double last_reading;   // meters
-  char* label;           // at most 14 characters (tag "setComponentLabel"), or NULL
-  int16_t fault_flags;   // travels with the fault string
-  char* fault;           // the fault string, or NULL
-  void* device;          // the simulated device during a run
+  ModelRec* model;  // the component holds one use of it; NULL when none
+  int16_t state;  // key switch: position 1 or 2; 1 for every other kind
+  int16_t shown_state;  // what the live display last drew (meters: readout status)
+  double last_reading;  // meters
+  char* label;  // at most 14 characters (tag "setComponentLabel"), or NULL
+  int16_t fault_flags;  // travels with the fault string
+  char* fault;  // the fault string, or NULL
+  void* device;  // the simulated device during a run
 };
 
 extern ElementClass Component_class;
@@ -68,4 +68,3 @@ int layout_component_texts(Component* component, char* label, Rect* label_rect, 
 void component_value_text(Component* component, char* out, int size);
 // Draws the texts in exclusive-or, so that a second call removes them.
 void toggle_component_texts(Component* component);
-

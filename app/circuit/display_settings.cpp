@@ -13,7 +13,6 @@ int32_t C_Fg = 0, C_Ws = 0, C_InstFace = 0;
 
 Font* part_font = nullptr;
 
-
 const char* program_text(int number) {
   return app_services.program_message ? app_services.program_message(number) : nullptr;
 }

@@ -7,7 +7,6 @@
 #include "gprim/draw/region.h"
 #include "app/circuit/app_services.h"
 
-
 namespace {
 
 void element_selected_nop(Element*, int) {}
@@ -17,11 +16,20 @@ void element_properties_nop(Element*, int, Area*) {}
 
 }  // namespace
 
-ElementClass Element_class = {
-    {{&Area_class, element_class_init, sizeof(Element), "Element", nullptr, nullptr, nullptr,
-      nullptr, 0},
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    nullptr, nullptr, nullptr, nullptr, nullptr};
+ElementClass Element_class = {{{&Area_class, element_class_init, sizeof(Element), "Element",
+                                nullptr, nullptr, nullptr, nullptr, 0},
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr},
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr};
 
 void element_class_init(ClassRec* rec) {
   area_class_init(rec);
@@ -62,17 +70,15 @@ int element_cursor(Area*) { return 1; }
 void element_outline(Area* area, Region* clip, int x, int y) {
   auto* e = static_cast<Element*>(area);
   Rect r;
-  if (e->flags & E_PLACED)
-    r_move_by(&e->bounds, &r, x - e->rect.x, y - e->rect.y);
-  else
-    r = Rect{x, y, e->rect.w, e->rect.h};
+  if (e->flags & E_PLACED) r_move_by(&e->bounds, &r, x - e->rect.x, y - e->rect.y);
+  else r = Rect{x, y, e->rect.w, e->rect.h};
   // Without memory the clip stays as it is: the element is merely drawn
   // with a wider clip.
   rgn_intersect_rect(clip, &r, &clip);
 }
 
-Element* create_element(ElementClass* cls, Area* parent, const Rect* rect,
-                        const TermEntry* table, int count) {
+Element* create_element(ElementClass* cls, Area* parent, const Rect* rect, const TermEntry* table,
+                        int count) {
   auto* e = static_cast<Element*>(a_create(cls, parent, rect));
   if (!e) return nullptr;
   e->flags |= A_OVERLAY;

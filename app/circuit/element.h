@@ -13,13 +13,13 @@ struct Element;
 
 // Area flags with an editor meaning.
 constexpr int32_t E_SELECTED = 0x200;
-constexpr int32_t E_PLACED = 0x110;      // 0x100 and 0x10, always set and cleared together
-constexpr int32_t E_WORK_MARK = 0x800;   // rotating, selection walks
+constexpr int32_t E_PLACED = 0x110;  // 0x100 and 0x10, always set and cleared together
+constexpr int32_t E_WORK_MARK = 0x800;  // rotating, selection walks
 
 struct Element : Area {
-  Rect bounds;            // parent's frame: own rect, texts and the wires that start here
-  Element* copy_source;   // the element this one was cloned from
-  int32_t copy_mark;      // taken over from the source by clone
+  Rect bounds;  // parent's frame: own rect, texts and the wires that start here
+  Element* copy_source;  // the element this one was cloned from
+  int32_t copy_mark;  // taken over from the source by clone
 };
 
 // The element branch of the class records: the area slots, then these.
@@ -50,8 +50,8 @@ int is_element(Object* obj);
 // A new element (frontmost child of the parent, overlay flag set) with one
 // terminal for each table entry whose side is not 0 (a ContactTerminal on a
 // subcircuit connector); NULL, with nothing left behind, on any failure.
-Element* create_element(ElementClass* cls, Area* parent, const Rect* rect,
-                        const TermEntry* table, int count);
+Element* create_element(ElementClass* cls, Area* parent, const Rect* rect, const TermEntry* table,
+                        int count);
 
 // bounds := own rect, united with the label and value texts of a component
 // and with the box of every wire whose end 0 is one of its terminals.
@@ -60,4 +60,3 @@ void update_element_bounds(Element* element);
 // The common tail of drawing an element: the selection mark when selected and
 // the wires that begin at it when placed.
 void element_draw_tail(Element* element);
-

@@ -25,8 +25,8 @@ constexpr PartKind make_kind(int k) {
 
 #define K4(n) make_kind(n), make_kind(n + 1), make_kind(n + 2), make_kind(n + 3)
 PartKind part_kinds[BUILTIN_KIND_COUNT] = {
-    K4(0),  K4(4),  K4(8),  K4(12), K4(16), K4(20), K4(24), K4(28), K4(32),
-    make_kind(36), make_kind(37), make_kind(38),
+    K4(0),  K4(4),  K4(8),  K4(12),        K4(16),        K4(20),
+    K4(24), K4(28), K4(32), make_kind(36), make_kind(37), make_kind(38),
 };
 #undef K4
 

@@ -36,24 +36,24 @@ enum CompNum : int32_t {
   KIND_JFET = 22,  // two polarities: 22 and 23
   KIND_JFET_REVERSED = 23,
   KIND_MOSFET_FIRST = 24,  // eight variants 24..31; 24..27 have a first parameter <= 0
-  KIND_MOSFET_LAST = 31,   // 28..31 a first parameter >= 0
-  KIND_VCVS = 32,          // voltage-controlled voltage source
-  KIND_CCCS = 33,          // current-controlled current source
-  KIND_VCCS = 34,          // voltage-controlled current source
-  KIND_CCVS = 35,          // current-controlled voltage source
+  KIND_MOSFET_LAST = 31,  // 28..31 a first parameter >= 0
+  KIND_VCVS = 32,  // voltage-controlled voltage source
+  KIND_CCCS = 33,  // current-controlled current source
+  KIND_VCCS = 34,  // voltage-controlled current source
+  KIND_CCVS = 35,  // current-controlled voltage source
   KIND_VOLTAGE_CONTROLLED_SWITCH = 36,
   KIND_CURRENT_CONTROLLED_SWITCH = 37,
   KIND_KEY_SWITCH = 38,  // toggled by a key
   BUILTIN_KIND_COUNT = 39,
-  KIND_EXT_FIRST = 50,      // extension types
-  KIND_EXT_DIGITAL = 99,    // digital extension types
-  KIND_INSTRUMENT = 1000,   // + the instrument's index
+  KIND_EXT_FIRST = 50,  // extension types
+  KIND_EXT_DIGITAL = 99,  // digital extension types
+  KIND_INSTRUMENT = 1000,  // + the instrument's index
   KIND_SUBCIRCUIT = 2000,
   KIND_SUBCIRCUIT_CONNECTOR = 2001,
 };
 
 // Kind flags.
-constexpr int32_t KF_VALUE = 0x01;          // one main value; the model is always private
+constexpr int32_t KF_VALUE = 0x01;  // one main value; the model is always private
 constexpr int32_t KF_MODEL_LIBRARY = 0x02;  // the kind has model libraries ("default" at least)
 constexpr int32_t KF_LINEAR = 0x04;
 constexpr int32_t KF_TIME_VARYING = 0x08;
@@ -62,22 +62,22 @@ constexpr int32_t KF_SWITCHING = 0x20;
 constexpr int32_t KF_TIME_DOMAIN = 0x40;
 
 // Parameter-row flags.
-constexpr uint8_t PF_CHOICE = 0x01;         // a choice between two values
-constexpr uint8_t PF_ZERO_IS_075 = 0x02;    // a stored 0 means 0.75
-constexpr uint8_t PF_HIDDEN = 0x04;         // shown only with ParamShowHidden, never in the value text
-constexpr uint8_t PF_KEY = 0x08;            // one character (a key)
-constexpr uint8_t PF_GLOBAL = 0x10;         // mirrored in a global setting
-constexpr uint8_t PF_NOT_IN_TEXT = 0x20;    // never in the value text
-constexpr uint8_t PF_ALSO_IN_TEXT = 0x40;   // also in the value text after the first value
-constexpr uint8_t PF_PERCENT = 0x80;        // integer 0..100 shown as a percentage
+constexpr uint8_t PF_CHOICE = 0x01;  // a choice between two values
+constexpr uint8_t PF_ZERO_IS_075 = 0x02;  // a stored 0 means 0.75
+constexpr uint8_t PF_HIDDEN = 0x04;  // shown only with ParamShowHidden, never in the value text
+constexpr uint8_t PF_KEY = 0x08;  // one character (a key)
+constexpr uint8_t PF_GLOBAL = 0x10;  // mirrored in a global setting
+constexpr uint8_t PF_NOT_IN_TEXT = 0x20;  // never in the value text
+constexpr uint8_t PF_ALSO_IN_TEXT = 0x40;  // also in the value text after the first value
+constexpr uint8_t PF_PERCENT = 0x80;  // integer 0..100 shown as a percentage
 
 // One parameter of a kind's model (messages by number).
 struct ParamRow {
-  int32_t label;        // label message
-  int32_t unit_name;    // unit-name message
+  int32_t label;  // label message
+  int32_t unit_name;  // unit-name message
   int32_t unit_symbol;  // unit-symbol message; 0 = no unit and no prefix
-  int32_t base;         // added to the stored prefix index to give the shown prefix
-  int32_t lowest;       // lowest and highest prefix the user may choose (equal: no choice)
+  int32_t base;  // added to the stored prefix index to give the shown prefix
+  int32_t lowest;  // lowest and highest prefix the user may choose (equal: no choice)
   int32_t highest;
   uint8_t check;  // 1: 0 <= x < 1; 2: x > 0; 3: x >= 0; 5: x <= 0; 6: 0 < x < previous row; 0 none
   uint8_t flags;  // PF_...
@@ -94,10 +94,10 @@ struct ParamBlock {
 // Value checks of a parameter row.
 enum ParamCheck : uint8_t {
   CHECK_NONE = 0,
-  CHECK_FRACTION = 1,        // 0 <= x < 1
-  CHECK_POSITIVE = 2,        // x > 0
-  CHECK_NON_NEGATIVE = 3,    // x >= 0
-  CHECK_NON_POSITIVE = 5,    // x <= 0
+  CHECK_FRACTION = 1,  // 0 <= x < 1
+  CHECK_POSITIVE = 2,  // x > 0
+  CHECK_NON_NEGATIVE = 3,  // x >= 0
+  CHECK_NON_POSITIVE = 5,  // x <= 0
   CHECK_BELOW_PREVIOUS = 6,  // 0 < x < the previous row's value
 };
 
@@ -150,15 +150,17 @@ inline constexpr Rows<6> junction = {{
     {355, 356, 346, 0, -4, 4, CHECK_NON_NEGATIVE, 0},
     {357, 358, 0, 0, -4, 4, CHECK_FRACTION, 0},
 }};
-inline constexpr Rows<8> diode = join(junction, Rows<2>{{
-    {638, 639, 344, 0, -4, 4, CHECK_NON_POSITIVE, 0},
-    {690, 691, 0, 0, -4, 4, CHECK_POSITIVE, PF_HIDDEN},
-}});
+inline constexpr Rows<8> diode =
+    join(junction, Rows<2>{{
+                       {638, 639, 344, 0, -4, 4, CHECK_NON_POSITIVE, 0},
+                       {690, 691, 0, 0, -4, 4, CHECK_POSITIVE, PF_HIDDEN},
+                   }});
 inline constexpr Rows<8> zener_diode = join(junction, Rows<2>{{
-    {457, 458, 344, 0, -4, 4, CHECK_NONE, 0},
-    {459, 460, 338, 0, -4, 4, CHECK_NONE, 0},
-}});
-inline constexpr Rows<7> led = join(junction, Rows<1>{{{461, 462, 338, 0, -4, 4, CHECK_POSITIVE, 0}}});
+                                                          {457, 458, 344, 0, -4, 4, CHECK_NONE, 0},
+                                                          {459, 460, 338, 0, -4, 4, CHECK_NONE, 0},
+                                                      }});
+inline constexpr Rows<7> led =
+    join(junction, Rows<1>{{{461, 462, 338, 0, -4, 4, CHECK_POSITIVE, 0}}});
 
 inline constexpr Rows<19> bipolar_transistor = {{
     {347, 348, 338, 0, -4, 4, CHECK_POSITIVE, 0},
@@ -286,10 +288,10 @@ inline constexpr ParamBlock no_params = {0, 0, nullptr};
 
 // One row of the built-in kind table.
 struct PartKindInfo {
-  int32_t number;     // CompNum
-  const char* part;   // what the part is (the shown name comes from message 107 + number)
-  int32_t flags;      // KF_...
-  int32_t bin;        // parts-bin group 1..6
+  int32_t number;  // CompNum
+  const char* part;  // what the part is (the shown name comes from message 107 + number)
+  int32_t flags;  // KF_...
+  int32_t bin;  // parts-bin group 1..6
   ParamBlock params;
 };
 
@@ -336,8 +338,10 @@ inline constexpr PartKindInfo part_kind_table[BUILTIN_KIND_COUNT] = {
     {33, "current-controlled current source", KF_LINEAR_VALUE, 4, params_of(41, kind_rows::cccs)},
     {34, "voltage-controlled current source", KF_LINEAR_VALUE, 4, params_of(41, kind_rows::vccs)},
     {35, "current-controlled voltage source", KF_LINEAR_VALUE, 4, params_of(41, kind_rows::ccvs)},
-    {36, "voltage-controlled switch", KF_SWITCHING_PART, 4, params_of(41, kind_rows::voltage_controlled_switch)},
-    {37, "current-controlled switch", KF_SWITCHING_PART, 4, params_of(41, kind_rows::current_controlled_switch)},
+    {36, "voltage-controlled switch", KF_SWITCHING_PART, 4,
+     params_of(41, kind_rows::voltage_controlled_switch)},
+    {37, "current-controlled switch", KF_SWITCHING_PART, 4,
+     params_of(41, kind_rows::current_controlled_switch)},
     {38, "key switch", KF_SWITCHING_PART, 4, params_of(41, kind_rows::key_switch)},
 };
 
@@ -377,15 +381,15 @@ constexpr uint8_t SIDE_BOTTOM = 8;
 
 // One component kind (extension types embed one).
 struct PartKind {
-  Bitmap* bitmaps[4];         // per rotation; NULL where the kind has no such rotation
+  Bitmap* bitmaps[4];  // per rotation; NULL where the kind has no such rotation
   Bitmap* select_bitmaps[4];  // the selection mark per rotation
   int32_t term_count;
-  TermEntry* terms[4];        // per rotation, term_count entries (tag "partTerm")
-  char* name;                 // message 107 + kind number; also the context-help key
+  TermEntry* terms[4];  // per rotation, term_count entries (tag "partTerm")
+  char* name;  // message 107 + kind number; also the context-help key
   void (*live_hook)(Component* component);  // draws the live state; never NULL
-  int32_t flags;              // KF_...
-  int32_t kind;               // CompNum
-  int32_t bin;                // parts-bin group 1..6
+  int32_t flags;  // KF_...
+  int32_t kind;  // CompNum
+  int32_t bin;  // parts-bin group 1..6
 };
 
 // The rows of the built-in kinds 0..38.

@@ -40,7 +40,9 @@ PartFileStatus read_picture(FILE* stream, bool required, Bitmap** out) {
   return PA_OK;
 }
 
-bool valid_side(unsigned side) { return side == 0 || side == 1 || side == 2 || side == 4 || side == 8; }
+bool valid_side(unsigned side) {
+  return side == 0 || side == 1 || side == 2 || side == 4 || side == 8;
+}
 
 }  // namespace
 
@@ -69,7 +71,8 @@ PartFileStatus read_part_icons(FILE* stream, PartKind* kind) {
     } else {
       kind->term_count = n;
       for (int r = 0; r < 4 && st == PA_OK && n > 0; r++) {
-        auto* table = static_cast<TermEntry*>(mem_alloc(unsigned(n * sizeof(TermEntry)), "partTerm"));
+        auto* table =
+            static_cast<TermEntry*>(mem_alloc(unsigned(n * sizeof(TermEntry)), "partTerm"));
         if (!table) {
           st = PA_NO_MEMORY;
           break;

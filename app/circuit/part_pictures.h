@@ -14,11 +14,11 @@ constexpr int PART_PICTURE_MAX = 256;
 
 enum PartFileStatus {
   PA_OK,
-  PA_NOT_FOUND,       // the file could not be opened
-  PA_TRUNCATED,       // the file ends inside an entry
-  PA_BAD_PICTURE,     // a picture header of an unknown kind, a required picture missing
+  PA_NOT_FOUND,  // the file could not be opened
+  PA_TRUNCATED,  // the file ends inside an entry
+  PA_BAD_PICTURE,  // a picture header of an unknown kind, a required picture missing
   PA_PICTURE_TOO_LARGE,
-  PA_BAD_SIDE,        // a terminal side that is not 0, 1, 2, 4 or 8
+  PA_BAD_SIDE,  // a terminal side that is not 0, 1, 2, 4 or 8
   PA_NO_MEMORY,
 };
 

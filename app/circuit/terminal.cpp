@@ -9,7 +9,6 @@
 #include "platform/user_types.h"
 #include "app/circuit/app_services.h"
 
-
 namespace {
 
 constexpr const char* MOD = "terminal";
@@ -57,14 +56,24 @@ int side_dy(uint8_t side) { return side == SIDE_TOP ? 1 : side == SIDE_BOTTOM ? 
 
 }  // namespace
 
-AreaClass Terminal_class = {
-    {&Area_class, terminal_class_init, sizeof(Terminal), "Terminal", nullptr, nullptr, nullptr,
-     nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-AreaClass ContactTerminal_class = {
-    {&Terminal_class, contact_class_init, sizeof(Terminal), "ContactTerminal", nullptr, nullptr,
-     nullptr, nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+AreaClass Terminal_class = {{&Area_class, terminal_class_init, sizeof(Terminal), "Terminal",
+                             nullptr, nullptr, nullptr, nullptr, 0},
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr};
+AreaClass ContactTerminal_class = {{&Terminal_class, contact_class_init, sizeof(Terminal),
+                                    "ContactTerminal", nullptr, nullptr, nullptr, nullptr, 0},
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr};
 
 void terminal_class_init(ClassRec* rec) {
   area_class_init(rec);
@@ -73,9 +82,7 @@ void terminal_class_init(ClassRec* rec) {
   static_cast<AreaClass*>(rec)->hit = terminal_hit;
 }
 
-int is_terminal(Area* area) {
-  return area && area->cls && cl_is_a(area->cls, &Terminal_class);
-}
+int is_terminal(Area* area) { return area && area->cls && cl_is_a(area->cls, &Terminal_class); }
 
 void place_terminal(Terminal* t, const TermEntry* entry) {
   int x = entry->x - 2, y = entry->y - 2;
@@ -114,9 +121,10 @@ Terminal* create_terminal(AreaClass* cls, Element* element, const TermEntry* ent
 }
 
 int make_terminals(Element* element, const TermEntry* table, int count) {
-  AreaClass* cls = app_services.is_subcircuit_connector && app_services.is_subcircuit_connector(element)
-                       ? &ContactTerminal_class
-                       : &Terminal_class;
+  AreaClass* cls =
+      app_services.is_subcircuit_connector && app_services.is_subcircuit_connector(element)
+          ? &ContactTerminal_class
+          : &Terminal_class;
   for (int i = 0; i < count; i++) {
     if (!table[i].side) continue;
     if (!create_terminal(cls, element, &table[i], i)) return 0;

@@ -10,11 +10,11 @@ struct Element;
 struct WireRec;
 
 struct Terminal : Area {
-  int8_t dx, dy;          // from the area's origin to the connection point
-  uint8_t side;           // SIDE_...: the direction a wire leaves by
-  WireRec* wire;          // NULL when none
-  void* node;             // node record of node numbering
-  int32_t id;             // position in the element's terminal table
+  int8_t dx, dy;  // from the area's origin to the connection point
+  uint8_t side;  // SIDE_...: the direction a wire leaves by
+  WireRec* wire;  // NULL when none
+  void* node;  // node record of node numbering
+  int32_t id;  // position in the element's terminal table
   int32_t global_number;  // running count over the circuit (node numbering)
 };
 
@@ -43,4 +43,3 @@ int terminal_matches_entry(Terminal* terminal, const TermEntry* entry);
 void terminal_point_in(Terminal* terminal, Area* frame, int* x, int* y);
 // The element's terminal with that id; NULL when none.
 Terminal* find_terminal(Element* element, int id);
-

@@ -19,7 +19,8 @@ constexpr double kNoDefault = std::numeric_limits<double>::quiet_NaN();
 constexpr AnalysisRangeRow kRanges[RANGE_COUNT] = {
     {"time points per screen", "", 50, false, 10000, 100, false},
     {"frequency sweep steps", "", 50, false, 1000, 100, false},
-    {"result memory", "bytes", 0, true, 9999999.0 * (1 << 20), double(DEFAULT_RESULT_MEMORY), false},
+    {"result memory", "bytes", 0, true, 9999999.0 * (1 << 20), double(DEFAULT_RESULT_MEMORY),
+     false},
     {"AC source frequency", "Hz", 0, true, 1e9, kNoDefault, true},
     {"function generator frequency", "Hz", 0.1, false, 999e6, kNoDefault, false},
     {"sweep frequency", "Hz", 1e-4, false, 9.99e11, kNoDefault, false},
@@ -43,11 +44,11 @@ int in_analysis_range(AnalysisRange which, double value, char* why, int size) {
   if (why && size > 0) {
     const char* sep = r.unit[0] ? " " : "";
     if (r.above_lowest)
-      std::snprintf(why, size_t(size), "the %s %g%s%s is not above %g%s%s and at most %g%s%s", r.name, value, sep,
-                    r.unit, r.lowest, sep, r.unit, r.highest, sep, r.unit);
+      std::snprintf(why, size_t(size), "the %s %g%s%s is not above %g%s%s and at most %g%s%s",
+                    r.name, value, sep, r.unit, r.lowest, sep, r.unit, r.highest, sep, r.unit);
     else
-      std::snprintf(why, size_t(size), "the %s %g%s%s is outside %g..%g%s%s", r.name, value, sep, r.unit, r.lowest,
-                    r.highest, sep, r.unit);
+      std::snprintf(why, size_t(size), "the %s %g%s%s is outside %g..%g%s%s", r.name, value, sep,
+                    r.unit, r.lowest, r.highest, sep, r.unit);
   }
   return 0;
 }

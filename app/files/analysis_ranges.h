@@ -6,24 +6,24 @@
 #pragma once
 
 enum AnalysisRange {
-  RANGE_TIME_POINTS,        // time points per oscilloscope screen
-  RANGE_BODE_POINTS,        // steps of a frequency sweep
-  RANGE_RESULT_MEMORY,      // bytes of the result store's memory
-  RANGE_SOURCE_FREQUENCY,   // an AC source's frequency, Hz (0: the function generator's)
+  RANGE_TIME_POINTS,  // time points per oscilloscope screen
+  RANGE_BODE_POINTS,  // steps of a frequency sweep
+  RANGE_RESULT_MEMORY,  // bytes of the result store's memory
+  RANGE_SOURCE_FREQUENCY,  // an AC source's frequency, Hz (0: the function generator's)
   RANGE_GENERATOR_FREQUENCY,  // the function generator's frequency, Hz
-  RANGE_SWEEP_FREQUENCY,    // the Bode plotter's initial and final frequency, Hz
-  RANGE_TIME_BASE,          // the oscilloscope's seconds per division
-  RANGE_SCREEN_TIME,        // seconds of one screen (the span without AC sources)
+  RANGE_SWEEP_FREQUENCY,  // the Bode plotter's initial and final frequency, Hz
+  RANGE_TIME_BASE,  // the oscilloscope's seconds per division
+  RANGE_SCREEN_TIME,  // seconds of one screen (the span without AC sources)
   RANGE_COUNT,
 };
 
 struct AnalysisRangeRow {
   const char* name;  // for messages: "time points per screen"
   const char* unit;  // "" or "Hz", "s", "bytes"
-  double lowest;     // inclusive, unless above_lowest
+  double lowest;  // inclusive, unless above_lowest
   bool above_lowest;  // the value must be greater than lowest
-  double highest;    // inclusive
-  double fallback;   // the setting's default; NaN when a value outside is refused
+  double highest;  // inclusive
+  double fallback;  // the setting's default; NaN when a value outside is refused
   bool zero_allowed;  // 0 is accepted besides the range (a marker, not a value)
 };
 

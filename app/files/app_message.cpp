@@ -6,7 +6,8 @@
 namespace {
 
 int default_hook(const AppMessage& msg) {
-  std::fprintf(stderr, "%s message %d", msg.table == MSGT_TOOLKIT ? "toolkit" : "program", msg.number);
+  std::fprintf(stderr, "%s message %d", msg.table == MSGT_TOOLKIT ? "toolkit" : "program",
+               msg.number);
   for (const char* t : msg.text)
     if (t) std::fprintf(stderr, " [%s]", t);
   std::fputc('\n', stderr);
@@ -24,8 +25,8 @@ AppMessageHook app_message_set_hook(AppMessageHook hook) {
   return old == default_hook ? nullptr : old;
 }
 
-int app_message(int table, int number, int style, const char* a, const char* b, const char* c, int value,
-                int title) {
+int app_message(int table, int number, int style, const char* a, const char* b, const char* c,
+                int value, int title) {
   AppMessage msg{table, number, style, title, value, {a, b, c}};
   return g_hook(msg);
 }

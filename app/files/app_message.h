@@ -11,9 +11,9 @@
 enum AppMsgTable { MSGT_PROGRAM = 0, MSGT_TOOLKIT = 1 };
 
 enum AppMsgStyle {
-  MSGS_ERROR = 0,          // an error box
-  MSGS_INFO = 1,           // an information box
-  MSGS_YES_NO = 2,         // a question: Yes or No
+  MSGS_ERROR = 0,  // an error box
+  MSGS_INFO = 1,  // an information box
+  MSGS_YES_NO = 2,  // a question: Yes or No
   MSGS_YES_NO_CANCEL = 3,  // a question: Yes, No or Cancel
 };
 
@@ -23,11 +23,11 @@ constexpr int MSG_ANSWER_YES = 1;
 constexpr int MSG_ANSWER_CANCEL = 2;
 
 struct AppMessage {
-  int table;    // AppMsgTable
-  int number;   // message number in that table; -1: text[0] is the whole text
-  int style;    // AppMsgStyle
-  int title;    // program message number of the box title, 0 for the default
-  int value;    // an integer argument where the message takes one (see the numbers below)
+  int table;  // AppMsgTable
+  int number;  // message number in that table; -1: text[0] is the whole text
+  int style;  // AppMsgStyle
+  int title;  // program message number of the box title, 0 for the default
+  int value;  // an integer argument where the message takes one (see the numbers below)
   const char* text[3];  // string arguments in the order the message formats them (NULL: none)
 };
 

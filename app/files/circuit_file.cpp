@@ -13,7 +13,6 @@
 
 namespace {
 
-
 constexpr char kTempPrefix[] = "TMC";
 constexpr char kTmpDirText[] = "TMP DIR";
 constexpr char kDefaultCircuit[] = "default.ca4";
@@ -66,7 +65,8 @@ bool write_letter_lines(FILE* f, const PlainBody& body, int32_t seed) {
   size_t first = body.size % LETTER_CHUNK;
   while (at < body.size) {
     size_t n = at == 0 && first ? first : LETTER_CHUNK;
-    int len = encode_letter_line(reinterpret_cast<const uint8_t*>(body.data + at), (int)n, seed, line);
+    int len =
+        encode_letter_line(reinterpret_cast<const uint8_t*>(body.data + at), (int)n, seed, line);
     if (std::fwrite(line, 1, (size_t)len, f) != (size_t)len) return false;
     at += n;
   }
@@ -85,7 +85,9 @@ void discard_temp(FILE* f, FileSpec* temp) {
   }
 }
 
-void read_failed(const char* detail) { app_message(MSGT_PROGRAM, MSG_READ_FAILED, MSGS_INFO, detail); }
+void read_failed(const char* detail) {
+  app_message(MSGT_PROGRAM, MSG_READ_FAILED, MSGS_INFO, detail);
+}
 
 }  // namespace
 
@@ -93,7 +95,8 @@ void set_old_circuit_converter(OldCircuitConverter convert) { g_converter = conv
 
 int write_circuit_file(FileSpec* spec, CircuitBodyWriter writer, void* ctx) {
   if (!fs_has_ext(spec, CIRCUIT_FILE_EXT)) {
-    if (std::strchr(spec->name, '.')) app_message(MSGT_PROGRAM, MSG_EXTENSION_CHANGED, MSGS_INFO, spec->name);
+    if (std::strchr(spec->name, '.'))
+      app_message(MSGT_PROGRAM, MSG_EXTENSION_CHANGED, MSGS_INFO, spec->name);
     if (!fs_add_ext(spec, CIRCUIT_FILE_EXT)) {
       app_message(MSGT_PROGRAM, MSG_CANNOT_WRITE, MSGS_ERROR, spec->dir.path);
       return 0;
@@ -119,8 +122,10 @@ int write_circuit_file(FileSpec* spec, CircuitBodyWriter writer, void* ctx) {
   FileSpec temp;
   FILE* f = open_file_via_temp(spec, "w+b", nullptr, 1, &temp);
   if (!f) return 0;
-  static_assert(sizeof CIRCUIT_FILE_TITLE - 1 + 2 + 1 + sizeof CIRCUIT_FILE_VERSION - 1 == CIRCUIT_FILE_HEADER_SIZE);
-  if (std::fputs(CIRCUIT_FILE_TITLE, f) < 0 || std::fputs("\r\n/", f) < 0 || std::fputs(CIRCUIT_FILE_VERSION, f) < 0)
+  static_assert(sizeof CIRCUIT_FILE_TITLE - 1 + 2 + 1 + sizeof CIRCUIT_FILE_VERSION - 1 ==
+                CIRCUIT_FILE_HEADER_SIZE);
+  if (std::fputs(CIRCUIT_FILE_TITLE, f) < 0 || std::fputs("\r\n/", f) < 0 ||
+      std::fputs(CIRCUIT_FILE_VERSION, f) < 0)
     error = true;
   if (!error && !write_letter_lines(f, body, seed)) error = true;
   if (!error && (std::fflush(f) != 0 || std::ferror(f))) error = true;
@@ -154,8 +159,8 @@ FILE* decode_circuit_file(FILE* in, FileSpec* temp) {
   }
   long body = std::ftell(in);
   long size = -1;
-  if (body < 0 || std::fseek(in, 0, SEEK_END) != 0 || (size = std::ftell(in)) < body || size > 0x7FFFFFFFL ||
-      std::fseek(in, body, SEEK_SET) != 0) {
+  if (body < 0 || std::fseek(in, 0, SEEK_END) != 0 || (size = std::ftell(in)) < body ||
+      size > 0x7FFFFFFFL || std::fseek(in, body, SEEK_SET) != 0) {
     std::fclose(in);
     read_failed("the circuit file cannot be read");
     return nullptr;
@@ -171,7 +176,8 @@ FILE* decode_circuit_file(FILE* in, FileSpec* temp) {
     return nullptr;
   }
   TempSink sink{out, false};
-  int r = letters ? read_letter_lines(in, size, seed, append_bytes, &sink) : read_blocks(in, seed, &sink);
+  int r = letters ? read_letter_lines(in, size, seed, append_bytes, &sink)
+                  : read_blocks(in, seed, &sink);
   std::fclose(in);
   if (std::fflush(out) != 0) sink.failed = true;
   if (r == 0 && !sink.failed) {

@@ -22,9 +22,9 @@ constexpr int CIRCUIT_BLOCK_SIZE = 512;  // blocks of the older scrambled form
 // Record forms the reader is told which body it reads.
 enum CircuitRecordForm {
   CIRCUIT_FORM_SUBCIRCUIT = 0,  // a subcircuit body
-  CIRCUIT_FORM_OLD_CA = 2,      // an old "ca" file
-  CIRCUIT_FORM_PLAIN = 3,       // plain records
-  CIRCUIT_FORM_CA4 = 4,         // a current circuit file
+  CIRCUIT_FORM_OLD_CA = 2,  // an old "ca" file
+  CIRCUIT_FORM_PLAIN = 3,  // plain records
+  CIRCUIT_FORM_CA4 = 4,  // a current circuit file
 };
 
 // Writes the plain record text of the circuit at the stream's position;

@@ -24,7 +24,6 @@
 #include "messages/wvyr_msg.h"
 #include "app/circuit/app_services.h"
 
-
 namespace {
 
 constexpr char kDefaultLibrary[] = "vyra";
@@ -77,20 +76,16 @@ bool read_rest(FILE* stream, std::string* out) {
     if (c == '\r') {
       out->push_back('\r');
       int d = std::fgetc(stream);
-      if (d == '\n')
-        out->push_back('\n');
-      else if (d != EOF)
-        std::ungetc(d, stream);
+      if (d == '\n') out->push_back('\n');
+      else if (d != EOF) std::ungetc(d, stream);
       break;
     }
     if (c == '\n') {
       out->push_back('\n');
       break;
     }
-    if (out->size() < size_t(RECORD_LINE_MAX))
-      out->push_back(char(c));
-    else
-      over = true;
+    if (out->size() < size_t(RECORD_LINE_MAX)) out->push_back(char(c));
+    else over = true;
   }
   return !over;
 }
@@ -129,14 +124,16 @@ bool read_block(FILE* stream, const std::string& line, std::string* out) {
       return false;
     }
     if (!read_rest(stream, &rest)) {
-      detail("record '%c' at byte %ld: the line is longer than %d characters", c, at, RECORD_LINE_MAX);
+      detail("record '%c' at byte %ld: the line is longer than %d characters", c, at,
+             RECORD_LINE_MAX);
       return false;
     }
     out->push_back(char(c));
     out->append(rest);
     if (!rest.empty() && rest.back() != '\n' && rest.back() != '\r') out->append("\r\n");
     if (out->size() > size_t(RECORD_BLOCK_MAX)) {
-      detail("the block of the record %.40s is longer than %d bytes", shown.c_str(), RECORD_BLOCK_MAX);
+      detail("the block of the record %.40s is longer than %d bytes", shown.c_str(),
+             RECORD_BLOCK_MAX);
       return false;
     }
     if (opens_block(c, rest)) {
@@ -164,7 +161,8 @@ bool take_int(const char** p, long lo, long hi, long* out) {
 bool is_circuit(Area* window) { return window && window == g_workspace; }
 
 bool is_first_library(Area* window) {
-  return window && app_services.first_library_window && app_services.first_library_window() == window;
+  return window && app_services.first_library_window &&
+         app_services.first_library_window() == window;
 }
 
 // ---- The records of this module ----------------------------------------------
@@ -187,10 +185,8 @@ int read_version(FILE* stream) {
   double v = double(a) * 100 + double(b) * 10 + double(c);
   if (a > 1000000 || b > 1000000 || c > 1000000 || v > CIRCUIT_VERSION_MAX) {
     char shown[64];
-    if (c > 0 && c <= 26)
-      std::snprintf(shown, sizeof shown, "%ld.%ld%c", a, b, char('A' - 1 + c));
-    else
-      std::snprintf(shown, sizeof shown, "%ld.%ld", a, b);
+    if (c > 0 && c <= 26) std::snprintf(shown, sizeof shown, "%ld.%ld%c", a, b, char('A' - 1 + c));
+    else std::snprintf(shown, sizeof shown, "%ld.%ld", a, b);
     app_message(MSGT_PROGRAM, MSG_NEWER_VERSION, MSGS_INFO, shown);
     return -1;
   }
@@ -205,9 +201,13 @@ std::string group_key(int letter, int second, const std::string& rest, int* clea
   long n;
   switch (letter) {
     case 'V': return std::string("V") + char(second);
-    case 'R': case 'S': case 'Z': case 'T': return std::string(1, char(letter));
+    case 'R':
+    case 'S':
+    case 'Z':
+    case 'T': return std::string(1, char(letter));
     case 'O': return std::string("O") + (rest.empty() ? ' ' : rest[0]);
-    case 'Q': return take_int(&p, -0x7FFFFFFFL, 0x7FFFFFFFL, &n) ? "Q" + std::to_string(n) : std::string();
+    case 'Q':
+      return take_int(&p, -0x7FFFFFFFL, 0x7FFFFFFFL, &n) ? "Q" + std::to_string(n) : std::string();
     case 'L':
       if (take_int(&p, -0x7FFFFFFFL, 0x7FFFFFFFL, &n) && n == 0) *clear_first = 1;
       return std::string();
@@ -222,7 +222,10 @@ int group_rank(int letter, int second, const std::string& rest) {
   const char* p = rest.c_str();
   long n;
   if (letter == 'Q') return take_int(&p, 0, 15, &n) ? int(n) : 16;
-  if (letter == 'V') return second == 'm' || second == 'F' || second == 'B' || second == 'l' ? 1 : second == 'W' ? 20 : 0;
+  if (letter == 'V')
+    return second == 'm' || second == 'F' || second == 'B' || second == 'l' ? 1
+           : second == 'W'                                                  ? 20
+                                                                            : 0;
   return 0;
 }
 
@@ -234,7 +237,8 @@ bool check_group_record(int letter, const std::string& rest) {
     case 'R': {
       OptionsRecord r;
       if (!parse_options_record(p, &r)) {
-        detail("the options record \"R%.60s\" holds fewer than nine numbers", body_of(rest).c_str());
+        detail("the options record \"R%.60s\" holds fewer than nine numbers",
+               body_of(rest).c_str());
         return false;
       }
       return true;
@@ -243,7 +247,8 @@ bool check_group_record(int letter, const std::string& rest) {
       int32_t flags;
       char pw[RESTRICTION_PASSWORD_MAX + 1];
       if (!parse_restrictions_record(p, &flags, pw, sizeof pw)) {
-        detail("the restrictions record \"S%.60s\" is not a flag word and a password", body_of(rest).c_str());
+        detail("the restrictions record \"S%.60s\" is not a flag word and a password",
+               body_of(rest).c_str());
         return false;
       }
       return true;
@@ -263,7 +268,8 @@ bool check_group_record(int letter, const std::string& rest) {
       p++;
       for (int i = 0; i < 3; i++)
         if (!take_int(&p, -0x7FFFFFFFL, 0x7FFFFFFFL, &v)) {
-          detail("the face record \"O%.40s\" holds fewer than three numbers", body_of(rest).c_str());
+          detail("the face record \"O%.40s\" holds fewer than three numbers",
+                 body_of(rest).c_str());
           return false;
         }
       return true;
@@ -294,7 +300,8 @@ bool check_instrument_ranges(int letter, int second, const std::string& rest) {
     int volts;
     if (letter == 'T') {
       if (std::sscanf(text, "%d %f", &unit, &f) != 2) return true;
-    } else if (std::sscanf(text, "%d %f %f %d %f %f %d %d", &wave, &f, &duty, &old, &amp, &offset, &unit, &volts) != 8) {
+    } else if (std::sscanf(text, "%d %f %f %d %f %f %d %d", &wave, &f, &duty, &old, &amp, &offset,
+                           &unit, &volts) != 8) {
       return true;
     }
     if (unit < 0 || unit > 2) {
@@ -317,15 +324,17 @@ bool check_instrument_ranges(int letter, int second, const std::string& rest) {
   } else if (letter == 'V' && second == 'B') {
     static constexpr double kUnit[] = {1e-3, 1, 1e3, 1e6, 1e9};
     int v[15];
-    int n = std::sscanf(text, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4],
-                        &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14]);
+    int n = std::sscanf(text, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2],
+                        &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12],
+                        &v[13], &v[14]);
     if (n < 15) return true;  // the older form: the frequencies come from a table
     for (int i = 11; i <= 13; i += 2) {
       if (v[i + 1] < 0 || v[i + 1] > 4) {
         detail("the plotter's frequency unit %d is not one of 0..4", v[i + 1]);
         return false;
       }
-      if (!in_analysis_range(RANGE_SWEEP_FREQUENCY, v[i] * 0.1 * kUnit[v[i + 1]], why, sizeof why)) {
+      if (!in_analysis_range(RANGE_SWEEP_FREQUENCY, v[i] * 0.1 * kUnit[v[i + 1]], why,
+                             sizeof why)) {
         detail("%s", why);
         return false;
       }
@@ -364,7 +373,8 @@ int read_group_record(Area* window, FILE* stream, int letter, int form) {
   }
   int group = record_group(letter, second);
   if (group < 0) return 0;
-  if (g_owners[group] && g_owners[group]->read) return g_owners[group]->read(window, stream, letter, second, form);
+  if (g_owners[group] && g_owners[group]->read)
+    return g_owners[group]->read(window, stream, letter, second, form);
   std::string rest;
   if (!read_rest(stream, &rest)) {
     detail("record '%c' is longer than %d characters", letter, RECORD_LINE_MAX);
@@ -428,13 +438,15 @@ int read_wire_line(Area* window, FILE* stream, int letter, ReadContext* ctx) {
   if (parsed) {
     long pos0 = v[heads - 4], pos1 = v[heads - 2];
     auto kept_at = [&](long pos) {
-      return pos >= 0 && pos < long(ctx->elements.size()) && is_kept_element(ctx->elements[size_t(pos)]);
+      return pos >= 0 && pos < long(ctx->elements.size()) &&
+             is_kept_element(ctx->elements[size_t(pos)]);
     };
     if (kept_at(pos0) || kept_at(pos1)) {
       // The path must be whole: pairs up to "0 0".
       long d, l;
       bool closed = false;
-      while (take_int(&p, -0x7FFFFFFFL, 0x7FFFFFFFL, &d) && take_int(&p, -0x7FFFFFFFL, 0x7FFFFFFFL, &l))
+      while (take_int(&p, -0x7FFFFFFFL, 0x7FFFFFFFL, &d) &&
+             take_int(&p, -0x7FFFFFFFL, 0x7FFFFFFFL, &l))
         if (d == 0) {
           closed = true;
           break;
@@ -443,7 +455,8 @@ int read_wire_line(Area* window, FILE* stream, int letter, ReadContext* ctx) {
         detail("wire record: a number is missing");
         return 0;
       }
-      if (pos0 >= long(ctx->elements.size()) || pos1 >= long(ctx->elements.size()) || pos0 < 0 || pos1 < 0) {
+      if (pos0 >= long(ctx->elements.size()) || pos1 >= long(ctx->elements.size()) || pos0 < 0 ||
+          pos1 < 0) {
         detail("wire record: no such element");
         return 0;
       }
@@ -463,7 +476,9 @@ int read_wire_line(Area* window, FILE* stream, int letter, ReadContext* ctx) {
   WireElementMap map{ctx->elements.data(), int(ctx->elements.size())};
   int ok = rest.empty() ? 0 : read_wire_record_mapped(window, mem, with_colour, &map);
   std::fclose(mem);
-  if (!ok) detail("%s", rest.empty() ? wire_read_status_text(WRS_MISSING_NUMBER) : wire_read_status_text(wire_read_status()));
+  if (!ok)
+    detail("%s", rest.empty() ? wire_read_status_text(WRS_MISSING_NUMBER)
+                              : wire_read_status_text(wire_read_status()));
   return ok;
 }
 
@@ -508,7 +523,8 @@ void circuit_models(int form) {
     if (form == CIRCUIT_FORM_OLD_CA && m && (kind == KIND_AMMETER || kind == KIND_VOLTMETER)) {
       if (kind == KIND_AMMETER && m->info->prefix[0] < 3) m->info->prefix[0] = 3;
       const ParamBlock* block = get_kind_params(kind);
-      if (block && block->count > 1) m->values[1] = app_services.multimeter_mode && app_services.multimeter_mode() == 2 ? 0 : 1;
+      if (block && block->count > 1)
+        m->values[1] = app_services.multimeter_mode && app_services.multimeter_mode() == 2 ? 0 : 1;
     }
   }
 }
@@ -582,12 +598,15 @@ int record_group(int letter, int second) {
     case 'O': return RG_FACES;
     case 'V':
       switch (second) {
-        case 'M': case 'm': return RG_MULTIMETER;
+        case 'M':
+        case 'm': return RG_MULTIMETER;
         case 'F': return RG_FUNCTION_GENERATOR;
         case 'S': return RG_OSCILLOSCOPE;
-        case 'A': case 'B': return RG_BODE_PLOTTER;
+        case 'A':
+        case 'B': return RG_BODE_PLOTTER;
         case 'W': return RG_WORD_GENERATOR;
-        case 'L': case 'l': return RG_LOGIC_ANALYZER;
+        case 'L':
+        case 'l': return RG_LOGIC_ANALYZER;
       }
       return -1;
   }
@@ -672,7 +691,8 @@ int prescan_models(FILE* stream, int ask, int library, const char* library_name)
   return ok;
 }
 
-int read_element_record(Area* window, FILE* stream, int letter, Element** out, int place, int form) {
+int read_element_record(Area* window, FILE* stream, int letter, Element** out, int place,
+                        int form) {
   *out = nullptr;
   if (letter == 'C' || letter == 'X') {
     if (!place) {
@@ -687,7 +707,8 @@ int read_element_record(Area* window, FILE* stream, int letter, Element** out, i
     }
     int kind = get_component_kind(c);
     int dx, dy;
-    if (form == CIRCUIT_FORM_OLD_CA && kind >= 0 && kind < OLD_PATCH_KINDS && old_position_offset(kind, c->rotation, &dx, &dy)) {
+    if (form == CIRCUIT_FORM_OLD_CA && kind >= 0 && kind < OLD_PATCH_KINDS &&
+        old_position_offset(kind, c->rotation, &dx, &dy)) {
       c->rect.x -= dx;
       c->rect.y -= dy;
     }
@@ -721,10 +742,8 @@ int read_element_record(Area* window, FILE* stream, int letter, Element** out, i
   if (letter == 'F') {
     std::string block;
     if (!read_block(stream, line, &block)) return 0;
-    if (g_context && g_context->last_kept)
-      kept_element_add_block(g_context->last_kept, block);
-    else
-      keep_leading_block(window, block);
+    if (g_context && g_context->last_kept) kept_element_add_block(g_context->last_kept, block);
+    else keep_leading_block(window, block);
     return 1;
   }
   KeptElement* k = make_kept_element(window, line);
@@ -744,7 +763,8 @@ bool source_values_in_range(Element* e) {
   int kind = get_component_kind(c);
   if ((kind != KIND_AC_VOLTAGE_SOURCE && kind != KIND_AC_CURRENT_SOURCE) || !c->model) return true;
   char why[160];
-  if (in_analysis_range(RANGE_SOURCE_FREQUENCY, get_param_value(c->model, 1), why, sizeof why)) return true;
+  if (in_analysis_range(RANGE_SOURCE_FREQUENCY, get_param_value(c->model, 1), why, sizeof why))
+    return true;
   detail("%s", why);
   return false;
 }
@@ -774,8 +794,9 @@ int read_records(Area* window, FILE* stream, const FileSpec* spec, int form) {
     }
     if (form == CIRCUIT_FORM_OLD_CA && first && c != 'B') {
       // Old circuits without a library reference use the default library.
-      if (!(g_library_owner && g_library_owner->load_file ? g_library_owner->load_file(spec, "", form)
-                                                          : load_library_models(spec, "", form)) ||
+      if (!(g_library_owner && g_library_owner->load_file
+                ? g_library_owner->load_file(spec, "", form)
+                : load_library_models(spec, "", form)) ||
           !prescan_models(stream, 1, -1, nullptr)) {
         if (!g_has_detail) detail("%s", model_error_detail());
         ok = 0;
@@ -790,10 +811,13 @@ int read_records(Area* window, FILE* stream, const FileSpec* spec, int form) {
         ok = r > 0;
         break;
       }
-      case 'B':
-        ok = read_library_reference(stream, spec, form);
-        break;
-      case 'C': case 'X': case 'I': case 'M': case 'N': case 'F': {
+      case 'B': ok = read_library_reference(stream, spec, form); break;
+      case 'C':
+      case 'X':
+      case 'I':
+      case 'M':
+      case 'N':
+      case 'F': {
         if (c != 'F' && ctx.elements.size() >= size_t(RECORD_ELEMENTS_MAX)) {
           detail("more than %d elements", RECORD_ELEMENTS_MAX);
           ok = 0;
@@ -818,15 +842,17 @@ int read_records(Area* window, FILE* stream, const FileSpec* spec, int form) {
         }
         break;
       }
-      case 'U': case 'W':
-        ok = read_wire_line(window, stream, c, &ctx);
-        break;
-      case 'P':
-        ok = skip_model_line(window, stream);
-        break;
-      case 'L': case 'Q': case 'T': case 'V': case 'O': case 'R': case 'S': case 'Z':
-        ok = read_group_record(window, stream, c, form);
-        break;
+      case 'U':
+      case 'W': ok = read_wire_line(window, stream, c, &ctx); break;
+      case 'P': ok = skip_model_line(window, stream); break;
+      case 'L':
+      case 'Q':
+      case 'T':
+      case 'V':
+      case 'O':
+      case 'R':
+      case 'S':
+      case 'Z': ok = read_group_record(window, stream, c, form); break;
       default:
         detail("record '%c' at byte %ld: unknown record letter", c, at);
         ok = 0;
@@ -908,8 +934,10 @@ int save_element(Element* element, FILE* stream) {
 }
 
 int WriteCircuitHead(FILE* stream) {
-  if (std::fputs(CIRCUIT_VERSION_RECORD, stream) < 0 || std::fputs("\r\nB \"$\"\r\n", stream) < 0) return 0;
-  if (g_library_owner && g_library_owner->write_first_library) return g_library_owner->write_first_library(stream);
+  if (std::fputs(CIRCUIT_VERSION_RECORD, stream) < 0 || std::fputs("\r\nB \"$\"\r\n", stream) < 0)
+    return 0;
+  if (g_library_owner && g_library_owner->write_first_library)
+    return g_library_owner->write_first_library(stream);
   if (has_kept_first_library()) {
     const std::string& b = kept_first_library();
     return b.empty() || std::fwrite(b.data(), 1, b.size(), stream) == b.size();
@@ -926,7 +954,8 @@ int write_window(Area* window, FILE* stream) {
 
 int WriteWindowRecords(Area* window, FILE* stream) {
   const bool circuit = is_circuit(window);
-  if (circuit && (!write_group(window, RG_OPTIONS, stream) || !write_group(window, RG_RESTRICTIONS, stream)))
+  if (circuit &&
+      (!write_group(window, RG_OPTIONS, stream) || !write_group(window, RG_RESTRICTIONS, stream)))
     return 0;
   if (!write_leading_blocks(window, stream)) return 0;
   for (Area* a = window->children; a; a = static_cast<Area*>(a->next))
@@ -974,8 +1003,10 @@ void options_from_record(const OptionsRecord* r, CircuitOptions* o) {
   o->phasor_option = 0;
   o->pause_after_screen = 0;
   switch (r->flags) {
-    case 0: case 1: o->analysis_type = 1; break;
-    case 2: case 3: o->analysis_type = 0; break;
+    case 0:
+    case 1: o->analysis_type = 1; break;
+    case 2:
+    case 3: o->analysis_type = 0; break;
     default:
       o->analysis_type = (r->flags >> 5) & 1;
       o->phasor_option = (r->flags >> 7) & 1;
@@ -997,10 +1028,13 @@ void options_from_record(const OptionsRecord* r, CircuitOptions* o) {
 }
 
 int format_options_record(const CircuitOptions* o, char* out, int size) {
-  int flags = o->steady_state_check * 16 + o->analysis_type * 32 + o->phasor_option * 128 + o->pause_after_screen * 256;
-  int n = std::snprintf(out, size_t(size), "R %d %d %d %d %d %d %d %d %d %ld\r\n", flags, int(o->spare),
-                        int(int32_t(uint32_t(o->tolerance_choice) - 1u)), int(o->time_points), int(o->grid_step), int(o->grid_visible),
-                        int(o->show_labels), int(o->show_models), int(o->show_values), o->result_memory);
+  int flags = o->steady_state_check * 16 + o->analysis_type * 32 + o->phasor_option * 128 +
+              o->pause_after_screen * 256;
+  int n =
+      std::snprintf(out, size_t(size), "R %d %d %d %d %d %d %d %d %d %ld\r\n", flags, int(o->spare),
+                    int(int32_t(uint32_t(o->tolerance_choice) - 1u)), int(o->time_points),
+                    int(o->grid_step), int(o->grid_visible), int(o->show_labels),
+                    int(o->show_models), int(o->show_values), o->result_memory);
   return n > 0 && n < size;
 }
 

@@ -23,11 +23,11 @@ struct Area;
 struct Element;
 
 // Limits on what a text may hold.
-constexpr int RECORD_LINE_MAX = 65536;         // characters of one record line
-constexpr int RECORD_BLOCK_MAX = 16 << 20;     // bytes of a kept block (an F body, the library block)
-constexpr int RECORD_NESTING_MAX = 64;         // definitions inside definitions
-constexpr int RECORD_ELEMENTS_MAX = 100000;    // element records of one window
-constexpr int RECORD_DETAIL_MAX = 512;         // characters of a read-error detail
+constexpr int RECORD_LINE_MAX = 65536;  // characters of one record line
+constexpr int RECORD_BLOCK_MAX = 16 << 20;  // bytes of a kept block (an F body, the library block)
+constexpr int RECORD_NESTING_MAX = 64;  // definitions inside definitions
+constexpr int RECORD_ELEMENTS_MAX = 100000;  // element records of one window
+constexpr int RECORD_DETAIL_MAX = 512;  // characters of a read-error detail
 
 // The version the program writes, and the highest it reads (a x 100 + b x 10 + c).
 constexpr char CIRCUIT_VERSION_RECORD[] = "E 3 0 0 A";
@@ -87,17 +87,17 @@ int save_element(Element* element, FILE* stream);
 // Records of the circuit workspace that belong to one owner each, in the
 // order they are written.
 enum RecordGroup {
-  RG_OPTIONS,              // R
-  RG_RESTRICTIONS,         // S
-  RG_MULTIMETER,           // VM, Vm
-  RG_FUNCTION_GENERATOR,   // VF, and the older T (read only)
-  RG_OSCILLOSCOPE,         // VS
-  RG_BODE_PLOTTER,         // VB, and the older VA
-  RG_WORD_GENERATOR,       // Q (16 words), VW
-  RG_LOGIC_ANALYZER,       // Vl, and the older VL
-  RG_DESCRIPTION,          // L
-  RG_GEOMETRY,             // Z
-  RG_FACES,                // O
+  RG_OPTIONS,  // R
+  RG_RESTRICTIONS,  // S
+  RG_MULTIMETER,  // VM, Vm
+  RG_FUNCTION_GENERATOR,  // VF, and the older T (read only)
+  RG_OSCILLOSCOPE,  // VS
+  RG_BODE_PLOTTER,  // VB, and the older VA
+  RG_WORD_GENERATOR,  // Q (16 words), VW
+  RG_LOGIC_ANALYZER,  // Vl, and the older VL
+  RG_DESCRIPTION,  // L
+  RG_GEOMETRY,  // Z
+  RG_FACES,  // O
   RG_COUNT,
 };
 // The group of a letter (and the second letter of a V record); -1 when the
@@ -149,12 +149,11 @@ void set_library_record_owner(const LibraryRecordOwner* owner);
 // or a record fails (detail set).
 int load_library_models(const FileSpec* circuit, const char* name, int form);
 
-
 // ---- Records of this module --------------------------------------------------
 // The R record's fields as stored.
 struct OptionsRecord {
-  int32_t flags;             // bit 4 steady-state check, 5 analysis type, 7 phasor, 8 pause
-  int32_t spare;             // read and written back unchanged
+  int32_t flags;  // bit 4 steady-state check, 5 analysis type, 7 phasor, 8 pause
+  int32_t spare;  // read and written back unchanged
   int32_t tolerance_stored;  // the tolerance choice minus 1
   int32_t time_points;
   int32_t grid_step;
@@ -162,7 +161,7 @@ struct OptionsRecord {
   int32_t show_labels;
   int32_t show_models;
   int32_t show_values;
-  long result_memory;        // bytes
+  long result_memory;  // bytes
 };
 // The settings an R record gives, after the reading rules.
 struct CircuitOptions {
@@ -172,7 +171,7 @@ struct CircuitOptions {
   int32_t pause_after_screen;
   int32_t spare;
   int32_t tolerance_choice;
-  double tolerance;          // 10 ^ -tolerance_choice
+  double tolerance;  // 10 ^ -tolerance_choice
   int32_t time_points;
   int32_t grid_step;
   int32_t grid_visible;

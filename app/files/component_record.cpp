@@ -56,7 +56,9 @@ bool read_double(const char** p, double* out) {
   return true;
 }
 
-bool starts(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+bool starts(const char* s, const char* prefix) {
+  return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
 
 // ANSI to OEM: the inverse of the reading table (the first OEM byte that
 // reads as the character); a character without one stays as it is.
@@ -74,22 +76,33 @@ unsigned char ansi_to_oem_byte(unsigned char c) {
 // Terminal pairs of the older fault encoding.
 int fault_pairs(int kind, int pairs[3][2]) {
   switch (kind) {
-    case 5: case 11: case 15: case 21: case 22: case 23: case 24: case 25: case 28: case 29:
-    case 38:
-      pairs[0][0] = 1, pairs[0][1] = 0, pairs[1][0] = 2, pairs[1][1] = 1;
-      return 2;
-    case 14: case 32: case 33: case 34: case 35: case 36: case 37:
-      pairs[0][0] = 1, pairs[0][1] = 0, pairs[1][0] = 3, pairs[1][1] = 2;
-      return 2;
-    case 26: case 27: case 30: case 31:
+    case 5:
+    case 11:
+    case 15:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 28:
+    case 29:
+    case 38: pairs[0][0] = 1, pairs[0][1] = 0, pairs[1][0] = 2, pairs[1][1] = 1; return 2;
+    case 14:
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    case 37: pairs[0][0] = 1, pairs[0][1] = 0, pairs[1][0] = 3, pairs[1][1] = 2; return 2;
+    case 26:
+    case 27:
+    case 30:
+    case 31:
       pairs[0][0] = 1, pairs[0][1] = 0, pairs[1][0] = 2, pairs[1][1] = 1;
       pairs[2][0] = 3, pairs[2][1] = 2;
       return 3;
-    case 20:
-      return 0;
-    default:
-      pairs[0][0] = 1, pairs[0][1] = 0;
-      return 1;
+    case 20: return 0;
+    default: pairs[0][0] = 1, pairs[0][1] = 0; return 1;
   }
 }
 
@@ -132,10 +145,8 @@ int read_token_text(const char** p, char* buf, int size) {
       continue;
     }
     if (*s == ' ' && !quoted) break;
-    if (len < size - 1)
-      buf[len++] = *s;
-    else
-      over = true;
+    if (len < size - 1) buf[len++] = *s;
+    else over = true;
   }
   if (size > 0) buf[len < size ? len : size - 1] = 0;
   *p = s;
@@ -157,10 +168,8 @@ int read_token(char* buf, int size, FILE* stream) {
       continue;
     }
     if (c == ' ' && !quoted) break;
-    if (len < size - 1)
-      buf[len++] = char(c);
-    else
-      over = true;
+    if (len < size - 1) buf[len++] = char(c);
+    else over = true;
   }
   if (size > 0) buf[len < size ? len : size - 1] = 0;
   return over ? -1 : len;
@@ -183,10 +192,8 @@ void old_fault_string(int kind, int bits, char* out, int size) {
   int len = 0;
   for (int i = 0; i < n; i++) {
     const char* sep = len ? " " : "";
-    if (bits & 0x100)
-      put(out, size, &len, "%sO%d", sep, pairs[i][0]);
-    else if (bits & 0x200)
-      put(out, size, &len, "%sS%d,%d", sep, pairs[i][0], pairs[i][1]);
+    if (bits & 0x100) put(out, size, &len, "%sO%d", sep, pairs[i][0]);
+    else if (bits & 0x200) put(out, size, &len, "%sS%d,%d", sep, pairs[i][0], pairs[i][1]);
   }
   if (len >= size) out[size - 1] = 0;
 }
@@ -216,7 +223,8 @@ int format_component_record(Component* c, char* out, int size) {
     if (all_zero || n == 0) {
       ok = ok && put(out, size, &len, "0");
     } else {
-      for (int i = 0; i < n && ok; i++) ok = put(out, size, &len, i ? ",%d" : "%d", int(m->info->prefix[i]));
+      for (int i = 0; i < n && ok; i++)
+        ok = put(out, size, &len, i ? ",%d" : "%d", int(m->info->prefix[i]));
     }
   }
   if (ok && c->fault && c->fault[0]) {
@@ -236,7 +244,8 @@ int format_component_record(Component* c, char* out, int size) {
     label_to_oem(c->label, label, sizeof label);
     unquote(label);
   }
-  ok = ok && put(out, size, &len, " S=%d L=\"%s\"", kind == KIND_KEY_SWITCH ? int(c->state) : 0, label);
+  ok = ok &&
+       put(out, size, &len, " S=%d L=\"%s\"", kind == KIND_KEY_SWITCH ? int(c->state) : 0, label);
   if (m && !named(m))
     for (int i = 1; i < n && ok; i++) ok = put(out, size, &len, " %g", m->values[i]);
   ok = ok && put(out, size, &len, "\r\n");
@@ -261,7 +270,8 @@ const char* component_read_status_text(ComponentReadStatus status) {
     case CRS_OK: return "no error";
     case CRS_LINE_TOO_LONG: return "the component record is too long";
     case CRS_TOKEN_TOO_LONG: return "a text in the component record is too long";
-    case CRS_BAD_NUMBERS: return "the kind, rotation or position of a component is missing or out of range";
+    case CRS_BAD_NUMBERS:
+      return "the kind, rotation or position of a component is missing or out of range";
     case CRS_BAD_KIND: return "a component kind is out of range";
     case CRS_UNKNOWN_TYPE: return "a component type is not defined";
     case CRS_NOT_MADE: return "a component could not be made";
@@ -277,10 +287,8 @@ Component* read_component_record(FILE* stream, Area* parent, int letter) {
   int len = 0, c;
   bool over = false;
   while ((c = std::fgetc(stream)) != EOF && c != '\r' && c != '\n') {
-    if (len < COMPONENT_RECORD_MAX)
-      line[len++] = char(c);
-    else
-      over = true;
+    if (len < COMPONENT_RECORD_MAX) line[len++] = char(c);
+    else over = true;
   }
   // The line end goes with the record.
   if (c == '\r') {
@@ -307,10 +315,8 @@ Component* parse_component_record(const char* text, Area* parent, int letter) {
     // No extension type is defined in this program yet: every X record names
     // an unknown type.
     const char* fmt = program_text(MSG_UNKNOWN_PART);
-    if (fmt && m_format_ok(fmt, "s"))
-      std::snprintf(g_detail, sizeof g_detail, fmt, tok);
-    else
-      std::snprintf(g_detail, sizeof g_detail, "%s", tok);
+    if (fmt && m_format_ok(fmt, "s")) std::snprintf(g_detail, sizeof g_detail, fmt, tok);
+    else std::snprintf(g_detail, sizeof g_detail, "%s", tok);
     g_has_detail = true;
     return skip(CRS_UNKNOWN_TYPE);
   }
@@ -408,7 +414,8 @@ Component* parse_component_record(const char* text, Area* parent, int letter) {
       for (int i = 0; i < block->count && *q; i++) {
         long prefix;
         if (!read_int(&q, -4, 4, &prefix)) return fail(CRS_BAD_VALUE);
-        if (prefix + block->rows[i].base < -4 || prefix + block->rows[i].base > 4) return fail(CRS_BAD_VALUE);
+        if (prefix + block->rows[i].base < -4 || prefix + block->rows[i].base > 4)
+          return fail(CRS_BAD_VALUE);
         m->info->prefix[i] = int32_t(prefix);
         if (*q == ',') q++;
         else if (*q) return fail(CRS_BAD_VALUE);

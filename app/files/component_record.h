@@ -16,14 +16,14 @@ constexpr int COMPONENT_TOKEN_MAX = 512;
 // Why the last read_component_record returned no component.
 enum ComponentReadStatus {
   CRS_OK,
-  CRS_LINE_TOO_LONG,    // the record line is longer than COMPONENT_RECORD_MAX
-  CRS_TOKEN_TOO_LONG,   // a token is longer than COMPONENT_TOKEN_MAX
-  CRS_BAD_NUMBERS,      // kind, rotation or position missing or out of range
-  CRS_BAD_KIND,         // a kind outside 0..38
-  CRS_UNKNOWN_TYPE,     // an extension type that is not defined (detail set)
-  CRS_NOT_MADE,         // the component could not be made (no picture, no memory)
-  CRS_BAD_VALUE,        // a value or prefix that is not a number or out of range
-  CRS_BAD_MODEL,        // the model could not be found or made
+  CRS_LINE_TOO_LONG,  // the record line is longer than COMPONENT_RECORD_MAX
+  CRS_TOKEN_TOO_LONG,  // a token is longer than COMPONENT_TOKEN_MAX
+  CRS_BAD_NUMBERS,  // kind, rotation or position missing or out of range
+  CRS_BAD_KIND,  // a kind outside 0..38
+  CRS_UNKNOWN_TYPE,  // an extension type that is not defined (detail set)
+  CRS_NOT_MADE,  // the component could not be made (no picture, no memory)
+  CRS_BAD_VALUE,  // a value or prefix that is not a number or out of range
+  CRS_BAD_MODEL,  // the model could not be found or made
   CRS_NO_MEMORY,
 };
 

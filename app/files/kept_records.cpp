@@ -15,7 +15,7 @@
 #include "gprim/core/depmgr.h"
 
 struct KeptData {
-  std::string line;                 // the element's own record
+  std::string line;  // the element's own record
   std::vector<std::string> blocks;  // F blocks written after it
 };
 
@@ -34,7 +34,11 @@ struct KeptWire {
   int positions[2];
   int letter;
   std::string line;
-  KeptWire() : ends{{nullptr, nullptr}, {nullptr, nullptr}}, terminals{0, 0}, positions{0, 0}, letter('U') {}
+  KeptWire()
+      : ends{{nullptr, nullptr}, {nullptr, nullptr}},
+        terminals{0, 0},
+        positions{0, 0},
+        letter('U') {}
   ~KeptWire() {
     weak_remove(&ends[0]);
     weak_remove(&ends[1]);
@@ -119,9 +123,9 @@ int write_kept_wire(KeptWire& w, FILE* stream) {
   for (int i = 0; i < 4; i++) std::strtol(p, &end, 10), p = end;
   char head[96];
   if (w.letter == 'U')
-    std::snprintf(head, sizeof head, "U %ld %d %d %d %d", colour, p0, w.terminals[0], p1, w.terminals[1]);
-  else
-    std::snprintf(head, sizeof head, "W %d %d %d %d", p0, w.terminals[0], p1, w.terminals[1]);
+    std::snprintf(head, sizeof head, "U %ld %d %d %d %d", colour, p0, w.terminals[0], p1,
+                  w.terminals[1]);
+  else std::snprintf(head, sizeof head, "W %d %d %d %d", p0, w.terminals[0], p1, w.terminals[1]);
   return put(stream, head) && put_line(stream, p);
 }
 
@@ -155,13 +159,24 @@ void kept_class_init(ClassRec* rec) {
 
 }  // namespace
 
-ElementClass KeptElement_class = {
-    {{&Element_class, kept_class_init, sizeof(KeptElement), "KeptElement", nullptr, nullptr, nullptr,
-      nullptr, 0},
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    nullptr, nullptr, nullptr, nullptr, nullptr};
+ElementClass KeptElement_class = {{{&Element_class, kept_class_init, sizeof(KeptElement),
+                                    "KeptElement", nullptr, nullptr, nullptr, nullptr, 0},
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr},
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr};
 
-int is_kept_element(Object* obj) { return obj && obj->cls && cl_is_a(obj->cls, &KeptElement_class); }
+int is_kept_element(Object* obj) {
+  return obj && obj->cls && cl_is_a(obj->cls, &KeptElement_class);
+}
 
 KeptElement* make_kept_element(Area* window, const std::string& line) {
   Rect r = {0, 0, 0, 0};
@@ -179,7 +194,9 @@ KeptElement* make_kept_element(Area* window, const std::string& line) {
   return e;
 }
 
-int kept_element_letter(KeptElement* e) { return e->kept && !e->kept->line.empty() ? e->kept->line[0] : 0; }
+int kept_element_letter(KeptElement* e) {
+  return e->kept && !e->kept->line.empty() ? e->kept->line[0] : 0;
+}
 
 void kept_element_add_block(KeptElement* e, const std::string& block) {
   if (e->kept) e->kept->blocks.push_back(block);
@@ -191,8 +208,8 @@ void forget_kept_records(Area* window) {
   if (it != m.end()) m.erase(it);
 }
 
-void keep_group_record(Area* window, int group, const std::string& key, const std::string& line, int clear_first,
-                       int rank) {
+void keep_group_record(Area* window, int group, const std::string& key, const std::string& line,
+                       int clear_first, int rank) {
   if (group < 0 || group >= RG_COUNT) return;
   KeptWindow* w = find_window(window, true);
   auto& lines = w->groups[group];
@@ -261,8 +278,8 @@ int window_has_kept_elements(Area* window) {
   return 0;
 }
 
-void keep_wire(Area* window, Element* end0, int terminal0, Element* end1, int terminal1, int pos0, int pos1,
-               int letter, const std::string& line) {
+void keep_wire(Area* window, Element* end0, int terminal0, Element* end1, int terminal1, int pos0,
+               int pos1, int letter, const std::string& line) {
   KeptWindow* w = find_window(window, true);
   w->wires.emplace_back();
   KeptWire& k = w->wires.back();
@@ -290,7 +307,9 @@ int write_element_wires(Area* window, Element* element, FILE* stream) {
     auto* t = static_cast<Terminal*>(a);
     if (WireRec* own = own_wire(t)) {
       std::vector<char> line(size_t(64 + 24 * wire_segment_count(own)));
-      if (format_wire_record(own, line.data(), int(line.size())) && std::fputs(line.data(), stream) < 0) return 0;
+      if (format_wire_record(own, line.data(), int(line.size())) &&
+          std::fputs(line.data(), stream) < 0)
+        return 0;
     }
     size_t i = 0;
     for (KeptWire& k : w->wires) {

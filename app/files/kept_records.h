@@ -41,8 +41,8 @@ void forget_kept_records(Area* window);
 // afresh (clear_first set).
 // Within a group, lines stand in the order of their rank (the order the
 // owner writes them: VM before Vm, the words before VW), then as read.
-void keep_group_record(Area* window, int group, const std::string& key, const std::string& line, int clear_first,
-                       int rank = 0);
+void keep_group_record(Area* window, int group, const std::string& key, const std::string& line,
+                       int clear_first, int rank = 0);
 // The kept lines of a group in order; 0 when a write failed.
 int write_kept_group(Area* window, int group, FILE* stream);
 int kept_group_count(Area* window, int group);
@@ -62,8 +62,8 @@ int window_has_kept_elements(Area* window);
 // A wire of the file with an end on a placeholder. positions are the place
 // numbers as read; the line is written unchanged while both ends still stand
 // at those places, else with the place numbers brought up to date.
-void keep_wire(Area* window, Element* end0, int terminal0, Element* end1, int terminal1, int pos0, int pos1,
-               int letter, const std::string& line);
+void keep_wire(Area* window, Element* end0, int terminal0, Element* end1, int terminal1, int pos0,
+               int pos1, int letter, const std::string& line);
 // The element's wires, real and kept, in the order of its terminals (kept
 // wires whose terminal id is no terminal of it come last). 0 when a write failed.
 int write_element_wires(Area* window, Element* element, FILE* stream);

@@ -77,10 +77,8 @@ bool rest_of_line(FILE* in, std::string* out) {
     if (c == '\n') break;
     if (c == '\r') {
       int d = std::fgetc(in);
-      if (d == '\n')
-        out->push_back('\n');
-      else if (d != EOF)
-        std::ungetc(d, in);
+      if (d == '\n') out->push_back('\n');
+      else if (d != EOF) std::ungetc(d, in);
       break;
     }
     if (out->size() > size_t(RECORD_LINE_MAX)) return false;
@@ -91,7 +89,8 @@ bool rest_of_line(FILE* in, std::string* out) {
 // A copied line keeps its end; one cut off by the end of the file gets CR LF.
 bool put_line(FILE* out, const std::string& text) {
   if (std::fputs(text.c_str(), out) < 0) return false;
-  if (text.empty() || (text.back() != '\n' && text.back() != '\r')) return std::fputs("\r\n", out) >= 0;
+  if (text.empty() || (text.back() != '\n' && text.back() != '\r'))
+    return std::fputs("\r\n", out) >= 0;
   return true;
 }
 
@@ -129,7 +128,8 @@ int prescan_pattern(FILE* in, char pattern[OLD_PATTERN_WORDS][OLD_WORD_BITS + 1]
   for (;;) {
     int c = read_record_letter(in);
     if (c == 0) return 0;
-    if (!rest_of_line(in, &rest)) return fail("a record is longer than %d characters", RECORD_LINE_MAX);
+    if (!rest_of_line(in, &rest))
+      return fail("a record is longer than %d characters", RECORD_LINE_MAX);
     if (c != 'P') continue;
     const char* p = rest.c_str();
     long column;
@@ -138,7 +138,8 @@ int prescan_pattern(FILE* in, char pattern[OLD_PATTERN_WORDS][OLD_WORD_BITS + 1]
       return fail("a word-generator column outside 0..7: \"P%.40s\"", rest.c_str());
     int n = read_token_text(&p, bits, sizeof bits);
     if (n < 0) return fail("a word-generator pattern is too long");
-    for (int i = 0; i < OLD_PATTERN_WORDS && i < n; i++) pattern[i][OLD_WORD_BITS - 1 - column] = bits[i];
+    for (int i = 0; i < OLD_PATTERN_WORDS && i < n; i++)
+      pattern[i][OLD_WORD_BITS - 1 - column] = bits[i];
   }
 }
 
@@ -151,7 +152,8 @@ int copy_digital_include(FILE* out) {
   bool ok = size <= 0 || std::fread(buf.data(), 1, buf.size(), f) == buf.size();
   res_close(f);
   if (!ok) return fail("the data file %s cannot be read", kDigitalInclude);
-  if (!buf.empty() && std::fwrite(buf.data(), 1, buf.size(), out) != buf.size()) return fail("the output cannot be written");
+  if (!buf.empty() && std::fwrite(buf.data(), 1, buf.size(), out) != buf.size())
+    return fail("the output cannot be written");
   return 0;
 }
 
@@ -176,21 +178,24 @@ FILE* open_old_library(const char* name) {
   return f;
 }
 
-int convert_level(FILE* in, FILE* out, char pattern[OLD_PATTERN_WORDS][OLD_WORD_BITS + 1], int lib, int def,
-                  bool* closed);
+int convert_level(FILE* in, FILE* out, char pattern[OLD_PATTERN_WORDS][OLD_WORD_BITS + 1], int lib,
+                  int def, bool* closed);
 
 // A deeper level whose text ended without its "$" is closed, so that the
 // records after it stay outside.
-int convert_deeper(FILE* in, FILE* out, char pattern[OLD_PATTERN_WORDS][OLD_WORD_BITS + 1], int lib, int def) {
-  if (lib + def > RECORD_NESTING_MAX) return fail("libraries and definitions nested deeper than %d levels", RECORD_NESTING_MAX);
+int convert_deeper(FILE* in, FILE* out, char pattern[OLD_PATTERN_WORDS][OLD_WORD_BITS + 1], int lib,
+                   int def) {
+  if (lib + def > RECORD_NESTING_MAX)
+    return fail("libraries and definitions nested deeper than %d levels", RECORD_NESTING_MAX);
   bool closed = false;
   int n = convert_level(in, out, pattern, lib, def, &closed);
-  if (n >= 0 && !closed && std::fputs("$\r\n", out) < 0) return fail("the output cannot be written");
+  if (n >= 0 && !closed && std::fputs("$\r\n", out) < 0)
+    return fail("the output cannot be written");
   return n;
 }
 
-int convert_level(FILE* in, FILE* out, char pattern[OLD_PATTERN_WORDS][OLD_WORD_BITS + 1], int lib, int def,
-                  bool* closed) {
+int convert_level(FILE* in, FILE* out, char pattern[OLD_PATTERN_WORDS][OLD_WORD_BITS + 1], int lib,
+                  int def, bool* closed) {
   *closed = false;
   std::vector<std::string> elements;  // the type name of each element record ("" for none)
   std::string rest;
@@ -225,7 +230,8 @@ int convert_level(FILE* in, FILE* out, char pattern[OLD_PATTERN_WORDS][OLD_WORD_
       }
       continue;
     }
-    if (!rest_of_line(in, &rest)) return fail("record '%c' at byte %ld is longer than %d characters", c, at, RECORD_LINE_MAX);
+    if (!rest_of_line(in, &rest))
+      return fail("record '%c' at byte %ld is longer than %d characters", c, at, RECORD_LINE_MAX);
     std::string line = std::string(1, char(c)) + rest;
     const char* p = rest.c_str();
     bool ok = true;
@@ -239,27 +245,29 @@ int convert_level(FILE* in, FILE* out, char pattern[OLD_PATTERN_WORDS][OLD_WORD_
         long kind, x, y, rot, value, unit;
         char label[COMPONENT_TOKEN_MAX];
         if (!take_int(&p, &kind) || !take_int(&p, &x) || !take_int(&p, &y) || !take_int(&p, &rot) ||
-            !take_prefix(&p, "V=") || !take_int(&p, &value) || !take_prefix(&p, "U=") || !take_int(&p, &unit) ||
-            !take_prefix(&p, "L="))
+            !take_prefix(&p, "V=") || !take_int(&p, &value) || !take_prefix(&p, "U=") ||
+            !take_int(&p, &unit) || !take_prefix(&p, "L="))
           return fail("the old component record \"C%.60s\" is incomplete", rest.c_str());
-        if (read_token_text(&p, label, sizeof label) < 0) return fail("an old component label is too long");
+        if (read_token_text(&p, label, sizeof label) < 0)
+          return fail("an old component label is too long");
         for (char* q = label; *q; q++)
           if (*q == '"') *q = '\'';
-        OldDigitalKind d = kind >= 0 && kind < 22 ? old_digital_kind(int(kind)) : OldDigitalKind{nullptr, nullptr};
+        OldDigitalKind d =
+            kind >= 0 && kind < 22 ? old_digital_kind(int(kind)) : OldDigitalKind{nullptr, nullptr};
         if (d.name) {
-          std::snprintf(buf, sizeof buf, "X Digital:%s %ld %ld %ld V=0 U=0 M= S=0 L=\"%s\"\r\n", d.name, rot, x, y, label);
+          std::snprintf(buf, sizeof buf, "X Digital:%s %ld %ld %ld V=0 U=0 M= S=0 L=\"%s\"\r\n",
+                        d.name, rot, x, y, label);
         } else {
           if (kind == 17) kind = 38;
-          std::snprintf(buf, sizeof buf, "C %ld %ld %ld %ld V=%ld U=%ld L=\"%s\"\r\n", kind, rot, x, y, value, unit,
-                        label);
+          std::snprintf(buf, sizeof buf, "C %ld %ld %ld %ld V=%ld U=%ld L=\"%s\"\r\n", kind, rot, x,
+                        y, value, unit, label);
         }
-        if (!add_element(d.name ? d.name : "")) return fail("more than %d elements", OLD_ELEMENTS_MAX);
+        if (!add_element(d.name ? d.name : ""))
+          return fail("more than %d elements", OLD_ELEMENTS_MAX);
         ok = std::fputs(buf, out) >= 0;
         break;
       }
-      case 'E':
-        ok = std::fputs("E 3 0 0 A\r\n", out) >= 0;
-        break;
+      case 'E': ok = std::fputs("E 3 0 0 A\r\n", out) >= 0; break;
       case 'F':
         ok = put_line(out, line);
         if (ok && convert_deeper(in, out, pattern, lib, def + 1) < 0) return -1;
@@ -280,7 +288,8 @@ int convert_level(FILE* in, FILE* out, char pattern[OLD_PATTERN_WORDS][OLD_WORD_
           }
         break;
       }
-      case 'M': case 'N':
+      case 'M':
+      case 'N':
         if (!add_element("")) return fail("more than %d elements", OLD_ELEMENTS_MAX);
         ok = put_line(out, line);
         break;
@@ -290,8 +299,7 @@ int convert_level(FILE* in, FILE* out, char pattern[OLD_PATTERN_WORDS][OLD_WORD_
       case 'V':
         if (!rest.empty() && std::strchr("LWl", rest[0])) ok = put_line(out, line);
         break;
-      case 'P':
-        break;
+      case 'P': break;
       case 'R': {
         long step, shown, labels;
         if (!take_int(&p, &step) || !take_int(&p, &shown) || !take_int(&p, &labels))
@@ -300,10 +308,11 @@ int convert_level(FILE* in, FILE* out, char pattern[OLD_PATTERN_WORDS][OLD_WORD_
         ok = std::fputs(buf, out) >= 0;
         break;
       }
-      case 'U': case 'W': {
+      case 'U':
+      case 'W': {
         long colour = 0, e0, t0, e1, t1;
-        if ((c == 'U' && !take_int(&p, &colour)) || !take_int(&p, &e0) || !take_int(&p, &t0) || !take_int(&p, &e1) ||
-            !take_int(&p, &t1))
+        if ((c == 'U' && !take_int(&p, &colour)) || !take_int(&p, &e0) || !take_int(&p, &t0) ||
+            !take_int(&p, &e1) || !take_int(&p, &t1))
           return fail("the old wire record \"%c%.40s\" is incomplete", c, rest.c_str());
         long ends[2] = {e0, e1}, terms[2] = {t0, t1};
         for (int i = 0; i < 2; i++) {
@@ -311,14 +320,15 @@ int convert_level(FILE* in, FILE* out, char pattern[OLD_PATTERN_WORDS][OLD_WORD_
             return fail("an old wire names element %ld of %zu", ends[i], elements.size());
           if (const char* map = pin_map_of(elements[size_t(ends[i])])) {
             if (terms[i] < 0 || terms[i] >= long(std::strlen(map)))
-              return fail("an old wire names terminal %ld of a %s", terms[i], elements[size_t(ends[i])].c_str());
+              return fail("an old wire names terminal %ld of a %s", terms[i],
+                          elements[size_t(ends[i])].c_str());
             terms[i] = map[terms[i]] - '0';
           }
         }
         if (c == 'U')
-          std::snprintf(buf, sizeof buf, "U %ld %ld %ld %ld %ld ", colour, e0, terms[0], e1, terms[1]);
-        else
-          std::snprintf(buf, sizeof buf, "W %ld %ld %ld %ld ", e0, terms[0], e1, terms[1]);
+          std::snprintf(buf, sizeof buf, "U %ld %ld %ld %ld %ld ", colour, e0, terms[0], e1,
+                        terms[1]);
+        else std::snprintf(buf, sizeof buf, "W %ld %ld %ld %ld ", e0, terms[0], e1, terms[1]);
         while (*p == ' ') p++;
         ok = std::fputs(buf, out) >= 0 && put_line(out, p);
         break;
@@ -373,8 +383,8 @@ void reset_old_position_offsets() { g_offsets_loaded = false; }
 
 const char* old_conversion_error() { return g_error; }
 
-int convert_records(FILE* in, FILE* out, char pattern[OLD_PATTERN_WORDS][OLD_WORD_BITS + 1], int library_depth,
-                    int definition_depth) {
+int convert_records(FILE* in, FILE* out, char pattern[OLD_PATTERN_WORDS][OLD_WORD_BITS + 1],
+                    int library_depth, int definition_depth) {
   bool closed;
   return convert_level(in, out, pattern, library_depth, definition_depth, &closed);
 }

@@ -10,8 +10,8 @@
 #include <cstdio>
 
 constexpr int OLD_PATCH_KINDS = 21;
-constexpr int OLD_ELEMENTS_MAX = 512;     // element records of one level
-constexpr int OLD_PATTERN_WORDS = 16;     // word-generator words
+constexpr int OLD_ELEMENTS_MAX = 512;  // element records of one level
+constexpr int OLD_PATTERN_WORDS = 16;  // word-generator words
 constexpr int OLD_WORD_BITS = 8;
 
 // The offset of an old "ca" component of that kind and rotation (the file
@@ -27,8 +27,8 @@ void reset_old_position_offsets();
 int convert_cd_file(FILE* in, FILE* out);
 // Converts the records of one level up to its "$" (copied) or the end.
 // The number of records, or -1 on failure (old_conversion_error says why).
-int convert_records(FILE* in, FILE* out, char pattern[OLD_PATTERN_WORDS][OLD_WORD_BITS + 1], int library_depth,
-                    int definition_depth);
+int convert_records(FILE* in, FILE* out, char pattern[OLD_PATTERN_WORDS][OLD_WORD_BITS + 1],
+                    int library_depth, int definition_depth);
 const char* old_conversion_error();
 
 // Installs the conversion into the circuit-file container.

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 SafeWriteFaultHook g_fault = nullptr;
 
 bool fault(int step) {
@@ -82,7 +81,8 @@ int wipe_and_remove(const FileSpec* spec) {
   return fs_remove(spec);
 }
 
-FILE* open_file_via_temp(FileSpec* spec, const char* mode, DirSpec* dir_out, int ask_overwrite, FileSpec* temp) {
+FILE* open_file_via_temp(FileSpec* spec, const char* mode, DirSpec* dir_out, int ask_overwrite,
+                         FileSpec* temp) {
   char shown[FS_PATH_SIZE];
   spec_text(spec, shown);
   const FileSpec* target = spec;

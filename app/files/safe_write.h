@@ -15,7 +15,8 @@
 // message 40. A failed open shows the last file error's text (else toolkit
 // message 12). When dir_out is given it receives the file spec's directory.
 // NULL on failure.
-FILE* open_file_via_temp(FileSpec* spec, const char* mode, DirSpec* dir_out, int ask_overwrite, FileSpec* temp);
+FILE* open_file_via_temp(FileSpec* spec, const char* mode, DirSpec* dir_out, int ask_overwrite,
+                         FileSpec* temp);
 
 // Closes the stream. With a temp spec and ok, the "$$$" file is synced to
 // the disk and replaces the old file: the old one is first moved aside, the new one renamed to the
@@ -38,8 +39,8 @@ int wipe_and_remove(const FileSpec* spec);
 // nonzero answer makes that step fail as a full disk or a refused rename
 // would.
 enum SafeWriteStep {
-  SAFE_WRITE_CLOSE = 1,       // closing the "$$$" file
-  SAFE_WRITE_MOVE_OLD = 2,    // moving the old file aside
+  SAFE_WRITE_CLOSE = 1,  // closing the "$$$" file
+  SAFE_WRITE_MOVE_OLD = 2,  // moving the old file aside
   SAFE_WRITE_RENAME_NEW = 3,  // giving the "$$$" file the file's name
 };
 typedef int (*SafeWriteFaultHook)(int step);

@@ -82,8 +82,8 @@ int encode_letter_line(const uint8_t* plain, int n, int32_t seed, char* line) {
   return 2 * n + 2;
 }
 
-int read_letter_lines(FILE* in, long size, int32_t seed, int (*sink)(const uint8_t* bytes, int n, void* ctx),
-                      void* ctx) {
+int read_letter_lines(FILE* in, long size, int32_t seed,
+                      int (*sink)(const uint8_t* bytes, int n, void* ctx), void* ctx) {
   long pos = std::ftell(in);
   if (pos < 0) return 0;
   long r = size - pos;

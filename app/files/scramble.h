@@ -14,8 +14,8 @@
 #include <cstdio>
 
 constexpr int SCRAMBLE_KEY_LENGTH = 39;  // printable characters; a zero byte follows
-constexpr int LETTER_CHUNK = 32;         // plain bytes of a full line
-constexpr int LETTER_LINE = 66;          // bytes of a full line: 64 letters, CR, LF
+constexpr int LETTER_CHUNK = 32;  // plain bytes of a full line
+constexpr int LETTER_LINE = 66;  // bytes of a full line: 64 letters, CR, LF
 
 // The scrambler key: a setting whose default is the key the files have
 // always been written with. Every file written with one key must be read
@@ -47,5 +47,5 @@ int encode_letter_line(const uint8_t* plain, int n, int32_t seed, char* line);
 // Returns 1 when all lines were read; 0 when a line is malformed (does not
 // end in CR LF, holds a byte other than 'A'..'P', or an odd number of
 // letters) or the file is shorter than size; -1 when sink returned 0.
-int read_letter_lines(FILE* in, long size, int32_t seed, int (*sink)(const uint8_t* bytes, int n, void* ctx),
-                      void* ctx);
+int read_letter_lines(FILE* in, long size, int32_t seed,
+                      int (*sink)(const uint8_t* bytes, int n, void* ctx), void* ctx);

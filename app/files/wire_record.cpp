@@ -12,7 +12,6 @@
 #include "gprim/area/area.h"
 #include "app/circuit/app_services.h"
 
-
 namespace {
 
 WireReadStatus last_status = WRS_OK;
@@ -40,7 +39,9 @@ Element* element_at(Area* ws, int32_t pos) {
   return nullptr;
 }
 
-bool is_space(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool is_space(int c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // One decimal number as "%d" reads it (white space skipped, a sign, digits),
 // bounded: WRS_OK, WRS_MISSING_NUMBER or WRS_NUMBER_TOO_LONG.
@@ -62,10 +63,8 @@ WireReadStatus read_number(FILE* f, int32_t* out) {
   bool too_long = false;
   for (; c >= '0' && c <= '9'; c = getc(f)) {
     if (digits > 0 || c != '0') digits++;
-    if (digits > WIRE_NUMBER_MAX_DIGITS)
-      too_long = true;
-    else
-      v = v * 10 + (c - '0');
+    if (digits > WIRE_NUMBER_MAX_DIGITS) too_long = true;
+    else v = v * 10 + (c - '0');
   }
   if (c != EOF) ungetc(c, f);
   if (negative) v = -v;

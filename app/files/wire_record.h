@@ -21,14 +21,14 @@ constexpr int WIRE_NUMBER_MAX_DIGITS = 10;
 
 enum WireReadStatus {
   WRS_OK,
-  WRS_MISSING_NUMBER,     // a number is missing (or the input ended before "0 0")
-  WRS_NUMBER_TOO_LONG,    // a number with too many digits or outside 32 bits
-  WRS_BAD_COLOUR,         // a colour outside 0..15
-  WRS_NO_ELEMENT,         // no element at that place
-  WRS_SKIPPED_ELEMENT,    // the element's own record was skipped (mapped reading)
-  WRS_NO_TERMINAL,        // the element has no terminal with that id
-  WRS_TERMINAL_WIRED,     // a terminal that already carries a wire, or both ends alike
-  WRS_BAD_SEGMENT,        // a direction that is not 1, 2, 4 or 8, or a bad length
+  WRS_MISSING_NUMBER,  // a number is missing (or the input ended before "0 0")
+  WRS_NUMBER_TOO_LONG,  // a number with too many digits or outside 32 bits
+  WRS_BAD_COLOUR,  // a colour outside 0..15
+  WRS_NO_ELEMENT,  // no element at that place
+  WRS_SKIPPED_ELEMENT,  // the element's own record was skipped (mapped reading)
+  WRS_NO_TERMINAL,  // the element has no terminal with that id
+  WRS_TERMINAL_WIRED,  // a terminal that already carries a wire, or both ends alike
+  WRS_BAD_SEGMENT,  // a direction that is not 1, 2, 4 or 8, or a bad length
   WRS_TOO_MANY_SEGMENTS,  // more than WIRE_MAX_SEGMENTS
   WRS_NO_MEMORY,
 };
@@ -62,4 +62,3 @@ int read_wire_record_mapped(Area* workspace, FILE* stream, int with_colour,
 
 WireReadStatus wire_read_status();
 const char* wire_read_status_text(WireReadStatus status);
-

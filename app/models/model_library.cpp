@@ -20,14 +20,13 @@
 
 namespace {
 
-
 constexpr char kIdeal[] = "ideal";
 constexpr char kDefault[] = "default";
 constexpr char kTmpDirText[] = "TMP DIR";
 constexpr int kHeaderLength = sizeof MODEL_FILE_HEADER - 1;
 constexpr int kHeaderCopy = kHeaderLength + 12;  // header line and checksum line, each with CR LF
-constexpr int kLineMax = 2048;                   // a P record line at most
-constexpr int kQuestionsMax = 64;                // conflict questions about one record at most
+constexpr int kLineMax = 2048;  // a P record line at most
+constexpr int kQuestionsMax = 64;  // conflict questions about one record at most
 
 ModelFile* g_libs = nullptr;
 int g_count = 0;
@@ -62,7 +61,8 @@ int default_for(int kind, const char** name) {
 }
 
 // Splits "library:name" (has_library set) or "name".
-bool split_reference(const char* ref, char library[261], char name[MODEL_REF_MAX + 1], bool* has_library) {
+bool split_reference(const char* ref, char library[261], char name[MODEL_REF_MAX + 1],
+                     bool* has_library) {
   const char* colon = std::strchr(ref, ':');
   *has_library = colon != nullptr;
   library[0] = 0;
@@ -184,8 +184,7 @@ int ask_conflict(int kind, char* name, int* target) {
     switch (answer) {
       case MODEL_USE_LIBRARY:
       case MODEL_USE_CIRCUIT:
-      case MODEL_ABORT:
-        return answer;
+      case MODEL_ABORT: return answer;
       case MODEL_OTHER_LIBRARY: {
         ModelFile* other = model_library(q.new_library);
         if (other && other->kind == kind) {
@@ -210,8 +209,7 @@ int ask_conflict(int kind, char* name, int* target) {
         std::strcpy(name, cleaned);
         return answer;
       }
-      default:
-        break;
+      default: break;
     }
   }
   return MODEL_ABORT;
@@ -284,10 +282,12 @@ int encode_library_file(FILE* f, const FileSpec* spec) {
     ok = std::fputs(MODEL_FILE_HEADER, f) >= 0 && std::fputs("\r\n\x1a", f) >= 0;
   }
   if (ok) {
-    LineWriter w{f, seed, (int)(body % LETTER_CHUNK ? body % LETTER_CHUNK : LETTER_CHUNK), 0, {}, false};
+    LineWriter w{f, seed, (int)(body % LETTER_CHUNK ? body % LETTER_CHUNK : LETTER_CHUNK),
+                 0, {},   false};
     put_bytes(&w, reinterpret_cast<const uint8_t*>(head), kHeaderCopy);
     std::rewind(t);
-    for (size_t n; !w.failed && (n = std::fread(buf, 1, sizeof buf, t)) > 0;) put_bytes(&w, buf, (long)n);
+    for (size_t n; !w.failed && (n = std::fread(buf, 1, sizeof buf, t)) > 0;)
+      put_bytes(&w, buf, (long)n);
     ok = !w.failed && w.have == 0 && !std::ferror(t) && std::fflush(f) == 0 && !std::ferror(f);
   }
   std::clearerr(t);
@@ -331,8 +331,9 @@ FILE* decode_library_file(FILE* in, const FileSpec* spec, FileSpec* temp) {
   do c = std::fgetc(in);
   while (c != EOF && c != 0x1A);
   long start = std::ftell(in), size = -1;
-  if (c == EOF || start < 0 || std::fseek(in, 0, SEEK_END) != 0 || (size = std::ftell(in)) < start ||
-      size > 0x7FFFFFFFL || std::fseek(in, start, SEEK_SET) != 0) {
+  if (c == EOF || start < 0 || std::fseek(in, 0, SEEK_END) != 0 ||
+      (size = std::ftell(in)) < start || size > 0x7FFFFFFFL ||
+      std::fseek(in, start, SEEK_SET) != 0) {
     app_message(MSGT_PROGRAM, MSG_LIBRARY_DAMAGED, MSGS_ERROR, shown, "no body");
     return nullptr;
   }
@@ -359,7 +360,8 @@ FILE* decode_library_file(FILE* in, const FileSpec* spec, FileSpec* temp) {
     unsigned long stated = std::strtoul(hex, &end, 16);
     uint32_t own = sink.sum - byte_sum(sink.head + kHeaderLength + 2, 10, 0);
     if (std::memcmp(sink.head, expect, kHeaderLength + 2) != 0) damage = "wrong header";
-    else if (end != hex + 8 || sink.head[kHeaderCopy - 2] != '\r' || sink.head[kHeaderCopy - 1] != '\n')
+    else if (end != hex + 8 || sink.head[kHeaderCopy - 2] != '\r' ||
+             sink.head[kHeaderCopy - 1] != '\n')
       damage = "no checksum";
     else if ((uint32_t)stated != own) damage = "wrong checksum";
   }
@@ -481,7 +483,8 @@ int model_library_spec(const ModelFile* library, int location, FileSpec* out) {
   DirSpec dir;
   char name[FS_PATH_SIZE];
   if (!valid_library_name(library->name) || !model_directory(location, &dir) ||
-      std::snprintf(name, sizeof name, "%s.M%02d", library->name, library->kind) >= (int)sizeof name) {
+      std::snprintf(name, sizeof name, "%s.M%02d", library->name, library->kind) >=
+          (int)sizeof name) {
     fs_make_spec(out, nullptr, "");
     return 0;
   }
@@ -540,7 +543,8 @@ void register_model_libraries() {
       std::snprintf(pattern, sizeof pattern, "*.M%02d", kind);
       ds_file* files = fs_list_files(&dir, pattern);
       files = static_cast<ds_file*>(l_sort(files, [](const void* a, const void* b) {
-        return std::strcmp(static_cast<const ds_file*>(a)->name, static_cast<const ds_file*>(b)->name);
+        return std::strcmp(static_cast<const ds_file*>(a)->name,
+                           static_cast<const ds_file*>(b)->name);
       }));
       for (ds_file* d = files; d; d = static_cast<ds_file*>(d->next)) {
         char name[FS_PATH_SIZE];
@@ -571,7 +575,8 @@ ModelRec* find_model(int kind, const char* reference) {
   }
   if (name[0]) {
     for (ModelAlias* a = g_aliases; a; a = static_cast<ModelAlias*>(a->next))
-      if (a->kind == kind && std::strcmp(a->model, name) == 0 && std::strcmp(a->library, libname) == 0)
+      if (a->kind == kind && std::strcmp(a->model, name) == 0 &&
+          std::strcmp(a->library, libname) == 0)
         return a->target;
   }
   if (index < 0) {
@@ -613,7 +618,8 @@ ModelRec** list_library_models(ModelRec* current, int kind, int library, int* po
   int n = 0;
   for (ModelRec* m = lib->models; m; m = static_cast<ModelRec*>(m->next))
     if (m->kind == kind && m->name[0]) ++n;
-  auto** list = static_cast<ModelRec**>(mem_alloc((unsigned)(sizeof(ModelRec*) * (n + 1)), "mlist"));
+  auto** list =
+      static_cast<ModelRec**>(mem_alloc((unsigned)(sizeof(ModelRec*) * (n + 1)), "mlist"));
   if (!list) return nullptr;
   n = 0;
   for (ModelRec* m = lib->models; m; m = static_cast<ModelRec*>(m->next))
@@ -632,7 +638,8 @@ ModelFile** list_kind_libraries(ModelRec* model, int kind, int* position, int* l
   int n = 0;
   for (ModelFile* f = g_libs; f; f = static_cast<ModelFile*>(f->next))
     if (f->kind == kind) ++n;
-  auto** list = static_cast<ModelFile**>(mem_alloc((unsigned)(sizeof(ModelFile*) * (n + 1)), "mlist"));
+  auto** list =
+      static_cast<ModelFile**>(mem_alloc((unsigned)(sizeof(ModelFile*) * (n + 1)), "mlist"));
   if (!list) return nullptr;
   n = 0;
   for (ModelFile* f = g_libs; f; f = static_cast<ModelFile*>(f->next))
@@ -701,7 +708,8 @@ int read_p_record(FILE* stream, int ask, int library, const char* file_library) 
   // The library the file being read stands for.
   int file_lib = -1;
   if (library < 0) {
-    if (file_library && file_library[0]) std::snprintf(g_file_lib, sizeof g_file_lib, "%s", file_library);
+    if (file_library && file_library[0])
+      std::snprintf(g_file_lib, sizeof g_file_lib, "%s", file_library);
     if (g_file_lib[0]) {
       ModelFile* f = find_library(g_file_lib, (int)kind);
       if (!f && (f = create_model_library(g_file_lib, (int)kind))) {
@@ -715,7 +723,9 @@ int read_p_record(FILE* stream, int ask, int library, const char* file_library) 
   bool from_circuit = library < 0 && file_lib < 0;
   bool may_add = from_circuit && !is_value_kind((int)kind);
   const char* default_name;
-  int target = library >= 0 ? library : file_lib >= 0 ? file_lib : default_for((int)kind, &default_name);
+  int target = library >= 0    ? library
+               : file_lib >= 0 ? file_lib
+                               : default_for((int)kind, &default_name);
   if (has_library) {
     target = get_or_create_library(libname, (int)kind);
   } else if (!model_library(target)) {
@@ -800,7 +810,8 @@ int write_p_record(FILE* stream, ModelRec* model, int bare_name) {
   else format_model_ref(model, ref);
   bool ok = std::fprintf(stream, "P \"%s\" %d", ref, model->kind) > 0;
   const ParamBlock* block = get_kind_params(model->kind);
-  for (int i = 0; ok && block && i < block->count; ++i) ok = std::fprintf(stream, " %g", get_param_value(model, i)) > 0;
+  for (int i = 0; ok && block && i < block->count; ++i)
+    ok = std::fprintf(stream, " %g", get_param_value(model, i)) > 0;
   ok = ok && std::fputs("\r\n", stream) >= 0;
   model->written = 1;
   return ok;
@@ -892,8 +903,8 @@ int save_model_libraries(int title, int discard) {
       save_model_library(f);
       continue;
     }
-    int answer = app_message(MSGT_PROGRAM, MSG_LIBRARY, MSGS_YES_NO_CANCEL, f->name, nullptr, nullptr, f->kind,
-                             title);
+    int answer = app_message(MSGT_PROGRAM, MSG_LIBRARY, MSGS_YES_NO_CANCEL, f->name, nullptr,
+                             nullptr, f->kind, title);
     if (answer == MSG_ANSWER_CANCEL) return 0;
     if (answer == MSG_ANSWER_YES) save_model_library(f);
     else if (discard) {
@@ -940,8 +951,8 @@ int commit_circuit_models(int form) {
       ModelRec* next = static_cast<ModelRec*>(m->next);
       double value;
       int prefix;
-      if ((m->kind == KIND_AC_VOLTAGE_SOURCE || m->kind == KIND_AC_CURRENT_SOURCE) && m->values[1] == 0.0 &&
-          g_generator && g_generator(&value, &prefix)) {
+      if ((m->kind == KIND_AC_VOLTAGE_SOURCE || m->kind == KIND_AC_CURRENT_SOURCE) &&
+          m->values[1] == 0.0 && g_generator && g_generator(&value, &prefix)) {
         m->values[1] = value;
         m->info->prefix[1] = prefix;
       }

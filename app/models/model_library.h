@@ -21,16 +21,16 @@ constexpr int MODEL_FILE_HEADER_MATCH = 35;  // characters that identify the enc
 
 struct ModelFile : ListNode {
   char name[261];
-  ModelRec* models;     // its model list
-  int32_t modified;     // the library differs from its file
-  int32_t index;        // its position in the library list
-  int32_t loaded;       // its file has been read
-  int32_t list_open;    // a model list of it is being shown
-  int32_t location;     // 0 the user model directory, 1 the program's "models" directory
-  int32_t in_memory;    // no file exists yet
-  int32_t from_circuit; // created while reading a circuit: saved at the end of that read
+  ModelRec* models;  // its model list
+  int32_t modified;  // the library differs from its file
+  int32_t index;  // its position in the library list
+  int32_t loaded;  // its file has been read
+  int32_t list_open;  // a model list of it is being shown
+  int32_t location;  // 0 the user model directory, 1 the program's "models" directory
+  int32_t in_memory;  // no file exists yet
+  int32_t from_circuit;  // created while reading a circuit: saved at the end of that read
   int32_t kind;
-  int32_t discard;      // the user declined to save it: its unused models are dropped
+  int32_t discard;  // the user declined to save it: its unused models are dropped
 };
 
 // A reference of the circuit redirected to another model (newest first).
@@ -71,18 +71,18 @@ void register_model_libraries();
 // The answer to a P record that differs from the library's model of the
 // same name. The hook fills library (answer 3) or new_name (answer 4).
 enum ModelConflictAnswer {
-  MODEL_USE_LIBRARY = 1,    // use the library's model
-  MODEL_USE_CIRCUIT = 2,    // replace the library's values with the circuit's
+  MODEL_USE_LIBRARY = 1,  // use the library's model
+  MODEL_USE_CIRCUIT = 2,  // replace the library's values with the circuit's
   MODEL_OTHER_LIBRARY = 3,  // look in another library of the kind
-  MODEL_RENAME = 4,         // keep the circuit's values under a new name
-  MODEL_ABORT = 5,          // abandon the read
+  MODEL_RENAME = 4,  // keep the circuit's values under a new name
+  MODEL_ABORT = 5,  // abandon the read
 };
 struct ModelConflict {
   int kind;
-  const char* model;    // the model's name
+  const char* model;  // the model's name
   const char* library;  // the library's name
-  int new_library;      // out, answer 3: the chosen library (-1: none chosen)
-  char new_name[64];    // out, answer 4: the name entered ("" : cancelled)
+  int new_library;  // out, answer 3: the chosen library (-1: none chosen)
+  char new_name[64];  // out, answer 4: the name entered ("" : cancelled)
 };
 typedef int (*ModelConflictHook)(ModelConflict* question);
 // Without a hook the library's model is used (the question's default).

@@ -99,8 +99,10 @@ ModelRec* create_model(int kind, const ModelRec* templ, int library, const char*
     return nullptr;
   }
   int room = model_value_room(kind);
-  auto* m = static_cast<ModelRec*>(mem_alloc((unsigned)(sizeof(ModelRec) + sizeof(double) * room), "ModelRec"));
-  auto* info = static_cast<ModelInfo*>(mem_alloc((unsigned)(sizeof(ModelInfo) + sizeof(int32_t) * room), "ModelInfo"));
+  auto* m = static_cast<ModelRec*>(
+      mem_alloc((unsigned)(sizeof(ModelRec) + sizeof(double) * room), "ModelRec"));
+  auto* info = static_cast<ModelInfo*>(
+      mem_alloc((unsigned)(sizeof(ModelInfo) + sizeof(int32_t) * room), "ModelInfo"));
   char* text = static_cast<char*>(mem_alloc(MODEL_NAME_MAX + 1, "ModelName"));
   if (!m || !info || !text) {
     mem_free(m);
@@ -196,8 +198,7 @@ void format_model_ref(const ModelRec* model, char* out) {
   const ModelFile* lib = model_library(model->library);
   if (lib && model->library != default_model_library(model->kind))
     std::snprintf(out, MODEL_REF_MAX + 1, "%s:%s", lib->name, model->name);
-  else
-    std::snprintf(out, MODEL_REF_MAX + 1, "%s", model->name);
+  else std::snprintf(out, MODEL_REF_MAX + 1, "%s", model->name);
 }
 
 int write_model_ref(FILE* stream, const ModelRec* model) {

@@ -9,25 +9,25 @@
 #include "app/circuit/part_kinds.h"
 #include "gprim/core/object.h"
 
-constexpr int MODEL_NAME_MAX = 14;    // characters of a model name
-constexpr int MODEL_PARAM_MAX = 64;   // parameters of a kind at most
-constexpr int MODEL_REF_MAX = 276;    // characters of a reference "library:name"
+constexpr int MODEL_NAME_MAX = 14;  // characters of a model name
+constexpr int MODEL_PARAM_MAX = 64;  // parameters of a kind at most
+constexpr int MODEL_REF_MAX = 276;  // characters of a reference "library:name"
 
 // Use count and one unit-prefix index per parameter (-4..4: 1000^index).
 struct ModelInfo {
-  int32_t uses;     // components (and alias records) holding the model
+  int32_t uses;  // components (and alias records) holding the model
   int32_t* prefix;  // the kind's parameter count entries, in the same block
 };
 
 // A plain record (class word 0): the list node links the models of one
 // library.
 struct ModelRec : ListNode {
-  int32_t kind;     // CompNum
-  char* name;       // own text of at most 14 characters; "" = a component's private values
+  int32_t kind;  // CompNum
+  char* name;  // own text of at most 14 characters; "" = a component's private values
   uint8_t written;  // written in the current save
   int32_t library;  // index of its ModelFile, -1 for none
   ModelInfo* info;
-  double* values;   // one per parameter row, in the same block
+  double* values;  // one per parameter row, in the same block
 };
 
 // The parameter block of a kind: built-in kinds from the kind table,

@@ -15,8 +15,7 @@ SimSettings* g_settings = nullptr;
 CircuitOptions g_kept;
 bool g_have_kept = false;
 
-int read_options(Area*, FILE* stream, int, int, int)
-{
+int read_options(Area*, FILE* stream, int, int, int) {
   std::string text;
   for (int c; (c = std::fgetc(stream)) != EOF;) {
     if (c == '\n') break;
@@ -48,13 +47,10 @@ int read_options(Area*, FILE* stream, int, int, int)
   return 1;
 }
 
-int write_options(Area*, FILE* stream)
-{
+int write_options(Area*, FILE* stream) {
   CircuitOptions o;
-  if (g_have_kept)
-    o = g_kept;
-  else
-    default_circuit_options(&o);
+  if (g_have_kept) o = g_kept;
+  else default_circuit_options(&o);
   if (g_settings) {
     o.analysis_type = g_settings->analysis_type;
     o.steady_state_check = g_settings->steady_state_check;
@@ -77,15 +73,13 @@ const RecordOwner options_owner = {read_options, write_options};
 
 }  // namespace
 
-void install_analysis_options(SimSettings* settings)
-{
+void install_analysis_options(SimSettings* settings) {
   g_settings = settings;
   g_have_kept = false;
   set_record_owner(RG_OPTIONS, &options_owner);
 }
 
-void remove_analysis_options()
-{
+void remove_analysis_options() {
   set_record_owner(RG_OPTIONS, nullptr);
   g_settings = nullptr;
   g_have_kept = false;

@@ -45,16 +45,14 @@ struct EntryView {
 int circuit_nodes() { return current_circuit ? current_circuit->node_count : 0; }
 
 // The matrix node of a numbered node: its number, or -1 for none or ground.
-int node_number(const NetNode* n)
-{
+int node_number(const NetNode* n) {
   return n && n->number >= 0 && n->number < circuit_nodes() ? n->number : GND;
 }
 
 bool is_ground_node(const NetNode* n) { return n && n->number >= circuit_nodes(); }
 
 // The built-mark slot of a terminal in a subcircuit path; null at top level.
-uint8_t* built_slot(Terminal* t, int path, Element* top)
-{
+uint8_t* built_slot(Terminal* t, int path, Element* top) {
   if (path < 0) return nullptr;
   MacroNumbering* m = macro_numbering_of(top);
   if (!m || !m->built || !m->path_offsets || path >= m->path_count) return nullptr;
@@ -62,8 +60,7 @@ uint8_t* built_slot(Terminal* t, int path, Element* top)
   return slot >= 0 && slot < m->slot_count ? &m->built[slot] : nullptr;
 }
 
-bool is_built(const NetEntry* e)
-{
+bool is_built(const NetEntry* e) {
   if (e->path < 0) return (e->terminal->flags & NODE_MARK) != 0;
   uint8_t* s = built_slot(e->terminal, e->path, e->instance);
   return s && *s;
@@ -72,8 +69,7 @@ bool is_built(const NetEntry* e)
 // Enough for every element: parts and the instruments (up to 10 terminals).
 constexpr int kMarkTerminals = 16;
 
-void mark_built(const NetEntry* e)
-{
+void mark_built(const NetEntry* e) {
   Terminal* ts[kMarkTerminals] = {};
   const int n = element_terminals(e->element, ts, kMarkTerminals);
   for (int i = 0; i < n; ++i) {
@@ -84,8 +80,7 @@ void mark_built(const NetEntry* e)
 }
 
 // The node of the entry's component's other side.
-int other_side(const NetEntry* e)
-{
+int other_side(const NetEntry* e) {
   if (macro_numbering_of(e->element) || is_macro_contact(e->element)) return GND;
   Terminal* ts[BUILD_MAX_TERMINALS] = {};
   const int n = element_terminals(e->element, ts, BUILD_MAX_TERMINALS);
@@ -109,11 +104,12 @@ int other_side(const NetEntry* e)
   return OTHER_NONE;
 }
 
-bool is_voltage_source(int kind) { return kind == KIND_AC_VOLTAGE_SOURCE || kind == KIND_DC_VOLTAGE_SOURCE; }
+bool is_voltage_source(int kind) {
+  return kind == KIND_AC_VOLTAGE_SOURCE || kind == KIND_DC_VOLTAGE_SOURCE;
+}
 
 // The connection checks of one entry; sets the run's error.
-void check_connection(NetNode* node, NetEntry* e, int n, int o)
-{
+void check_connection(NetNode* node, NetEntry* e, int n, int o) {
   const int kind = get_component_kind(e->element);
   if (n == o) {
     if (is_voltage_source(kind)) sim_set_error(SIM_VSOURCE_LOOP);
@@ -134,8 +130,7 @@ void check_connection(NetNode* node, NetEntry* e, int n, int o)
 }
 
 // Reads an unsigned terminal index; -1 when there is none.
-int read_index(const char*& p)
-{
+int read_index(const char*& p) {
   char* end = nullptr;
   const long v = std::strtol(p, &end, 10);
   if (end == p) return -1;
@@ -143,8 +138,7 @@ int read_index(const char*& p)
   return v >= 0 && v < 1000 ? int(v) : 1000;
 }
 
-void join(PartBuild& b, int i, int j, double r)
-{
+void join(PartBuild& b, int i, int j, double r) {
   if (i < 0 || j < 0 || i >= b.count || j >= b.count || i >= BUILD_MAX_TERMINALS ||
       j >= BUILD_MAX_TERMINALS)
     return;
@@ -153,8 +147,7 @@ void join(PartBuild& b, int i, int j, double r)
 }
 
 // The component's faults against its node array.
-void apply_faults(PartBuild& b)
-{
+void apply_faults(PartBuild& b) {
   const char* p = b.component->fault;
   if (!p) return;
   double rl = 100.0, ro = 1e12, rs = 1e-6;
@@ -185,8 +178,7 @@ void apply_faults(PartBuild& b)
   }
 }
 
-void build_relay(PartBuild& b)
-{
+void build_relay(PartBuild& b) {
   int* T = b.nodes;
   auto* coil = new CRelayInd(T[0], T[1], b.part, b.context, b.index);
   add_device(coil);
@@ -195,62 +187,59 @@ void build_relay(PartBuild& b)
   add_device(new CRelayRes(T[2], T[4], 1, &coil->comp));
 }
 
-void build_connector(PartBuild& b)
-{
+void build_connector(PartBuild& b) {
   int* T = b.nodes;
   for (int i = 0; i < 4; ++i) add_device(new CResistor(T[i], T[(i + 1) % 4], 0.001));
 }
 
 // The devices of a built-in kind.
-void build_kind(PartBuild& b)
-{
+void build_kind(PartBuild& b) {
   int* T = b.nodes;
   const int a = T[0], k = T[1];
   switch (b.kind) {
-  case KIND_AC_VOLTAGE_SOURCE: add_device(new CACVolt(a, k, b.part)); break;
-  case KIND_RESISTOR: add_device(new CResistor(a, k, b.value)); break;
-  case KIND_DC_VOLTAGE_SOURCE: add_device(new CDCVolt(a, k, b.value)); break;
-  case KIND_CAPACITOR: add_device(new CCapacitor(a, k, b.value)); break;
-  case KIND_DIODE: build_diode(b); break;
-  case KIND_BIPOLAR_TRANSISTOR: build_bipolar(b, 0); break;
-  case KIND_BIPOLAR_TRANSISTOR_REVERSED: build_bipolar(b, 1); break;
-  case KIND_INDUCTOR: add_device(new CInductor(a, k, b.value)); break;
-  case KIND_AC_CURRENT_SOURCE: add_device(new CACCurr(a, k, b.part)); break;
-  case KIND_GROUND: break;
-  case KIND_CONNECTOR: build_connector(b); break;
-  case KIND_DC_CURRENT_SOURCE: add_device(new CDCCurr(a, k, b.value, 1)); break;
-  case KIND_AMMETER: add_device(new CCurrMeter(a, k, b.value)); break;
-  case KIND_VOLTMETER: add_device(new CVoltMeter(a, k, b.value)); break;
-  case KIND_TRANSFORMER: build_transformer(b); break;
-  case KIND_OPAMP: build_opamp(b); break;
-  case KIND_ZENER_DIODE: build_zener(b); break;
-  case KIND_LED: build_led(b); break;
-  case KIND_LAMP: add_device(new CBulb(a, k, b.part, b.context, b.index)); break;
-  case KIND_FUSE: add_device(new CFuse(a, k, b.part, b.context, b.index)); break;
-  case KIND_RELAY: build_relay(b); break;
-  case KIND_TIME_DELAY_SWITCH: add_device(new CSwitch(T, b.part, b.context, b.index)); break;
-  case KIND_JFET:
-  case KIND_JFET_REVERSED: build_jfet(b); break;
-  case KIND_VCVS: add_device(new CVcVs(T, b.value)); break;
-  case KIND_CCCS: add_device(new CIcIs(T, b.value)); break;
-  case KIND_VCCS: add_device(new CVcIs(T, b.value)); break;
-  case KIND_CCVS: add_device(new CIcVs(T, b.value)); break;
-  case KIND_VOLTAGE_CONTROLLED_SWITCH:
-    add_device(new CVcSw(T, b.part, b.context, b.index));
-    break;
-  case KIND_CURRENT_CONTROLLED_SWITCH:
-    add_device(new CIcSw(T, b.part, b.context, b.index));
-    break;
-  case KIND_KEY_SWITCH: add_device(new CKSwitch(T, b.part)); break;
-  default:
-    if (b.kind >= KIND_MOSFET_FIRST && b.kind <= KIND_MOSFET_LAST) build_mosfet(b);
-    break;  // 39..49: nothing
+    case KIND_AC_VOLTAGE_SOURCE: add_device(new CACVolt(a, k, b.part)); break;
+    case KIND_RESISTOR: add_device(new CResistor(a, k, b.value)); break;
+    case KIND_DC_VOLTAGE_SOURCE: add_device(new CDCVolt(a, k, b.value)); break;
+    case KIND_CAPACITOR: add_device(new CCapacitor(a, k, b.value)); break;
+    case KIND_DIODE: build_diode(b); break;
+    case KIND_BIPOLAR_TRANSISTOR: build_bipolar(b, 0); break;
+    case KIND_BIPOLAR_TRANSISTOR_REVERSED: build_bipolar(b, 1); break;
+    case KIND_INDUCTOR: add_device(new CInductor(a, k, b.value)); break;
+    case KIND_AC_CURRENT_SOURCE: add_device(new CACCurr(a, k, b.part)); break;
+    case KIND_GROUND: break;
+    case KIND_CONNECTOR: build_connector(b); break;
+    case KIND_DC_CURRENT_SOURCE: add_device(new CDCCurr(a, k, b.value, 1)); break;
+    case KIND_AMMETER: add_device(new CCurrMeter(a, k, b.value)); break;
+    case KIND_VOLTMETER: add_device(new CVoltMeter(a, k, b.value)); break;
+    case KIND_TRANSFORMER: build_transformer(b); break;
+    case KIND_OPAMP: build_opamp(b); break;
+    case KIND_ZENER_DIODE: build_zener(b); break;
+    case KIND_LED: build_led(b); break;
+    case KIND_LAMP: add_device(new CBulb(a, k, b.part, b.context, b.index)); break;
+    case KIND_FUSE: add_device(new CFuse(a, k, b.part, b.context, b.index)); break;
+    case KIND_RELAY: build_relay(b); break;
+    case KIND_TIME_DELAY_SWITCH: add_device(new CSwitch(T, b.part, b.context, b.index)); break;
+    case KIND_JFET:
+    case KIND_JFET_REVERSED: build_jfet(b); break;
+    case KIND_VCVS: add_device(new CVcVs(T, b.value)); break;
+    case KIND_CCCS: add_device(new CIcIs(T, b.value)); break;
+    case KIND_VCCS: add_device(new CVcIs(T, b.value)); break;
+    case KIND_CCVS: add_device(new CIcVs(T, b.value)); break;
+    case KIND_VOLTAGE_CONTROLLED_SWITCH:
+      add_device(new CVcSw(T, b.part, b.context, b.index));
+      break;
+    case KIND_CURRENT_CONTROLLED_SWITCH:
+      add_device(new CIcSw(T, b.part, b.context, b.index));
+      break;
+    case KIND_KEY_SWITCH: add_device(new CKSwitch(T, b.part)); break;
+    default:
+      if (b.kind >= KIND_MOSFET_FIRST && b.kind <= KIND_MOSFET_LAST) build_mosfet(b);
+      break;  // 39..49: nothing
   }
 }
 
 // The devices of one component met through an entry.
-void build_component(const NetEntry* e)
-{
+void build_component(const NetEntry* e) {
   auto* c = static_cast<Component*>(e->element);
   const int kind = get_component_kind(c);
   if (kind >= KIND_EXT_FIRST) {
@@ -282,21 +271,19 @@ void build_component(const NetEntry* e)
 
 // The multimeter: a resistance or the ohmmeter's test current between its
 // two terminals, from its settings.
-void build_multimeter(const int* T)
-{
+void build_multimeter(const int* T) {
   switch (meter_settings().mode) {
-  case METER_AMMETER: add_device(new CResistor(T[0], T[1], meter_ammeter_resistance())); break;
-  case METER_VOLTMETER:
-  case METER_DECIBELS: add_device(new CResistor(T[0], T[1], meter_voltmeter_resistance())); break;
-  case METER_OHMMETER: add_device(new CDCCurr(T[0], T[1], meter_ohmmeter_current())); break;
-  default: break;
+    case METER_AMMETER: add_device(new CResistor(T[0], T[1], meter_ammeter_resistance())); break;
+    case METER_VOLTMETER:
+    case METER_DECIBELS: add_device(new CResistor(T[0], T[1], meter_voltmeter_resistance())); break;
+    case METER_OHMMETER: add_device(new CDCCurr(T[0], T[1], meter_ohmmeter_current())); break;
+    default: break;
   }
 }
 
 // The function generator: two sources in series, one per half of its
 // output, on the common terminal T1; plain DC sources without amplitude.
-void build_function_generator(const int* T)
-{
+void build_function_generator(const int* T) {
   const FgenValues v = generator_values();
   if (v.amplitude == 0.0) {
     add_device(new CDCVolt(T[1], T[0], v.offset));
@@ -308,28 +295,27 @@ void build_function_generator(const int* T)
 }
 
 // The bridge devices of an instrument (the Bode plotter has none).
-void build_instrument(const NetEntry* e, int index)
-{
+void build_instrument(const NetEntry* e, int index) {
   constexpr int kMax = 10;
   Terminal* ts[kMax] = {};
   element_terminals(e->element, ts, kMax);
   int T[kMax];
-  for (int i = 0; i < kMax; ++i) T[i] = ts[i] ? node_number(terminal_node(ts[i], e->path, e->instance)) : GND;
+  for (int i = 0; i < kMax; ++i)
+    T[i] = ts[i] ? node_number(terminal_node(ts[i], e->path, e->instance)) : GND;
   switch (index) {
-  case INST_MULTIMETER: build_multimeter(T); break;
-  case INST_FUNCTION_GENERATOR: build_function_generator(T); break;
-  case INST_OSCILLOSCOPE: add_device(new CScope(T)); break;
-  case INST_WORD_GENERATOR: add_device(new CWGen(T)); break;
-  case INST_LOGIC_ANALYZER: add_device(new CLogic(T)); break;
-  case INST_LOGIC_CONVERTER: add_device(new CTruth(T)); break;
-  default: break;
+    case INST_MULTIMETER: build_multimeter(T); break;
+    case INST_FUNCTION_GENERATOR: build_function_generator(T); break;
+    case INST_OSCILLOSCOPE: add_device(new CScope(T)); break;
+    case INST_WORD_GENERATOR: add_device(new CWGen(T)); break;
+    case INST_LOGIC_ANALYZER: add_device(new CLogic(T)); break;
+    case INST_LOGIC_CONVERTER: add_device(new CTruth(T)); break;
+    default: break;
   }
 }
 
 }  // namespace
 
-void make_dev(int node_count)
-{
+void make_dev(int node_count) {
   circuit* c = current_circuit;
   if (!c) return;
   for (NetNode* node = node_list(); node && !SimError && node->number < node_count;
@@ -352,26 +338,20 @@ void make_dev(int node_count)
   if (!SimError) c->build_cap_lists();
 }
 
-int classify_component(int kind, int kind_flags, int cls, int* run_flags)
-{
+int classify_component(int kind, int kind_flags, int cls, int* run_flags) {
   if (run_flags) {
     if (kind == KIND_LED) *run_flags |= RUN_LED;
     if (kind_flags & KF_METER) *run_flags |= RUN_METER;
   }
   int raise = CLASS_LINEAR;
-  if (kind_flags & KF_TIME_DOMAIN)
-    raise = CLASS_TIME_DOMAIN;
-  else if (kind_flags & KF_SWITCHING)
-    raise = CLASS_SWITCHING;
-  else if (kind_flags & KF_TIME_VARYING)
-    raise = CLASS_TIME_VARYING;
-  else if (!(kind_flags & KF_LINEAR))
-    raise = CLASS_NONLINEAR;
+  if (kind_flags & KF_TIME_DOMAIN) raise = CLASS_TIME_DOMAIN;
+  else if (kind_flags & KF_SWITCHING) raise = CLASS_SWITCHING;
+  else if (kind_flags & KF_TIME_VARYING) raise = CLASS_TIME_VARYING;
+  else if (!(kind_flags & KF_LINEAR)) raise = CLASS_NONLINEAR;
   return raise > cls ? raise : cls;
 }
 
-int classify_circuit(Area* workspace, int* run_flags)
-{
+int classify_circuit(Area* workspace, int* run_flags) {
   int cls = CLASS_LINEAR;
   if (!workspace) return cls;
   for (Area* a = workspace->children; a; a = static_cast<Area*>(a->next)) {
@@ -401,21 +381,21 @@ int classify_circuit(Area* workspace, int* run_flags)
   return cls;
 }
 
-void WorkspaceCircuitBuilder::number_nodes(Setup& setup)
-{
+void WorkspaceCircuitBuilder::number_nodes(Setup& setup) {
   sim_setup(m_workspace, &setup.flags, &setup.has_ground, &setup.node_count);
   setup.digital_count = digital_node_count();
   setup.generator_frequency = generator_frequency();
 }
 
-int WorkspaceCircuitBuilder::classify(int* run_flags) { return classify_circuit(m_workspace, run_flags); }
+int WorkspaceCircuitBuilder::classify(int* run_flags) {
+  return classify_circuit(m_workspace, run_flags);
+}
 
 namespace {
 
 // Extension parts anywhere in the circuit; their devices come with the
 // extension host.
-const char* unavailable_parts(Area* parent, int depth)
-{
+const char* unavailable_parts(Area* parent, int depth) {
   if (!parent || depth > 64) return nullptr;
   for (Area* a = parent->children; a; a = static_cast<Area*>(a->next)) {
     if (!is_element(a)) continue;
@@ -433,8 +413,7 @@ const char* unavailable_parts(Area* parent, int depth)
 
 }  // namespace
 
-void WorkspaceCircuitBuilder::build_devices()
-{
+void WorkspaceCircuitBuilder::build_devices() {
   if (const char* text = unavailable_parts(m_workspace, 0)) {
     sim_host().std_info(text);
     sim_set_error(SIM_QUIET);
@@ -442,8 +421,7 @@ void WorkspaceCircuitBuilder::build_devices()
   make_dev(results_node_count());
 }
 
-void WorkspaceCircuitBuilder::release_nodes()
-{
+void WorkspaceCircuitBuilder::release_nodes() {
   free_node_lists();
   clear_terminal_nodes(m_workspace);
 }

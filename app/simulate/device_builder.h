@@ -24,7 +24,7 @@ int classify_component(int kind, int kind_flags, int cls, int* run_flags);
 // The builder of a workspace's circuit (the main circuit is the workspace's
 // child list).
 class WorkspaceCircuitBuilder : public CircuitBuilder {
-public:
+ public:
   explicit WorkspaceCircuitBuilder(Area* workspace) : m_workspace(workspace) {}
   void number_nodes(Setup& setup) override;
   int classify(int* run_flags) override;
@@ -32,7 +32,7 @@ public:
   void release_nodes() override;
   Area* workspace() const { return m_workspace; }
 
-private:
+ private:
   Area* m_workspace;
 };
 

@@ -25,8 +25,7 @@ int new_node() { return current_circuit ? current_circuit->new_node() : GND; }
 
 // The series resistance and junction capacitance of the diode family at
 // terminal 0; returns a' (the junction's anode).
-int diode_front(PartBuild& b)
-{
+int diode_front(PartBuild& b) {
   insert_series(b, 0, b.p(1));
   const int a = b.nodes[0], k = b.nodes[1];
   if (b.p(4) != 0.0 || b.p(2) != 0.0)
@@ -36,14 +35,12 @@ int diode_front(PartBuild& b)
 
 }  // namespace
 
-void add_device(CDevice* device)
-{
+void add_device(CDevice* device) {
   if (current_circuit) current_circuit->add_device(device);
   else delete device;
 }
 
-void insert_series(PartBuild& b, int i, double r)
-{
+void insert_series(PartBuild& b, int i, double r) {
   if (r == 0.0 || i < 0 || i >= BUILD_MAX_TERMINALS || SimError) return;
   const int m = new_node();
   add_device(new CResistor(m, b.nodes[i], r));
@@ -52,20 +49,17 @@ void insert_series(PartBuild& b, int i, double r)
 
 double ratio(double x, double y) { return y != 0.0 ? x / y : 0.0; }
 
-void build_diode(PartBuild& b)
-{
+void build_diode(PartBuild& b) {
   const int a = diode_front(b);
   add_device(new CDiode(a, b.nodes[1], b.p(0), b.p(6), 1.0, 0));
 }
 
-void build_led(PartBuild& b)
-{
+void build_led(PartBuild& b) {
   const int a = diode_front(b);
   add_device(new CLED(a, b.nodes[1], b.part, b.context, b.index));
 }
 
-void build_zener(PartBuild& b)
-{
+void build_zener(PartBuild& b) {
   // The breakdown path joins the terminal nodes themselves.
   const int a0 = b.nodes[0], k0 = b.nodes[1];
   const int a = diode_front(b);
@@ -74,8 +68,7 @@ void build_zener(PartBuild& b)
   add_device(new CZener(k0, a0, b.part));
 }
 
-void build_bipolar(PartBuild& b, int rev)
-{
+void build_bipolar(PartBuild& b, int rev) {
   insert_series(b, 0, b.p(3));
   insert_series(b, 1, b.p(5));
   insert_series(b, 2, b.p(4));
@@ -95,12 +88,11 @@ void build_bipolar(PartBuild& b, int rev)
     add_device(new CDiodeCap(T[0], T[1], b.p(0), b.p(12), b.p(8), b.p(10), b.p(14), rev));
   add_device(new CDiode(A, T[1], ratio(b.p(0), b.p(2)), NO_KNEE, 1.0, rev));
   if (leak) add_device(new CDiode(T[0], T[1], b.p(0), NO_KNEE, 2.0, rev));
-  add_device(new CGPIcIs(T[0], A, T[0], B, T[1], T[2], b.p(1), b.p(2), T[1], T[0], b.p(17),
-                         b.p(15), rev));
+  add_device(
+      new CGPIcIs(T[0], A, T[0], B, T[1], T[2], b.p(1), b.p(2), T[1], T[0], b.p(17), b.p(15), rev));
 }
 
-void build_jfet(PartBuild& b)
-{
+void build_jfet(PartBuild& b) {
   if (current_circuit) current_circuit->nonlinear_count++;
   insert_series(b, 1, b.p(3));
   insert_series(b, 2, b.p(4));
@@ -117,8 +109,7 @@ void build_jfet(PartBuild& b)
   }
 }
 
-void build_mosfet(PartBuild& b)
-{
+void build_mosfet(PartBuild& b) {
   if (current_circuit) current_circuit->nonlinear_count++;
   int* T = b.nodes;
   const int group = (b.kind - 24) % 4;  // 24/28, 25/29, 26/30, 27/31
@@ -136,33 +127,32 @@ void build_mosfet(PartBuild& b)
     add_device(new CDiode(a, k, is, NO_KNEE, 1.0, 0));
   };
   switch (group) {
-  case 0:
-    junction(T[2], T[1], b.p(11));
-    add_device(new CMosSrc(T[0], T[1], T[2], T[1], T[2], T[1], b.part));
-    add_device(new CMosSrc(T[0], T[2], T[1], T[2], T[2], T[2], b.part));
-    break;
-  case 1:
-    junction(T[1], T[2], b.p(11));
-    add_device(new CMosSrc(T[1], T[0], T[1], T[2], T[1], T[2], b.part));
-    add_device(new CMosSrc(T[2], T[0], T[2], T[1], T[2], T[2], b.part));
-    break;
-  case 2:
-    junction(T[3], T[1], b.p(11));
-    add_device(new CMosSrc(T[0], T[1], T[2], T[1], T[3], T[1], b.part));
-    junction(T[3], T[2], b.p(12));
-    add_device(new CMosSrc(T[0], T[2], T[1], T[2], T[3], T[2], b.part));
-    break;
-  default:
-    junction(T[1], T[3], b.p(11));
-    add_device(new CMosSrc(T[1], T[0], T[1], T[2], T[1], T[3], b.part));
-    junction(T[2], T[3], b.p(12));
-    add_device(new CMosSrc(T[2], T[0], T[2], T[1], T[2], T[3], b.part));
-    break;
+    case 0:
+      junction(T[2], T[1], b.p(11));
+      add_device(new CMosSrc(T[0], T[1], T[2], T[1], T[2], T[1], b.part));
+      add_device(new CMosSrc(T[0], T[2], T[1], T[2], T[2], T[2], b.part));
+      break;
+    case 1:
+      junction(T[1], T[2], b.p(11));
+      add_device(new CMosSrc(T[1], T[0], T[1], T[2], T[1], T[2], b.part));
+      add_device(new CMosSrc(T[2], T[0], T[2], T[1], T[2], T[2], b.part));
+      break;
+    case 2:
+      junction(T[3], T[1], b.p(11));
+      add_device(new CMosSrc(T[0], T[1], T[2], T[1], T[3], T[1], b.part));
+      junction(T[3], T[2], b.p(12));
+      add_device(new CMosSrc(T[0], T[2], T[1], T[2], T[3], T[2], b.part));
+      break;
+    default:
+      junction(T[1], T[3], b.p(11));
+      add_device(new CMosSrc(T[1], T[0], T[1], T[2], T[1], T[3], b.part));
+      junction(T[2], T[3], b.p(12));
+      add_device(new CMosSrc(T[2], T[0], T[2], T[1], T[2], T[3], b.part));
+      break;
   }
 }
 
-void build_transformer(PartBuild& b)
-{
+void build_transformer(PartBuild& b) {
   // Terminals: T0, T1 primary; T2 top, T4 centre tap, T3 bottom of the secondary.
   const double L1 = b.si(1), L2 = b.si(2), R1 = b.si(3), R2 = b.si(4);
   const double k = ratio(1.0, b.value);
@@ -186,8 +176,7 @@ void build_transformer(PartBuild& b)
   add_device(new CVcVs(T[0], T[1], T[4], T[3], k / 2));
 }
 
-void build_opamp(PartBuild& b)
-{
+void build_opamp(PartBuild& b) {
   const double A = b.value;
   // 1. Poles.
   const double u = ratio(b.p(9), A), v = b.p(10);

@@ -14,13 +14,13 @@ struct PartBuild {
   int kind;
   PartRef part;
   int nodes[BUILD_MAX_TERMINALS];
-  int count;       // terminals the component has
-  double value;    // main value: parameter 0 as SI value
-  void* context;   // the top-level subcircuit instance, or null
-  int index;       // the subcircuit path, -1 in the main circuit
+  int count;  // terminals the component has
+  double value;  // main value: parameter 0 as SI value
+  void* context;  // the top-level subcircuit instance, or null
+  int index;  // the subcircuit path, -1 in the main circuit
 
   double p(int i) const { return part.raw_value(i); }  // stored parameter i
-  double si(int i) const { return part.value(i); }     // SI parameter i
+  double si(int i) const { return part.value(i); }  // SI parameter i
 };
 
 // Puts the device on the circuit's list (null is ignored).

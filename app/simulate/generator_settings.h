@@ -8,14 +8,14 @@
 #include "engine/devices/instruments.h"
 
 struct GeneratorSettings {
-  int waveform = 1;        // 1 sine, 2 triangle, 3 square
-  int frequency = 10;      // tenths of the frequency unit, 1..9990
-  int duty_cycle = 500;    // tenths of a percent
+  int waveform = 1;  // 1 sine, 2 triangle, 3 square
+  int frequency = 10;  // tenths of the frequency unit, 1..9990
+  int duty_cycle = 500;  // tenths of a percent
   int old_offset = -1;
-  int amplitude = 0;       // tenths of the voltage unit
+  int amplitude = 0;  // tenths of the voltage unit
   int offset = 0;
   int frequency_unit = 0;  // 0 Hz, 1 kHz, 2 MHz
-  int voltage_unit = 2;    // 0 uV, 1 mV, 2 V, 3 kV
+  int voltage_unit = 2;  // 0 uV, 1 mV, 2 V, 3 kV
 };
 
 // The settings in use.

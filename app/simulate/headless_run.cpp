@@ -45,8 +45,7 @@ MsgTable g_program_msgs = nullptr;
 
 // A message's text with its arguments: put into the format where the text
 // has conversions for them, else after it.
-std::string format_message(const char* text, const char* const* args, int count)
-{
+std::string format_message(const char* text, const char* const* args, int count) {
   std::string kinds;
   for (int i = 0; i < count && args[i]; ++i) kinds += 's';
   std::string out = text ? text : "";
@@ -55,7 +54,8 @@ std::string format_message(const char* text, const char* const* args, int count)
     char buf[1024];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(buf, sizeof buf, text, args[0], kinds.size() > 1 ? args[1] : "", kinds.size() > 2 ? args[2] : "");
+    std::snprintf(buf, sizeof buf, text, args[0], kinds.size() > 1 ? args[1] : "",
+                  kinds.size() > 2 ? args[2] : "");
 #pragma GCC diagnostic pop
     return buf;
   }
@@ -67,16 +67,12 @@ std::string format_message(const char* text, const char* const* args, int count)
 // Messages the files modules showed while a circuit was read.
 std::vector<DriveMessage> g_load_messages;
 
-int record_app_message(const AppMessage& m)
-{
+int record_app_message(const AppMessage& m) {
   DriveMessage d;
   const char* text = nullptr;
-  if (m.number < 0)
-    text = m.text[0];
-  else if (m.table == MSGT_TOOLKIT)
-    text = tk_msg(m.number);
-  else
-    text = m_text(g_program_msgs, m.number);
+  if (m.number < 0) text = m.text[0];
+  else if (m.table == MSGT_TOOLKIT) text = tk_msg(m.number);
+  else text = m_text(g_program_msgs, m.number);
   if (m.number < 0) {
     d.text = text ? text : "";
   } else if (text && *text) {
@@ -92,8 +88,7 @@ int record_app_message(const AppMessage& m)
 }
 
 // The analysis options each loaded circuit was read with.
-std::map<Area*, SimSettings>& loaded_settings()
-{
+std::map<Area*, SimSettings>& loaded_settings() {
   static std::map<Area*, SimSettings> m;
   return m;
 }
@@ -102,14 +97,14 @@ std::map<Area*, SimSettings>& loaded_settings()
 // also keeps every time point the oscilloscope would be handed, ends the run
 // once a point reaches the end time and answers the Bode plotter's sweep.
 class DriveHost : public HeadlessSimHost {
-public:
+ public:
   double end_time = 0.1;
   int store_opens = 0;
   bool recording = false;
-  bool playing = false;     // phasor results handed over after the run
+  bool playing = false;  // phasor results handed over after the run
   bool reached = false;
   double t = 0.0;
-  bool keep_all = true;     // every point, else only the first and the latest
+  bool keep_all = true;  // every point, else only the first and the latest
   long points = 0;
   std::vector<double> times;
   std::vector<std::vector<double>> values;
@@ -122,37 +117,37 @@ public:
   };
   std::vector<SweepPoint> sweep;
 
-  double step = 0.0;          // the time step the driver sets (0: the run's own)
+  double step = 0.0;  // the time step the driver sets (0: the run's own)
   double largest_step = 0.0;  // between the points kept
   std::vector<DriveMessage> shown;  // messages and texts shown during the run, in order
 
-  int poll_sim_events() override
-  {
+  int poll_sim_events() override {
     ++polls;
     return reached || g_stop_requested ? 1 : 0;
   }
-  int msg_info(int msg) override
-  {
+  int msg_info(int msg) override {
     shown.push_back({msg, simdrive_message_text(msg)});
     return HeadlessSimHost::msg_info(msg);
   }
-  void std_info(const char* text) override
-  {
+  void std_info(const char* text) override {
     shown.push_back({0, text ? text : ""});
     HeadlessSimHost::std_info(text);
   }
-  int msg_buttons(int title_msg, int text_msg, const int* buttons, int count, int default_button) override
-  {
+  int msg_buttons(int title_msg, int text_msg, const int* buttons, int count,
+                  int default_button) override {
     // The default button is the answer; the choice is reported with the question.
-    const int answer = HeadlessSimHost::msg_buttons(title_msg, text_msg, buttons, count, default_button);
+    const int answer =
+        HeadlessSimHost::msg_buttons(title_msg, text_msg, buttons, count, default_button);
     std::string text = simdrive_message_text(title_msg) + ": " + simdrive_message_text(text_msg);
-    if (answer >= 0 && answer < count) text += " (answered: " + simdrive_message_text(buttons[answer]) + ")";
+    if (answer >= 0 && answer < count)
+      text += " (answered: " + simdrive_message_text(buttons[answer]) + ")";
     shown.push_back({text_msg, text});
     return answer;
   }
-  double scope_time_step(double span) override { return step > 0 ? step : HeadlessSimHost::scope_time_step(span); }
-  void scope_open_store(int node_count) override
-  {
+  double scope_time_step(double span) override {
+    return step > 0 ? step : HeadlessSimHost::scope_time_step(span);
+  }
+  void scope_open_store(int node_count) override {
     sample_width = node_count;
     ++store_opens;
     // The store opens at the first point of a run; a later opening is the
@@ -160,8 +155,7 @@ public:
     recording = playing || store_opens == 1;
     t = 0.0;
   }
-  int scope_add_sample(double h, const double* v, const double*) override
-  {
+  int scope_add_sample(double h, const double* v, const double*) override {
     if (!recording || !v) return 0;
     ++points;
     if (h > largest_step) largest_step = h;
@@ -183,32 +177,27 @@ public:
     values.emplace_back(v, v + sample_width);
     return 0;
   }
-  double scope_time_to_edge() override
-  {
+  double scope_time_to_edge() override {
     if (!playing) return 0.0;
     double left = end_time - t;
     return left > 1e-12 * end_time ? left : 0.0;
   }
-  int bode_alloc_series() override
-  {
+  int bode_alloc_series() override {
     sweep.clear();
     sweep_index = 0;
     return 1;
   }
-  double bode_first_frequency() override
-  {
+  double bode_first_frequency() override {
     if (!(sweep_to > sweep_from) || sweep_from <= 0) return -1.0;
     sweep_index = 0;
     return sweep_f = sweep_from;
   }
-  double bode_next_frequency() override
-  {
+  double bode_next_frequency() override {
     if (++sweep_index >= sweep_points) return 0.0;
     const double k = sweep_points > 1 ? double(sweep_index) / (sweep_points - 1) : 1.0;
     return sweep_f = sweep_from * std::pow(sweep_to / sweep_from, k);
   }
-  int bode_add_point(int store_nodes, int circuit_nodes, const double* x) override
-  {
+  int bode_add_point(int store_nodes, int circuit_nodes, const double* x) override {
     SweepPoint p;
     p.f = sweep_f;
     for (int i = 0; i < store_nodes; ++i) {
@@ -224,22 +213,18 @@ public:
 // The builder of the editor, with the run flags an attached instrument
 // would add and the optional hold on the steady-state test.
 class DriveBuilder : public CircuitBuilder {
-public:
+ public:
   DriveBuilder(Area* ws, const DriveOptions& o, SimSettings& settings)
-      : m_inner(ws), m_options(o), m_settings(settings)
-  {
-  }
+      : m_inner(ws), m_options(o), m_settings(settings) {}
   std::string refusal;  // why an option does not fit the circuit
-  void number_nodes(Setup& setup) override
-  {
+  void number_nodes(Setup& setup) override {
     m_inner.number_nodes(setup);
     if (m_options.attach & ATTACH_SCOPE) setup.flags |= RUN_SCOPE;
     if (m_options.attach & ATTACH_BODE) setup.flags |= RUN_BODE;
     m_flags = setup.flags;
   }
   int classify(int* run_flags) override { return m_inner.classify(run_flags); }
-  void build_devices() override
-  {
+  void build_devices() override {
     m_inner.build_devices();
     // After the builder's reset of the delay: the run is not steady before it.
     if (m_options.hold_time > 0) request_steady_state_delay(m_options.hold_time);
@@ -248,20 +233,20 @@ public:
   void link_components() override { m_inner.link_components(); }
   void release_nodes() override { m_inner.release_nodes(); }
 
-private:
+ private:
   // The step h for every time point: the largest step caps the run's own
   // step, and the points per span are lowered so that the run's step is not
   // below h. The span (one period of the highest AC frequency, else the
   // screen) over h must give time points per screen in their range.
-  void set_step(double h)
-  {
+  void set_step(double h) {
     circuit* c = current_circuit;
     const double span = default_span(c->highest_ac_frequency, m_flags);
     const double points = span / h;
     if (!in_analysis_range(RANGE_TIME_POINTS, std::round(points))) {
       char buf[200];
       const AnalysisRangeRow& r = analysis_range(RANGE_TIME_POINTS);
-      std::snprintf(buf, sizeof buf, "--step %g s gives %g time points per span of %g s, outside %g..%g", h, points,
+      std::snprintf(buf, sizeof buf,
+                    "--step %g s gives %g time points per span of %g s, outside %g..%g", h, points,
                     span, r.lowest, r.highest);
       refusal = buf;
       sim_set_error(SIM_QUIET);
@@ -276,8 +261,7 @@ private:
   int m_flags = 0;
 };
 
-Component* find_labelled(Area* ws, const std::string& label)
-{
+Component* find_labelled(Area* ws, const std::string& label) {
   for (Area* a = ws->children; a; a = static_cast<Area*>(a->next)) {
     if (!is_component(a)) continue;
     auto* c = static_cast<Component*>(a);
@@ -289,8 +273,7 @@ Component* find_labelled(Area* ws, const std::string& label)
 int terminal_store_node(Terminal* t) { return t ? result_node_of_terminal(t->global_number) : -1; }
 
 // A meter part's reading from the result store, as its readout computes it.
-DriveMeter read_meter(Component* c)
-{
+DriveMeter read_meter(Component* c) {
   DriveMeter m;
   m.label = c->label ? c->label : "";
   m.kind = get_component_kind(c);
@@ -323,24 +306,24 @@ DriveMeter read_meter(Component* c)
   return m;
 }
 
-bool has_live_state(int kind)
-{
+bool has_live_state(int kind) {
   switch (kind) {
-  case KIND_LED: case KIND_LAMP: case KIND_FUSE: case KIND_RELAY: case KIND_TIME_DELAY_SWITCH:
-  case KIND_VOLTAGE_CONTROLLED_SWITCH: case KIND_CURRENT_CONTROLLED_SWITCH: case KIND_KEY_SWITCH:
-    return true;
-  default:
-    return false;
+    case KIND_LED:
+    case KIND_LAMP:
+    case KIND_FUSE:
+    case KIND_RELAY:
+    case KIND_TIME_DELAY_SWITCH:
+    case KIND_VOLTAGE_CONTROLLED_SWITCH:
+    case KIND_CURRENT_CONTROLLED_SWITCH:
+    case KIND_KEY_SWITCH: return true;
+    default: return false;
   }
 }
-
-
 
 // The plotter's response between input (probe 0) and output (probe 1):
 // gain in decibels and the phase difference, made continuous from point to
 // point.
-std::vector<DriveResponse> bode_response(const std::vector<DrivePhasor>& sweep)
-{
+std::vector<DriveResponse> bode_response(const std::vector<DrivePhasor>& sweep) {
   constexpr double kPi = 3.14159265358979323846;
   std::vector<DriveResponse> out;
   for (const DrivePhasor& p : sweep) {
@@ -361,8 +344,7 @@ std::vector<DriveResponse> bode_response(const std::vector<DrivePhasor>& sweep)
 }
 
 // How the run ended, and the text of its error.
-void set_ending(DriveResult& res, const DriveHost& host, const std::string& refusal)
-{
+void set_ending(DriveResult& res, const DriveHost& host, const std::string& refusal) {
   const bool transient = std::strcmp(res.analysis, "transient") == 0;
   if (!refusal.empty()) {
     res.ending = DRIVE_END_REFUSED;
@@ -373,17 +355,19 @@ void set_ending(DriveResult& res, const DriveHost& host, const std::string& refu
       res.error_text = simdrive_message_text(res.message);
     } else {
       // The texts the run showed say why (parts not available, a full store).
-      for (const DriveMessage& m : res.messages) res.error_text += (res.error_text.empty() ? "" : " ") + m.text;
+      for (const DriveMessage& m : res.messages)
+        res.error_text += (res.error_text.empty() ? "" : " ") + m.text;
       if (res.error_text.empty())
-        res.error_text = res.error == SIM_NO_MEMORY ? "out of memory" : "run error " + std::to_string(res.error);
+        res.error_text =
+            res.error == SIM_NO_MEMORY ? "out of memory" : "run error " + std::to_string(res.error);
     }
   } else if (g_stop_requested) {
     res.ending = DRIVE_END_INTERRUPTED;
   } else if (transient) {
     res.ending = host.reached                       ? DRIVE_END_TIME
-                 : res.error == SIM_STOPPED          ? DRIVE_END_INTERRUPTED
+                 : res.error == SIM_STOPPED         ? DRIVE_END_INTERRUPTED
                  : host.settings.steady_state_check ? DRIVE_END_STEADY
-                                                     : DRIVE_END_ONE_SPAN;
+                                                    : DRIVE_END_ONE_SPAN;
   } else if (std::strcmp(res.analysis, "none") != 0) {
     res.ending = DRIVE_END_DONE;
   } else {
@@ -396,8 +380,7 @@ void set_ending(DriveResult& res, const DriveHost& host, const std::string& refu
 void simdrive_request_stop() { g_stop_requested = 1; }
 void simdrive_clear_stop() { g_stop_requested = 0; }
 
-int simdrive_init(const std::string& data_dir, std::string* why)
-{
+int simdrive_init(const std::string& data_dir, std::string* why) {
   static int done = 0;
   if (done) return 1;
   if (!fs_temp_dir.path[0] && !fs_temp_dir_from_env() && !ds_make(&fs_temp_dir, "/tmp")) {
@@ -416,8 +399,9 @@ int simdrive_init(const std::string& data_dir, std::string* why)
   const int ok = read_part_terminals(f);
   std::fclose(f);
   if (!ok) {
-    if (why) *why = std::string("the part file ") + parts + " is damaged: " +
-                    part_file_status_text(part_terminals_status());
+    if (why)
+      *why = std::string("the part file ") + parts +
+             " is damaged: " + part_file_status_text(part_terminals_status());
     return 0;
   }
   // The message texts: the program's table, and the toolkit's unless the
@@ -438,19 +422,18 @@ int simdrive_init(const std::string& data_dir, std::string* why)
   return 1;
 }
 
-std::string simdrive_message_text(int number)
-{
+std::string simdrive_message_text(int number) {
   const char* text = m_text(g_program_msgs, number);
   return text && *text ? std::string(text) : "message " + std::to_string(number);
 }
 
-int simdrive_check_probes(Area* ws, const std::vector<std::string>& probes, std::string* why)
-{
+int simdrive_check_probes(Area* ws, const std::vector<std::string>& probes, std::string* why) {
   for (const std::string& p : probes) {
     const size_t dot = p.rfind('.');
     char* end = nullptr;
     const long id = dot == std::string::npos ? -1 : std::strtol(p.c_str() + dot + 1, &end, 10);
-    if (dot == std::string::npos || dot == 0 || !end || *end || end == p.c_str() + dot + 1 || id < 0) {
+    if (dot == std::string::npos || dot == 0 || !end || *end || end == p.c_str() + dot + 1 ||
+        id < 0) {
       if (why) *why = "probe " + p + ": write LABEL.T, the label of a part and its terminal number";
       return 0;
     }
@@ -461,7 +444,8 @@ int simdrive_check_probes(Area* ws, const std::vector<std::string>& probes, std:
         *why = "probe " + p + ": no part is labelled " + label;
         std::string labels;
         for (Area* a = ws->children; a; a = static_cast<Area*>(a->next))
-          if (is_component(a) && static_cast<Component*>(a)->label && *static_cast<Component*>(a)->label)
+          if (is_component(a) && static_cast<Component*>(a)->label &&
+              *static_cast<Component*>(a)->label)
             labels += std::string(labels.empty() ? "" : " ") + static_cast<Component*>(a)->label;
         *why += labels.empty() ? " (no part has a label)" : " (labels: " + labels + ")";
       }
@@ -472,21 +456,21 @@ int simdrive_check_probes(Area* ws, const std::vector<std::string>& probes, std:
       if (why) {
         int count = 0;
         while (find_terminal(c, count)) ++count;
-        *why = "probe " + p + ": " + label + " has no terminal " + std::to_string(id) + " (terminals 0.." +
-               std::to_string(count - 1) + ")";
+        *why = "probe " + p + ": " + label + " has no terminal " + std::to_string(id) +
+               " (terminals 0.." + std::to_string(count - 1) + ")";
       }
       return 0;
     }
     if (!t->wire) {
-      if (why) *why = "probe " + p + ": terminal " + std::to_string(id) + " of " + label + " is not wired";
+      if (why)
+        *why = "probe " + p + ": terminal " + std::to_string(id) + " of " + label + " is not wired";
       return 0;
     }
   }
   return 1;
 }
 
-Area* simdrive_load(const std::string& path, std::string* why)
-{
+Area* simdrive_load(const std::string& path, std::string* why) {
   Rect r{0, 0, 4000, 4000};
   Area* ws = a_create(&Area_class, nullptr, &r);
   if (!ws) {
@@ -526,7 +510,8 @@ Area* simdrive_load(const std::string& path, std::string* why)
     if (why) {
       *why = "cannot read " + path;
       for (const DriveMessage& m : g_load_messages) *why += ": " + m.text;
-      if (read_error_detail() && *read_error_detail()) *why += std::string("; ") + read_error_detail();
+      if (read_error_detail() && *read_error_detail())
+        *why += std::string("; ") + read_error_detail();
     }
     simdrive_free(ws);
     return nullptr;
@@ -534,15 +519,13 @@ Area* simdrive_load(const std::string& path, std::string* why)
   return ws;
 }
 
-void simdrive_free(Area* ws)
-{
+void simdrive_free(Area* ws) {
   if (!ws) return;
   loaded_settings().erase(ws);
   o_free(ws);
 }
 
-DriveResult simdrive_run(Area* ws, const DriveOptions& o)
-{
+DriveResult simdrive_run(Area* ws, const DriveOptions& o) {
   DriveResult res;
   res.loaded = 1;
   DriveHost host;
@@ -588,7 +571,8 @@ DriveResult simdrive_run(Area* ws, const DriveOptions& o)
     }
     res.probes.push_back(probe);
   }
-  const bool analysed = host.count_calls("set_status 2 229") + host.count_calls("set_status 2 192") > 0;
+  const bool analysed =
+      host.count_calls("set_status 2 229") + host.count_calls("set_status 2 192") > 0;
   if (!host.times.empty()) {
     res.analysis = "transient";
     res.dc_point = host.values.front();
@@ -644,8 +628,7 @@ DriveResult simdrive_run(Area* ws, const DriveOptions& o)
   return res;
 }
 
-DriveResult simdrive_file(const std::string& path, const DriveOptions& options)
-{
+DriveResult simdrive_file(const std::string& path, const DriveOptions& options) {
   std::string why;
   Area* ws = simdrive_load(path, &why);
   if (!ws) {

@@ -9,7 +9,6 @@
 #include "engine/circuit/engine_services.h"
 #include "app/circuit/app_services.h"
 
-
 namespace {
 
 constexpr int LIVE_INTACT = 0x01;
@@ -20,32 +19,26 @@ constexpr int LIVE_LIT = 0x08;
 int kind_of(Component* c) { return c && c->kind ? c->kind->kind : -1; }
 
 // The picture a kind's any-change redraw toggles; -1 for other kinds.
-int single_picture(int kind)
-{
+int single_picture(int kind) {
   switch (kind) {
-  case KIND_FUSE: return STATE_FUSE_BLOWN;
-  case KIND_RELAY: return STATE_RELAY_ENERGISED;
-  case KIND_TIME_DELAY_SWITCH: return STATE_DELAY_SWITCH_CONTACT2;
-  case KIND_VOLTAGE_CONTROLLED_SWITCH:
-  case KIND_CURRENT_CONTROLLED_SWITCH: return STATE_SWITCH_CLOSED;
-  case KIND_KEY_SWITCH: return STATE_KEY_SWITCH_CONTACT2;
-  default: return -1;
+    case KIND_FUSE: return STATE_FUSE_BLOWN;
+    case KIND_RELAY: return STATE_RELAY_ENERGISED;
+    case KIND_TIME_DELAY_SWITCH: return STATE_DELAY_SWITCH_CONTACT2;
+    case KIND_VOLTAGE_CONTROLLED_SWITCH:
+    case KIND_CURRENT_CONTROLLED_SWITCH: return STATE_SWITCH_CLOSED;
+    case KIND_KEY_SWITCH: return STATE_KEY_SWITCH_CONTACT2;
+    default: return -1;
   }
 }
 
 // The bit of the state word that selects a kind's single picture.
-int single_bit(int kind)
-{
-  return kind == KIND_RELAY ? LIVE_ENERGISED : LIVE_BLOWN;
-}
+int single_bit(int kind) { return kind == KIND_RELAY ? LIVE_ENERGISED : LIVE_BLOWN; }
 
-bool has_live_display(int kind)
-{
+bool has_live_display(int kind) {
   return kind == KIND_LED || kind == KIND_LAMP || single_picture(kind) >= 0;
 }
 
-void reset_in(Area* parent, int depth)
-{
+void reset_in(Area* parent, int depth) {
   if (!parent || depth > 64) return;
   for (Area* a = parent->children; a; a = static_cast<Area*>(a->next)) {
     if (!is_element(a)) continue;
@@ -57,14 +50,14 @@ void reset_in(Area* parent, int depth)
     if (!is_component(e)) continue;
     auto* c = static_cast<Component*>(e);
     switch (kind_of(c)) {
-    case KIND_LED: c->state = int16_t(c->state & ~LIVE_LIT); break;
-    case KIND_LAMP:
-    case KIND_FUSE:
-    case KIND_RELAY:
-    case KIND_TIME_DELAY_SWITCH:
-    case KIND_VOLTAGE_CONTROLLED_SWITCH:
-    case KIND_CURRENT_CONTROLLED_SWITCH: c->state = 1; break;
-    default: continue;  // key switches keep their position
+      case KIND_LED: c->state = int16_t(c->state & ~LIVE_LIT); break;
+      case KIND_LAMP:
+      case KIND_FUSE:
+      case KIND_RELAY:
+      case KIND_TIME_DELAY_SWITCH:
+      case KIND_VOLTAGE_CONTROLLED_SWITCH:
+      case KIND_CURRENT_CONTROLLED_SWITCH: c->state = 1; break;
+      default: continue;  // key switches keep their position
     }
     redraw_live_state(c);
   }
@@ -72,14 +65,12 @@ void reset_in(Area* parent, int depth)
 
 }  // namespace
 
-void draw_state_bitmap(Component* component, int set)
-{
+void draw_state_bitmap(Component* component, int set) {
   if (component && set >= 0 && set < STATE_BITMAP_SETS && app_services.state_picture)
     app_services.state_picture(component, set);
 }
 
-void draw_live_state(Component* c)
-{
+void draw_live_state(Component* c) {
   const int kind = kind_of(c);
   const int s = c ? c->state : 0;
   if (kind == KIND_LED) {
@@ -93,8 +84,7 @@ void draw_live_state(Component* c)
   if (c && has_live_display(kind)) c->shown_state = c->state;
 }
 
-void redraw_live_state(Component* c)
-{
+void redraw_live_state(Component* c) {
   const int kind = kind_of(c);
   if (!has_live_display(kind) || c->state == c->shown_state) return;
   const int changed = c->state ^ c->shown_state;
@@ -113,8 +103,7 @@ void redraw_state_if_changed(Component* component) { redraw_live_state(component
 
 void reset_part_states(Area* workspace) { reset_in(workspace, 0); }
 
-void live_state_init()
-{
+void live_state_init() {
   for (int k = 0; k < BUILTIN_KIND_COUNT; ++k)
     if (has_live_display(k)) part_kinds[k].live_hook = draw_live_state;
   engine_services.live_state_redraw = redraw_live_state;

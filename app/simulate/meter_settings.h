@@ -3,10 +3,20 @@
 // instrument keeps its settings in this record.
 #pragma once
 
-enum MeterMode : int { METER_AMMETER = 1, METER_VOLTMETER = 2, METER_OHMMETER = 3, METER_DECIBELS = 4 };
+enum MeterMode : int {
+  METER_AMMETER = 1,
+  METER_VOLTMETER = 2,
+  METER_OHMMETER = 3,
+  METER_DECIBELS = 4
+};
 enum MeterCoupling : int { METER_AC = 1, METER_DC = 2 };
 // The four settings in their order.
-enum MeterSetting : int { METER_AMMETER_R = 0, METER_VOLTMETER_R = 1, METER_OHM_CURRENT = 2, METER_DB_REFERENCE = 3 };
+enum MeterSetting : int {
+  METER_AMMETER_R = 0,
+  METER_VOLTMETER_R = 1,
+  METER_OHM_CURRENT = 2,
+  METER_DB_REFERENCE = 3
+};
 
 struct MeterSettings {
   int mode = METER_VOLTMETER;

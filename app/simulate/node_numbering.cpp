@@ -34,8 +34,8 @@ void mark(Area* a) { a->flags |= NODE_MARK; }
 void unmark(Area* a) { a->flags &= ~(NODE_MARK | NODE_MARK2); }
 
 // Walks the elements among an area's children.
-template <class F> void for_each_element(Area* parent, F&& visit)
-{
+template <class F>
+void for_each_element(Area* parent, F&& visit) {
   if (!parent) return;
   for (Area* a = parent->children; a;) {
     Area* next = static_cast<Area*>(a->next);
@@ -44,30 +44,27 @@ template <class F> void for_each_element(Area* parent, F&& visit)
   }
 }
 
-template <class F> void for_each_terminal(Element* e, F&& visit)
-{
+template <class F>
+void for_each_terminal(Element* e, F&& visit) {
   for (Area* a = e->children; a; a = static_cast<Area*>(a->next))
     if (is_terminal(a)) visit(static_cast<Terminal*>(a));
 }
 
-Area* definition_of(Element* instance)
-{
+Area* definition_of(Element* instance) {
   return net_element_hooks.macro_definition ? net_element_hooks.macro_definition(instance)
                                             : nullptr;
 }
 
 bool is_ground_part(Element* e) { return get_component_kind(e) == KIND_GROUND; }
 
-bool has_fault(Element* e)
-{
+bool has_fault(Element* e) {
   if (!is_component(e)) return false;
   const char* f = static_cast<Component*>(e)->fault;
   return f && f[0];
 }
 
 // A connector that only joins (no fault string of its own).
-bool is_joining_connector(Element* e)
-{
+bool is_joining_connector(Element* e) {
   return get_component_kind(e) == KIND_CONNECTOR && !has_fault(e);
 }
 
@@ -75,14 +72,12 @@ bool is_joining_connector(Element* e)
 // terminal of the time-delay switch) would be a node no device touches, a
 // zero row that makes the matrix singular: it joins no node. A part with a
 // fault text keeps the terminal, since a fault may name it.
-bool unused_free_terminal(Element* e, Terminal* t)
-{
+bool unused_free_terminal(Element* e, Terminal* t) {
   return !t->wire && get_component_kind(e) == KIND_TIME_DELAY_SWITCH && t->id == 3 && !has_fault(e);
 }
 
 // Clears the marks of every element and terminal, through every definition.
-void clear_marks(Area* parent, int depth)
-{
+void clear_marks(Area* parent, int depth) {
   if (depth > 64) return;  // a definition that contains itself
   for_each_element(parent, [&](Element* e) {
     unmark(e);
@@ -96,8 +91,7 @@ void clear_marks(Area* parent, int depth)
 // The walk ends at the first such instance, so it stays short however often
 // the definition holds itself; the walks below would repeat for every copy,
 // and they stop at the limit in ways whose terminal numbers do not agree.
-bool nesting_too_deep(Area* parent, int depth)
-{
+bool nesting_too_deep(Area* parent, int depth) {
   bool deep = false;
   for_each_element(parent, [&](Element* e) {
     if (!deep && macro_numbering_of(e))
@@ -107,8 +101,7 @@ bool nesting_too_deep(Area* parent, int depth)
 }
 
 // The count of instances in a tree: the instance itself and every nested one.
-int count_instances(Element* instance, int depth)
-{
+int count_instances(Element* instance, int depth) {
   if (depth > 64) return 1;
   int n = 1;
   for_each_element(definition_of(instance), [&](Element* e) {
@@ -119,8 +112,7 @@ int count_instances(Element* instance, int depth)
 
 // Numbers the tree of instance I inside top instance T at slot offset a;
 // returns I's slot count.
-int number_tree(Element* I, MacroNumbering* T, int a, int depth)
-{
+int number_tree(Element* I, MacroNumbering* T, int a, int depth) {
   if (depth > 64 || !T->path_offsets) return 0;
   if (T->path_counter < T->path_count) T->path_offsets[T->path_counter] = a;
   T->path_counter++;
@@ -133,8 +125,7 @@ int number_tree(Element* I, MacroNumbering* T, int a, int depth)
 }
 
 // Run step 5: instruments and unconnected parts.
-void classify_terminals(Area* workspace, int* flags)
-{
+void classify_terminals(Area* workspace, int* flags) {
   for_each_element(workspace, [&](Element* e) {
     const int inst = instrument_index_of(e);
     bool mark_all = false;
@@ -160,8 +151,7 @@ void classify_terminals(Area* workspace, int* flags)
 }
 
 // Where a terminal's node pointer lives in a path.
-NetNode** node_slot(Terminal* t, int path, Element* top)
-{
+NetNode** node_slot(Terminal* t, int path, Element* top) {
   if (path < 0) return reinterpret_cast<NetNode**>(&t->node);
   MacroNumbering* m = macro_numbering_of(top);
   if (!m || !m->slot_nodes || !m->path_offsets || path >= m->path_count) return nullptr;
@@ -170,15 +160,13 @@ NetNode** node_slot(Terminal* t, int path, Element* top)
   return &m->slot_nodes[slot];
 }
 
-void set_node(Terminal* t, NetNode* node, int path, Element* top)
-{
+void set_node(Terminal* t, NetNode* node, int path, Element* top) {
   if (NetNode** s = node_slot(t, path, top)) *s = node;
 }
 
 // Whether a digital extension part's fault string names this pin ("L" i ","
 // j, "S" i "," j, "O" i).
-bool fault_names_pin(const char* s, int pin)
-{
+bool fault_names_pin(const char* s, int pin) {
   if (!s) return false;
   for (const char* p = s; *p;) {
     const char c = *p++;
@@ -205,8 +193,7 @@ bool fault_names_pin(const char* s, int pin)
   return false;
 }
 
-void unlink(NetNode** list, NetNode* node)
-{
+void unlink(NetNode** list, NetNode* node) {
   for (NetNode** p = list; *p; p = &(*p)->next)
     if (*p == node) {
       *p = node->next;
@@ -216,8 +203,7 @@ void unlink(NetNode** list, NetNode* node)
 }
 
 // A node on the digital list becomes analog.
-void make_analog(NetNode* node, int kind)
-{
+void make_analog(NetNode* node, int kind) {
   const bool was_digital_queued = node->queued && node->kind == NODE_DIGITAL;
   node->kind = kind;
   if (was_digital_queued) {
@@ -230,8 +216,7 @@ void make_analog(NetNode* node, int kind)
 
 void flood_node(Element* e, Terminal* t, NetNode* node, int path, Element* top, int depth);
 
-void flood_far_end(Terminal* t, NetNode* node, int path, Element* top, int depth)
-{
+void flood_far_end(Terminal* t, NetNode* node, int path, Element* top, int depth) {
   if (!t->wire) return;
   Terminal* far = other_wire_end(t->wire, t);
   if (!far || marked(far)) return;
@@ -239,8 +224,7 @@ void flood_far_end(Terminal* t, NetNode* node, int path, Element* top, int depth
   if (fe) flood_node(fe, far, node, path, top, depth + 1);
 }
 
-void flood_node(Element* e, Terminal* t, NetNode* node, int path, Element* top, int depth)
-{
+void flood_node(Element* e, Terminal* t, NetNode* node, int path, Element* top, int depth) {
   if (SimError) return;
   if (depth > kMaxFloodDepth) {
     // A chain of connectors too long to follow on the stack: the run ends
@@ -275,8 +259,7 @@ void flood_node(Element* e, Terminal* t, NetNode* node, int path, Element* top, 
   set_node(t, node, path, top);
   if (node->kind != NODE_DIGITAL || instance || contact) return;
   const int inst = instrument_index_of(e);
-  if (inst == INST_WORD_GENERATOR || inst == INST_LOGIC_ANALYZER ||
-      inst == INST_LOGIC_CONVERTER) {
+  if (inst == INST_WORD_GENERATOR || inst == INST_LOGIC_ANALYZER || inst == INST_LOGIC_CONVERTER) {
     node->connections++;  // keeps the node digital
     return;
   }
@@ -288,8 +271,7 @@ void flood_node(Element* e, Terminal* t, NetNode* node, int path, Element* top, 
   make_analog(node, NODE_ANALOG);
 }
 
-NetNode* get_next_node(Element* e, Terminal* t, int path, int* count, Element* top)
-{
+NetNode* get_next_node(Element* e, Terminal* t, int path, int* count, Element* top) {
   auto* node = static_cast<NetNode*>(sim_alloc(sizeof(NetNode), "get_next_node: new"));
   if (!node) return nullptr;
   node->number = -1;
@@ -309,8 +291,7 @@ NetNode* get_next_node(Element* e, Terminal* t, int path, int* count, Element* t
   return node;
 }
 
-void free_node(NetNode* node)
-{
+void free_node(NetNode* node) {
   while (NetEntry* en = node->terminals) {
     node->terminals = en->next;
     sim_free(en);
@@ -320,8 +301,7 @@ void free_node(NetNode* node)
 
 // Every terminal pointer of the main circuit and every slot of every
 // top-level instance that points to from points to into.
-void redirect_node(NetNode* from, NetNode* into)
-{
+void redirect_node(NetNode* from, NetNode* into) {
   for_each_element(current_workspace, [&](Element* e) {
     for_each_terminal(e, [&](Terminal* t) {
       if (t->node == from) t->node = into;
@@ -333,8 +313,7 @@ void redirect_node(NetNode* from, NetNode* into)
 }
 
 // Takes a node off whichever list holds it; the digital count follows.
-void take_off_lists(NetNode* node)
-{
+void take_off_lists(NetNode* node) {
   for (NetNode** list : {&digital_list, &analog_list, &numbered_list})
     for (NetNode** p = list; *p; p = &(*p)->next)
       if (*p == node) {
@@ -345,8 +324,7 @@ void take_off_lists(NetNode* node)
       }
 }
 
-void merge_node(NetNode* from, NetNode* into, int* count)
-{
+void merge_node(NetNode* from, NetNode* into, int* count) {
   if (into) {
     NetEntry** tail = &into->terminals;
     while (*tail) tail = &(*tail)->next;
@@ -354,10 +332,8 @@ void merge_node(NetNode* from, NetNode* into, int* count)
     from->terminals = nullptr;
     if ((into->kind == NODE_DIGITAL && from->kind != NODE_DIGITAL) ||
         (into->kind == NODE_ANALOG && from->kind == NODE_GROUND)) {
-      if (into->kind == NODE_DIGITAL && !numbered_list)
-        make_analog(into, from->kind);
-      else
-        into->kind = from->kind;
+      if (into->kind == NODE_DIGITAL && !numbered_list) make_analog(into, from->kind);
+      else into->kind = from->kind;
     }
     redirect_node(from, into);
   } else {
@@ -368,8 +344,7 @@ void merge_node(NetNode* from, NetNode* into, int* count)
   (*count)--;
 }
 
-void number_macro(int parent_path, Element* I, Element* T, int* count, int depth)
-{
+void number_macro(int parent_path, Element* I, Element* T, int* count, int depth) {
   MacroNumbering* top = macro_numbering_of(T);
   if (!top || depth > 64) return;
   const int k = top->path_counter++;
@@ -395,7 +370,9 @@ void number_macro(int parent_path, Element* I, Element* T, int* count, int depth
     Element* C = net_element_hooks.macro_contact(I, P->id);
     if (!C) return;
     Terminal* ct = nullptr;
-    for_each_terminal(C, [&](Terminal* t) { if (!ct) ct = t; });
+    for_each_terminal(C, [&](Terminal* t) {
+      if (!ct) ct = t;
+    });
     if (!ct || !ct->wire) return;
     NetNode** es = node_slot(ct, k, T);
     NetNode* e = es ? *es : nullptr;
@@ -413,15 +390,17 @@ void number_macro(int parent_path, Element* I, Element* T, int* count, int depth
   mark(I);
 }
 
-void fill_terminal_map(Area* workspace, int node_count)
-{
+void fill_terminal_map(Area* workspace, int node_count) {
   result* r = current_results;
   if (!r || !r->terminal_map) return;
-  auto position = [&](NetNode* n) { return n && n->number >= 0 && n->number < node_count ? n->number : -1; };
+  auto position = [&](NetNode* n) {
+    return n && n->number >= 0 && n->number < node_count ? n->number : -1;
+  };
   for_each_element(workspace, [&](Element* e) {
     for_each_terminal(e, [&](Terminal* t) {
       const int slot = t->global_number;
-      if (slot < 0 || slot >= r->terminal_count) internal_error("terminal number", kModule, __LINE__);
+      if (slot < 0 || slot >= r->terminal_count)
+        internal_error("terminal number", kModule, __LINE__);
       r->terminal_map[slot] = position(static_cast<NetNode*>(t->node));
     });
     if (MacroNumbering* m = macro_numbering_of(e); m && m->slot_nodes)
@@ -435,20 +414,17 @@ void fill_terminal_map(Area* workspace, int node_count)
 
 }  // namespace
 
-MacroNumbering* macro_numbering_of(Element* element)
-{
+MacroNumbering* macro_numbering_of(Element* element) {
   return element && net_element_hooks.macro_numbering ? net_element_hooks.macro_numbering(element)
                                                       : nullptr;
 }
 
-int is_macro_contact(Element* element)
-{
+int is_macro_contact(Element* element) {
   return element && net_element_hooks.is_macro_contact ? net_element_hooks.is_macro_contact(element)
                                                        : 0;
 }
 
-int instrument_index_of(Element* element)
-{
+int instrument_index_of(Element* element) {
   return element && net_element_hooks.instrument_index ? net_element_hooks.instrument_index(element)
                                                        : -1;
 }
@@ -456,14 +432,12 @@ int instrument_index_of(Element* element)
 NetNode* node_list() { return numbered_list; }
 int digital_node_count() { return digital_count; }
 
-NetNode* terminal_node(Terminal* terminal, int path, Element* top_instance)
-{
+NetNode* terminal_node(Terminal* terminal, int path, Element* top_instance) {
   NetNode** s = node_slot(terminal, path, top_instance);
   return s ? *s : nullptr;
 }
 
-int element_terminals(Element* element, Terminal** out, int max)
-{
+int element_terminals(Element* element, Terminal** out, int max) {
   int n = 0;
   for_each_terminal(element, [&](Terminal* t) {
     if (t->id >= 0 && t->id < max) {
@@ -474,8 +448,7 @@ int element_terminals(Element* element, Terminal** out, int max)
   return n;
 }
 
-void free_node_lists()
-{
+void free_node_lists() {
   for (NetNode** list : {&numbered_list, &digital_list, &analog_list})
     while (NetNode* n = *list) {
       *list = n->next;
@@ -484,15 +457,12 @@ void free_node_lists()
   digital_count = 0;
 }
 
-void clear_terminal_nodes(Area* workspace)
-{
-  for_each_element(workspace, [](Element* e) {
-    for_each_terminal(e, [](Terminal* t) { t->node = nullptr; });
-  });
+void clear_terminal_nodes(Area* workspace) {
+  for_each_element(
+      workspace, [](Element* e) { for_each_terminal(e, [](Terminal* t) { t->node = nullptr; }); });
 }
 
-void free_macro_node_arrays(Element* instance)
-{
+void free_macro_node_arrays(Element* instance) {
   MacroNumbering* m = macro_numbering_of(instance);
   if (!m) return;
   sim_free(m->path_offsets);
@@ -504,13 +474,11 @@ void free_macro_node_arrays(Element* instance)
   m->path_count = 0;
 }
 
-void free_circuit_node_arrays(Area* workspace)
-{
+void free_circuit_node_arrays(Area* workspace) {
   for_each_element(workspace, [](Element* e) { free_macro_node_arrays(e); });
 }
 
-void sim_setup(Area* workspace, int* flags, int* has_ground, int* node_count)
-{
+void sim_setup(Area* workspace, int* flags, int* has_ground, int* node_count) {
   *flags = 0;
   *has_ground = 0;
   *node_count = 0;
@@ -533,7 +501,8 @@ void sim_setup(Area* workspace, int* flags, int* has_ground, int* node_count)
     MacroNumbering* m = macro_numbering_of(e);
     if (!m || SimError) return;
     m->path_count = count_instances(e, 0);
-    m->path_offsets = static_cast<int32_t*>(sim_alloc(sizeof(int32_t) * m->path_count, "pathOffsets"));
+    m->path_offsets =
+        static_cast<int32_t*>(sim_alloc(sizeof(int32_t) * m->path_count, "pathOffsets"));
   });
   if (SimError) return;
   // 3. Terminal numbers.

@@ -21,34 +21,34 @@ enum NodeKind : int32_t { NODE_DIGITAL = 0, NODE_ANALOG = 1, NODE_GROUND = 2 };
 
 // One element terminal joined in a node (plain list record, tag "NFL").
 struct NetEntry {
-  void* cls;          // 0
+  void* cls;  // 0
   NetEntry* next;
-  int32_t path;       // -1 in the main circuit, else the subcircuit path index
+  int32_t path;  // -1 in the main circuit, else the subcircuit path index
   Element* instance;  // the top-level subcircuit instance, null in the main circuit
-  Element* element;   // the component (or instrument)
+  Element* element;  // the component (or instrument)
   Terminal* terminal;
 };
 
 // A node (plain list record).
 struct NetNode {
-  void* cls;            // 0
-  NetNode* next;        // link in the digital, analog or node list
+  void* cls;  // 0
+  NetNode* next;  // link in the digital, analog or node list
   NetEntry* terminals;  // every element terminal joined in this node
-  int32_t kind;         // NodeKind
-  int32_t queued;       // on the digital or analog list
+  int32_t kind;  // NodeKind
+  int32_t queued;  // on the digital or analog list
   int32_t connections;  // element terminals joined (logic instruments count twice)
-  int32_t number;       // position in the node list once numbered, else -1
+  int32_t number;  // position in the node list once numbered, else -1
 };
 
 // The numbering tables of a subcircuit instance, kept in the instance by the
 // subcircuit module.
 struct MacroNumbering {
   int32_t* path_offsets;  // one per instance of its tree, itself first
-  int32_t path_count;     // entries of path_offsets
-  int32_t slot_count;     // terminal slots of its whole inner tree
-  NetNode** slot_nodes;   // node of each slot
-  uint8_t* built;         // built flag of each slot (device builder)
-  int32_t base_index;     // first slot in the result store's terminal map
+  int32_t path_count;  // entries of path_offsets
+  int32_t slot_count;  // terminal slots of its whole inner tree
+  NetNode** slot_nodes;  // node of each slot
+  uint8_t* built;  // built flag of each slot (device builder)
+  int32_t base_index;  // first slot in the result store's terminal map
   int32_t path_counter;
 };
 

@@ -4,8 +4,7 @@
 #include "app/simulate/generator_settings.h"
 #include "app/simulate/live_state.h"
 
-void simulate_init()
-{
+void simulate_init() {
   live_state_init();
   set_generator_frequency_source(generator_model_frequency);
 }

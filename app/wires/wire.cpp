@@ -13,7 +13,6 @@
 #include "gprim/core/list.h"
 #include "app/circuit/app_services.h"
 
-
 namespace {
 
 Terminal* next_terminal(Area* a) {
@@ -84,10 +83,8 @@ void draw_points(Area* area, const WireRec* wire, int offset, int dx, int dy) {
       if (pts.size() == 2) {
         bool flat = std::abs(pts[1].x - pts[0].x) >= std::abs(pts[1].y - pts[0].y);
         for (auto& p : pts) {
-          if (flat)
-            p.y += 1;
-          else
-            p.x -= 1;
+          if (flat) p.y += 1;
+          else p.x -= 1;
         }
       }
     }
@@ -140,19 +137,19 @@ int hook_clone_wire(Terminal* from, Terminal* copy) {
   // placed, in the tree the copy is being made in.
   Area* roots[2] = {a_root(from), a_root(copy)};
   for (Area* root : roots) {
-  for (Area* a = root; a; a = a_traverse(a)) {
-    if (!is_terminal(a) || a == from) continue;
-    WireRec* w = static_cast<Terminal*>(a)->wire;
-    if (!w || w == from->wire) continue;
-    for (int i = 0; i < 2; i++) {
-      if (w->ends[i] == from && w->ends[1 - i] == static_cast<Terminal*>(a)) {
-        w->ends[i] = copy;
-        copy->wire = w;
-        return 1;
+    for (Area* a = root; a; a = a_traverse(a)) {
+      if (!is_terminal(a) || a == from) continue;
+      WireRec* w = static_cast<Terminal*>(a)->wire;
+      if (!w || w == from->wire) continue;
+      for (int i = 0; i < 2; i++) {
+        if (w->ends[i] == from && w->ends[1 - i] == static_cast<Terminal*>(a)) {
+          w->ends[i] = copy;
+          copy->wire = w;
+          return 1;
+        }
       }
     }
-  }
-  if (roots[0] == roots[1]) break;
+    if (roots[0] == roots[1]) break;
   }
   WireRec* c = copy_wire(from->wire);
   if (!c) return 0;
@@ -189,13 +186,10 @@ Terminal* other_wire_end(const WireRec* wire, const Terminal* t) {
 }
 
 Terminal* first_wire_end(const WireRec* wire) {
-  return std::less<const Terminal*>()(wire->ends[0], wire->ends[1]) ? wire->ends[0]
-                                                                     : wire->ends[1];
+  return std::less<const Terminal*>()(wire->ends[0], wire->ends[1]) ? wire->ends[0] : wire->ends[1];
 }
 
-WireRec* own_wire(Terminal* t) {
-  return t->wire && t->wire->ends[0] == t ? t->wire : nullptr;
-}
+WireRec* own_wire(Terminal* t) { return t->wire && t->wire->ends[0] == t ? t->wire : nullptr; }
 
 int wire_is_selected(const WireRec* wire) {
   return wire->ends[0] && wire->ends[1] && (wire->ends[0]->flags & E_SELECTED) &&

@@ -22,14 +22,14 @@ struct Terminal;
 
 // One straight run; a plain list record (class pointer 0, tag "wire").
 struct WireSegment : ListNode {
-  int32_t length;     // units
+  int32_t length;  // units
   uint8_t direction;  // 1 +x, 2 +y, 4 -x, 8 -y (the terminal side bits)
 };
 
 struct WireRec {
-  Terminal* ends[2];      // end 0 is where the path starts
+  Terminal* ends[2];  // end 0 is where the path starts
   WireSegment* segments;  // from end 0 to end 1; NULL for a straight line
-  int16_t colour;         // stored colour 0..15
+  int16_t colour;  // stored colour 0..15
 };
 
 constexpr int WIRE_COLOURS = 16;

@@ -30,7 +30,7 @@ struct Router {
   int target_side;
   int nodes;
   int32_t start_time;
-  bool failed;     // memory ran out while building the path
+  bool failed;  // memory ran out while building the path
   bool cut_short;  // the budget ran out
 };
 
@@ -38,7 +38,7 @@ struct Probe {
   int run, free;
   bool reachable;
   bool blocked;  // an obstacle (not the workspace edge) set free
-  int ca, cc;    // its extents toward the clockwise and counter-clockwise side
+  int ca, cc;  // its extents toward the clockwise and counter-clockwise side
 };
 
 int toward(int px, int py, int tx, int ty) {
@@ -148,7 +148,8 @@ bool turn(Router& r, int px, int py, int tx, int ty, int d, int perp, int free, 
 bool step(Router& r, int px, int py, int tx, int ty, int d, int depth) {
   if (r.cut_short) return false;
   Probe p = probe(r, px, py, tx, ty, d);
-  if (p.reachable) return prepend(r, dir_opposite(r.target_side), ROUTE_STUB) && prepend(r, d, p.run);
+  if (p.reachable)
+    return prepend(r, dir_opposite(r.target_side), ROUTE_STUB) && prepend(r, d, p.run);
   if (depth == 0) return false;
   int run = std::max(p.run, 0);
   int free = p.free;
@@ -251,10 +252,22 @@ int ray_hit(int px, int py, int d, const Rect* r, int* cw_extent, int* ccw_exten
   int x0 = r->x, x1 = r->x + r->w - 1, y0 = r->y, y1 = r->y + r->h - 1;
   int a = 0, b = 0;  // clockwise side first
   switch (d) {
-    case 1: a = py - y0; b = y1 - py; break;
-    case 2: a = x1 - px; b = px - x0; break;
-    case 4: a = y1 - py; b = py - y0; break;
-    case 8: a = px - x0; b = x1 - px; break;
+    case 1:
+      a = py - y0;
+      b = y1 - py;
+      break;
+    case 2:
+      a = x1 - px;
+      b = px - x0;
+      break;
+    case 4:
+      a = y1 - py;
+      b = py - y0;
+      break;
+    case 8:
+      a = px - x0;
+      b = x1 - px;
+      break;
     default: return -1;
   }
   *cw_extent = a;
@@ -334,11 +347,11 @@ void remove_jogs(WireRec* wire) {
   tidy_segments(wire);
 }
 
-void route_search_path(const RouteSpace* space, const RouteEnd* a, const RouteEnd* b,
-                       WireRec* wire, RouteResult* result) {
+void route_search_path(const RouteSpace* space, const RouteEnd* a, const RouteEnd* b, WireRec* wire,
+                       RouteResult* result) {
   RouteEnd start = *a, target = *b;
-  bool a_first = b->origin_x > a->origin_x ||
-                 (b->origin_x == a->origin_x && b->origin_y >= a->origin_y);
+  bool a_first =
+      b->origin_x > a->origin_x || (b->origin_x == a->origin_x && b->origin_y >= a->origin_y);
   if (!a_first) std::swap(start, target);
   Router r{space, wire, 0, 0, 0, false, false};
   bool found = false;
@@ -371,10 +384,8 @@ void route_search_path(const RouteSpace* space, const RouteEnd* a, const RouteEn
     relaxed = false;
     return;
   }
-  if (found)
-    remove_jogs(wire);
-  else
-    clear_wire_segments(wire);
+  if (found) remove_jogs(wire);
+  else clear_wire_segments(wire);
   result->found = found ? 1 : 0;
   result->start = start;
   result->target = target;

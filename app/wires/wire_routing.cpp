@@ -11,7 +11,6 @@
 #include "gprim/area/cursor.h"
 #include "app/circuit/app_services.h"
 
-
 namespace {
 
 // How much of an element's own rect the router keeps clear of.

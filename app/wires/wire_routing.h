@@ -11,13 +11,13 @@ struct Terminal;
 struct WireRec;
 
 // Search constants.
-constexpr int ROUTE_STUB = 12;           // the runs out of and into the terminals
-constexpr int ROUTE_MAX_NODES = 200;     // search nodes per attempt
-constexpr int ROUTE_MAX_TIME = 100;      // centiseconds per attempt
-constexpr int ROUTE_COARSE_MARGIN = 6;   // element bounds grown by this for the cheap test
+constexpr int ROUTE_STUB = 12;  // the runs out of and into the terminals
+constexpr int ROUTE_MAX_NODES = 200;  // search nodes per attempt
+constexpr int ROUTE_MAX_TIME = 100;  // centiseconds per attempt
+constexpr int ROUTE_COARSE_MARGIN = 6;  // element bounds grown by this for the cheap test
 constexpr int ROUTE_FINE_MARGIN = 2;
-constexpr int ROUTE_TURN_ROOM = 6;       // a turn needs more free space than this
-constexpr int ROUTE_JOG_MAX = 20;        // jogs with a middle run up to this are removed
+constexpr int ROUTE_TURN_ROOM = 6;  // a turn needs more free space than this
+constexpr int ROUTE_JOG_MAX = 20;  // jogs with a middle run up to this are removed
 
 // Joins the terminals with a new wire (tag "rout") of the colour, attached
 // and drawn: 1 when a path was found, 0 when the wire was attached without
@@ -74,18 +74,18 @@ struct RouteEnd {
 };
 
 struct RouteResult {
-  int found;       // 1 when a path was found
+  int found;  // 1 when a path was found
   RouteEnd start;  // the end that became end 0
   RouteEnd target;
-  int relaxed;     // 1 when the path came from the retry without obstacles
+  int relaxed;  // 1 when the path came from the retry without obstacles
 };
 
 // The whole search between the ends: ordering, the attempts (depth 2 then 7,
 // both ways round), the relaxed retry when memory or the budget ran out, and
 // the removal of jogs. The path goes into wire->segments (left empty when
 // none was found).
-void route_search_path(const RouteSpace* space, const RouteEnd* a, const RouteEnd* b,
-                       WireRec* wire, RouteResult* result);
+void route_search_path(const RouteSpace* space, const RouteEnd* a, const RouteEnd* b, WireRec* wire,
+                       RouteResult* result);
 
 // The obstacle rect of an element's own rect, shrunk by (sx, sy) and grown by
 // the fine margin.
@@ -97,4 +97,3 @@ RouteWireRun route_wire_run(int x, int y, int direction, int32_t length);
 // when the ray misses r; the extents of r beyond the ray toward the clockwise
 // and the counter-clockwise side of d.
 int ray_hit(int px, int py, int d, const Rect* r, int* cw_extent, int* ccw_extent);
-

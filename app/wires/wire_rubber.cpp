@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int SHORT_RUN = 5;   // runs shorter than this are absorbed
+constexpr int SHORT_RUN = 5;  // runs shorter than this are absorbed
 constexpr int ABSORB_PASSES = 3;
 
 bool same(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
@@ -32,9 +32,9 @@ struct Band {
   WireRec* wire;
   Terminal* moving;  // the end on the dragged element
   Terminal* fixed;
-  bool straight;     // no segments: the two drawn points only
+  bool straight;  // no segments: the two drawn points only
   std::vector<POINT> pts;  // from the moving end
-  bool drawn;        // the polyline is on the screen
+  bool drawn;  // the polyline is on the screen
 };
 
 struct RubberState {
@@ -134,7 +134,7 @@ void cut_loops(std::vector<POINT>& p) {
 
 struct Run {
   int axis;  // 0 x, 1 y
-  int len;   // signed
+  int len;  // signed
 };
 
 // Runs of length 0 go and neighbours along one axis merge.
@@ -189,9 +189,7 @@ void absorb_short_runs(std::vector<Run>& runs, int first_stub, int last_stub) {
   }
 }
 
-int run_direction(const Run& r) {
-  return r.axis == 0 ? (r.len > 0 ? 1 : 4) : (r.len > 0 ? 2 : 8);
-}
+int run_direction(const Run& r) { return r.axis == 0 ? (r.len > 0 ? 1 : 4) : (r.len > 0 ? 2 : 8); }
 
 int count_on_side(Terminal* t, bool further_only) {
   int n = 0;
@@ -349,10 +347,8 @@ void rubber_step(int dx, int dy) {
       }
       // The corner next to the moving end follows across the first run's axis.
       POINT n_old = p[1];
-      if (horizontal_first())
-        p[1].y += dy;
-      else
-        p[1].x += dx;
+      if (horizontal_first()) p[1].y += dy;
+      else p[1].x += dx;
       if (p.size() >= 3 && !aligned(p[1], p[2])) p.insert(p.begin() + 2, n_old);
     }
     p[0].x += dx;
@@ -405,8 +401,8 @@ void move_element_with_wires(Element* element, int dx, int dy, Area* workspace) 
 }
 
 namespace {
-constexpr int RUN_DRAG_MIN = 16;   // a run at a terminal longer than this may move
-constexpr int RUN_DRAG_STUB = 5;   // what stays at the terminal when it does
+constexpr int RUN_DRAG_MIN = 16;  // a run at a terminal longer than this may move
+constexpr int RUN_DRAG_STUB = 5;  // what stays at the terminal when it does
 }  // namespace
 
 int shift_wire_run(WireRec* wire, const WireSegment* segment, int delta) {

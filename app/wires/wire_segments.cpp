@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int palette_of_colour[WIRE_COLOURS] = {0, 5, 0, 10, 10, 10, 0, 0,
-                                                 0, 0, 12, 12, 6, 9, 9, 0};
+constexpr int palette_of_colour[WIRE_COLOURS] = {0, 5, 0,  10, 10, 10, 0, 0,
+                                                 0, 0, 12, 12, 6,  9,  9, 0};
 constexpr int choice_palette[WIRE_COLOUR_CHOICES] = {0, 9, 10, 12, 6, 5};
 constexpr int16_t choice_colour[WIRE_COLOUR_CHOICES] = {0, 14, 5, 11, 12, 1};
 constexpr int choice_of_colour[WIRE_COLOURS] = {0, 5, 0, 2, 2, 2, 0, 0, 0, 0, 0, 3, 3, 4, 1, 1};
@@ -101,10 +101,8 @@ WireRec* copy_wire(const WireRec* wire) {
       return nullptr;
     }
     // Linked by hand: appending through the list would walk it each time.
-    if (tail)
-      tail->next = n;
-    else
-      c->segments = n;
+    if (tail) tail->next = n;
+    else c->segments = n;
     tail = n;
   }
   return c;

@@ -102,7 +102,8 @@ void ac_frequency_sweep()
         host.show_sim_frequency(f);
         if (poll_user_abort()) break;
         ac_solve(r, f, 1);
-        if (!SimError && !bode_sink().bode_add_point(results_node_count(), c->node_count, c->working->x))
+        if (!SimError &&
+            !bode_sink().bode_add_point(results_node_count(), c->node_count, c->working->x))
             sim_set_error(SIM_NO_MEMORY);
         if (!SimError) f = bode_sink().bode_next_frequency();
     }

@@ -8,8 +8,7 @@
 #include "engine/analysis/sim_host.h"
 #include "messages/wvyr_msg.h"
 
-namespace {
-}
+namespace {}
 
 void dc_operating_point(double* solution)
 {

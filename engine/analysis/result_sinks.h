@@ -14,7 +14,9 @@ public:
     // 1 when this sample ended a sweep.
     virtual int scope_add_sample(double h, const double* values, const double* means)
     {
-        (void)h; (void)values; (void)means;
+        (void)h;
+        (void)values;
+        (void)means;
         return 0;
     }
     virtual double scope_span(double frequency) { return frequency != 0.0 ? 1.0 / frequency : 0.1; }
@@ -24,14 +26,22 @@ public:
     virtual double scope_next_break(double t) { return t; }
     virtual double scope_time_to_edge() { return 0.0; }
     virtual void scope_discard_samples() {}
-    virtual int scope_set_end_at_edge(int on) { (void)on; return 0; }
+    virtual int scope_set_end_at_edge(int on)
+    {
+        (void)on;
+        return 0;
+    }
     virtual void scope_redraw() {}
     // Drawing context of a run: 0 when it could not be opened.
     virtual int scope_open_drawing() { return 1; }
     virtual void scope_release_drawing() {}
     // The node at the far end of the wire on input 0 or 1 (-1: ground), or
     // -2 when that input carries no wire (the iteration dump).
-    virtual int scope_channel_node(int channel) { (void)channel; return -2; }
+    virtual int scope_channel_node(int channel)
+    {
+        (void)channel;
+        return -2;
+    }
 };
 
 // The Bode plotter: the sweep's point series (0 when it cannot be made), the
@@ -46,7 +56,9 @@ public:
     virtual double bode_next_frequency() { return 0.0; }
     virtual int bode_add_point(int store_nodes, int circuit_nodes, const double* complex_values)
     {
-        (void)store_nodes; (void)circuit_nodes; (void)complex_values;
+        (void)store_nodes;
+        (void)circuit_nodes;
+        (void)complex_values;
         return 1;
     }
     virtual void bode_free_series() {}
@@ -60,7 +72,12 @@ class LogicSink {
 public:
     virtual ~LogicSink() = default;
     virtual double logic_screen_time() { return 0.0; }
-    virtual void logic_add_sample(double t, int inputs, int clock) { (void)t; (void)inputs; (void)clock; }
+    virtual void logic_add_sample(double t, int inputs, int clock)
+    {
+        (void)t;
+        (void)inputs;
+        (void)clock;
+    }
     virtual void logic_free_samples() {}
     // A run with the analyzer in the circuit starts (its device is built).
     virtual void logic_run_start() {}
@@ -73,9 +90,18 @@ class WordGenSink {
 public:
     virtual ~WordGenSink() = default;
     virtual double wordgen_frequency() { return 0.0; }
-    virtual int wordgen_advance(double t, int trigger) { (void)t; (void)trigger; return 0; }
+    virtual int wordgen_advance(double t, int trigger)
+    {
+        (void)t;
+        (void)trigger;
+        return 0;
+    }
     // The time after t at which the outputs change next (0: none).
-    virtual double wordgen_next_break(double t) { (void)t; return 0.0; }
+    virtual double wordgen_next_break(double t)
+    {
+        (void)t;
+        return 0.0;
+    }
     // A run with the generator in the circuit starts.
     virtual void wordgen_reset() {}
 };
@@ -85,9 +111,18 @@ public:
 class ConverterSink {
 public:
     virtual ~ConverterSink() = default;
-    virtual int converter_advance(double t, int level) { (void)t; (void)level; return 0; }
+    virtual int converter_advance(double t, int level)
+    {
+        (void)t;
+        (void)level;
+        return 0;
+    }
     // The time after t at which the next row is driven (0: none).
-    virtual double converter_next_break(double t) { (void)t; return 0.0; }
+    virtual double converter_next_break(double t)
+    {
+        (void)t;
+        return 0.0;
+    }
     // A run with the converter in the circuit starts: the rows from the first.
     virtual void converter_reset() {}
 };

@@ -19,7 +19,6 @@ int phasor_mode = 0;
 
 namespace {
 
-
 CircuitBuilder* installed_builder = nullptr;
 
 // The results a failed or aborted run leaves are not shown.
@@ -34,22 +33,21 @@ void discard_results()
 int sim_error_message(int code)
 {
     switch (code) {
-    case SIM_OK:
-    case SIM_NO_MEMORY:
-    case SIM_STOPPED:
-    case SIM_QUIET:
-        return 0;
-    case SIM_VSOURCE_LOOP: return MSG_VSOURCE_LOOP;
-    case SIM_CURRENT_SOURCE_ALONE: return MSG_CURRENT_SOURCE_ALONE;
-    case SIM_INDUCTOR_SHORTED: return MSG_INDUCTOR_SHORTED;
-    case SIM_CAPACITOR_ALONE: return MSG_CAPACITOR_ALONE;
-    case SIM_STEP_TOO_SMALL: return MSG_STEP_TOO_SMALL;
-    case SIM_NO_CONVERGENCE: return MSG_NO_CONVERGENCE;
-    case SIM_EXTENSION: return MSG_EXTENSION_ERROR;
-    case SIM_NO_GROUND: return MSG_NO_GROUND;
-    case SIM_EXT_PIN_RANGE: return MSG_EXT_PIN_RANGE;
-    case SIM_EXT_TOO_MANY_VSOURCES: return MSG_EXT_TOO_MANY_VSOURCES;
-    default: return MSG_RUN_FAILED_MATRIX;  // empty or singular matrix, and any other code
+        case SIM_OK:
+        case SIM_NO_MEMORY:
+        case SIM_STOPPED:
+        case SIM_QUIET: return 0;
+        case SIM_VSOURCE_LOOP: return MSG_VSOURCE_LOOP;
+        case SIM_CURRENT_SOURCE_ALONE: return MSG_CURRENT_SOURCE_ALONE;
+        case SIM_INDUCTOR_SHORTED: return MSG_INDUCTOR_SHORTED;
+        case SIM_CAPACITOR_ALONE: return MSG_CAPACITOR_ALONE;
+        case SIM_STEP_TOO_SMALL: return MSG_STEP_TOO_SMALL;
+        case SIM_NO_CONVERGENCE: return MSG_NO_CONVERGENCE;
+        case SIM_EXTENSION: return MSG_EXTENSION_ERROR;
+        case SIM_NO_GROUND: return MSG_NO_GROUND;
+        case SIM_EXT_PIN_RANGE: return MSG_EXT_PIN_RANGE;
+        case SIM_EXT_TOO_MANY_VSOURCES: return MSG_EXT_TOO_MANY_VSOURCES;
+        default: return MSG_RUN_FAILED_MATRIX;  // empty or singular matrix, and any other code
     }
 }
 
@@ -70,17 +68,16 @@ void choose_analysis(int flags, int cls)
     }
     const double delay = request_steady_state_delay(0.0);
     const SimSettings& s = host.settings;
-    if (s.analysis_type == 1 || delay != 0.0)
-        phasor_mode = 0;
-    else
-        phasor_mode = cls == CLASS_LINEAR || (cls == CLASS_NONLINEAR && s.phasor_option) ? 1 : 0;
+    if (s.analysis_type == 1 || delay != 0.0) phasor_mode = 0;
+    else phasor_mode = cls == CLASS_LINEAR || (cls == CLASS_NONLINEAR && s.phasor_option) ? 1 : 0;
     if ((flags & RUN_BODE) && SimState != SIMSTATE_ABORT) ac_frequency_sweep();
     const int watched = RUN_SCOPE | RUN_METER | RUN_LED | RUN_LOGIC;
     if (((flags & watched) || delay != 0.0 || cls >= CLASS_SWITCHING) && !SimError) {
         if (phasor_mode) {
             ac_steady_state();
             if (!SimError) host.set_status(STATUS_TEXT, MSG_ANALYSIS_DONE);
-        } else if ((c->flags & (CIRC_SINE_SOURCE | CIRC_FUNCTION_GENERATOR | CIRC_WORD_GENERATOR)) ||
+        } else if ((c->flags &
+                    (CIRC_SINE_SOURCE | CIRC_FUNCTION_GENERATOR | CIRC_WORD_GENERATOR)) ||
                    (flags & (RUN_SCOPE | RUN_LOGIC)) || delay != 0.0 || cls >= CLASS_SWITCHING) {
             run_transient(flags);
         } else {
@@ -135,10 +132,8 @@ void set_circuit_builder(CircuitBuilder* builder) { installed_builder = builder;
 
 void run_simulation()
 {
-    if (installed_builder)
-        run_simulation(*installed_builder);
-    else
-        SimState = SIMSTATE_IDLE;
+    if (installed_builder) run_simulation(*installed_builder);
+    else SimState = SIMSTATE_IDLE;
 }
 
 void run_simulation(CircuitBuilder& builder)

@@ -10,9 +10,9 @@ enum SimStateValue : int {
     SIMSTATE_IDLE = 0,
     SIMSTATE_RUNNING = 1,
     SIMSTATE_SCOPE_REDRAW = 2,  // the oscilloscope redraws its screen
-    SIMSTATE_STOP = 3,          // the run ends, results stay
-    SIMSTATE_ABORT = 4,         // the run ends, results are discarded
-    SIMSTATE_RESTART = 5,       // the run loop starts over (when idle: start a run)
+    SIMSTATE_STOP = 3,  // the run ends, results stay
+    SIMSTATE_ABORT = 4,  // the run ends, results are discarded
+    SIMSTATE_RESTART = 5,  // the run loop starts over (when idle: start a run)
     SIMSTATE_REDRAW_AGAIN = 6,  // a redraw was requested during a redraw
     SIMSTATE_PAUSED = 7,
 };
@@ -48,9 +48,9 @@ class CircuitBuilder {
 public:
     virtual ~CircuitBuilder() = default;
     struct Setup {
-        int flags = 0;          // run flags
+        int flags = 0;  // run flags
         int has_ground = 0;
-        int node_count = 0;     // nodes, the ground node included when there is one
+        int node_count = 0;  // nodes, the ground node included when there is one
         int digital_count = 0;
         // The function generator's frequency in Hz, which sets the source
         // ramp time; the generator's default when none is placed.

@@ -13,16 +13,17 @@
 // The analysis settings the engine reads (plain values the editor keeps and
 // saves with the circuit).
 struct SimSettings {
-    int analysis_type = 0;        // 0 from the DC point, 1 zero initial conditions
-    int steady_state_check = 0;   // run span after span until steady, then play back
-    int phasor_option = 0;        // AC steady-state shortcut for non-linear circuits
+    int analysis_type = 0;  // 0 from the DC point, 1 zero initial conditions
+    int steady_state_check = 0;  // run span after span until steady, then play back
+    int phasor_option = 0;  // AC steady-state shortcut for non-linear circuits
     int pause_after_screen = 0;
-    int wide_results = 0;         // keep every time point with its node averages
+    int wide_results = 0;  // keep every time point with its node averages
     int tolerance_choice = 0;
     double tolerance = 0.0;
-    int time_points = 100;        // time points per screen
+    int time_points = 100;  // time points per screen
     int bode_points = 100;
-    long long result_memory = 10LL << 20; // swap-file limit of the result store in bytes; < 0 means 1 GB
+    long long result_memory =
+        10LL << 20;  // swap-file limit of the result store in bytes; < 0 means 1 GB
 };
 
 // Status modes of the status line.
@@ -42,11 +43,19 @@ public:
     // handling events until the tick count reaches limit_cs (result 0) or the
     // run must end (1).
     virtual int poll_sim_events() { return 0; }
-    virtual int poll_sim_events_until(double limit_cs) { (void)limit_cs; return 0; }
+    virtual int poll_sim_events_until(double limit_cs)
+    {
+        (void)limit_cs;
+        return 0;
+    }
     // The tick clock in centiseconds.
     virtual double tick_cs() { return 0.0; }
     // Status line: a message text in a mode, the simulated time of the run.
-    virtual void set_status(int mode, int msg) { (void)mode; (void)msg; }
+    virtual void set_status(int mode, int msg)
+    {
+        (void)mode;
+        (void)msg;
+    }
     virtual void show_sim_time(double t) { (void)t; }
     // The run is told to stop (the power switch goes off; state 3).
     virtual void stop_simulation() {}
@@ -54,15 +63,26 @@ public:
     virtual void pause_simulation(int on) { (void)on; }
 
     // Message boxes by message number: 1 for Yes/OK.
-    virtual int msg_info(int msg) { (void)msg; return 1; }
-    virtual int msg_yes_no(int msg) { (void)msg; return 1; }
+    virtual int msg_info(int msg)
+    {
+        (void)msg;
+        return 1;
+    }
+    virtual int msg_yes_no(int msg)
+    {
+        (void)msg;
+        return 1;
+    }
     // A box titled with message title_msg, text text_msg and the buttons
     // with the texts of buttons[0..count-1], no cancel button. Buttons count
     // from 0. Returns the button chosen, -1 when the box could not be shown.
     virtual int msg_buttons(int title_msg, int text_msg, const int* buttons, int count,
                             int default_button)
     {
-        (void)title_msg; (void)text_msg; (void)buttons; (void)count;
+        (void)title_msg;
+        (void)text_msg;
+        (void)buttons;
+        (void)count;
         return default_button;
     }
     // A literal diagnostic in an information box.
@@ -97,12 +117,12 @@ class HeadlessSimHost : public SimHost,
                         public ConverterSink,
                         public MeterSink {
 public:
-    double clock_cs = 0.0;         // the virtual tick clock
+    double clock_cs = 0.0;  // the virtual tick clock
     int end_run_after_polls = -1;  // poll_sim_events answers 1 from this poll on (-1: never)
     int polls = 0;
-    std::vector<int> button_answers; // answers of msg_buttons (from 0), in order; then the default
-    std::vector<int> yes_no_answers; // answers of msg_yes_no, in order; then 1
-    int scope_sweep_every = 0;       // scope_add_sample answers 1 every n samples (0: never)
+    std::vector<int> button_answers;  // answers of msg_buttons (from 0), in order; then the default
+    std::vector<int> yes_no_answers;  // answers of msg_yes_no, in order; then 1
+    int scope_sweep_every = 0;  // scope_add_sample answers 1 every n samples (0: never)
     double screen_time = 0.1;
     // A scope with a channel connected: the sweep runs from 0 to edge_time
     // (0: nothing connected, no time to the edge); each sample advances the
@@ -113,16 +133,16 @@ public:
     int end_at_edge = 0;
     int open_drawing_ok = 1;
 
-    std::vector<int> info_messages;      // msg_info numbers
-    std::vector<std::string> info_texts; // std_info texts
+    std::vector<int> info_messages;  // msg_info numbers
+    std::vector<std::string> info_texts;  // std_info texts
     struct Sample {
         double h;
         std::vector<double> values, means;
     };
-    bool keep_samples = false;           // keep scope_add_sample's arguments in samples
+    bool keep_samples = false;  // keep scope_add_sample's arguments in samples
     std::vector<Sample> samples;
-    long sample_count = 0;               // samples since the store opened or was discarded
-    int sample_width = 0;                // values per sample (from scope_open_store)
+    long sample_count = 0;  // samples since the store opened or was discarded
+    int sample_width = 0;  // values per sample (from scope_open_store)
 
     int poll_sim_events() override;
     int poll_sim_events_until(double limit_cs) override;

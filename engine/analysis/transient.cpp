@@ -19,8 +19,8 @@
 namespace {
 
 constexpr double kRedrawInterval = 100.0;  // centiseconds
-constexpr double kStretch = 0.01;          // of a step before a breakpoint
-constexpr double kStepFloor = 1e5;         // hmax / smallest step of the ladder
+constexpr double kStretch = 0.01;  // of a step before a breakpoint
+constexpr double kStepFloor = 1e5;  // hmax / smallest step of the ladder
 
 // Steps by backward Euler after a change of the circuit. One such step
 // leaves tau / h of a fast transient (1e-3 of a 10 ns transient at a 10 us
@@ -117,15 +117,15 @@ double next_breakpoint_all(double t)
 
 double default_span(double f, int run_flags)
 {
-    if (f > 0.0 && std::isfinite(f)) return 1.0 / f;  // a negative frequency would step time backwards
+    if (f > 0.0 && std::isfinite(f))
+        return 1.0 / f;  // a negative frequency would step time backwards
     double span;
     const double wf = wordgen_sink().wordgen_frequency();
     if (current_circuit && (current_circuit->flags & CIRC_WORD_GENERATOR) && wf > 0)
         span = 16.0 / wf;
     else if ((run_flags & RUN_LOGIC) && !(run_flags & RUN_SCOPE))
         span = logic_sink().logic_screen_time();
-    else
-        span = scope_sink().scope_screen_time();
+    else span = scope_sink().scope_screen_time();
     // A span of no length would never advance the run: take the cap.
     if (!(span > 0.0) || span > 1.0) span = 1.0;
     return span;
@@ -173,10 +173,8 @@ int solve_step(double t0, double& t, double& h, int ramp, double hmax, StepRule 
             sim_set_error(SIM_STEP_TOO_SMALL);
             break;
         }
-        if (h * kStepFloor >= hmax)
-            h /= 4;
-        else
-            limit = NEWTON_LARGE_LIMIT;
+        if (h * kStepFloor >= hmax) h /= 4;
+        else limit = NEWTON_LARGE_LIMIT;
         t = t0 + h;
         vec_copy(c->working->x, c->saved_solution, n);
         restore_states();
@@ -237,10 +235,8 @@ int advance_integrating(double end, double& t, int ramp, double hmax, double& h)
         const int k = solve_step(t0, t, h, ramp, hmax, rule);
         if (SimError) break;
         change_pending = false;
-        if (change_step || changed_within_step(t, k, device_bp))
-            damping_steps = kDampingSteps;
-        else if (damping_steps > 0)
-            damping_steps--;
+        if (change_step || changed_within_step(t, k, device_bp)) damping_steps = kDampingSteps;
+        else if (damping_steps > 0) damping_steps--;
         sim_host().show_sim_time(t);
         store_solution_values();
         if (t == end) {
@@ -273,9 +269,9 @@ void transient_integrating(int type, int run_flags)
     const double span = default_span(c->lowest_ac_frequency, run_flags);
     double h0;
     if (s.steady_state_check)
-        h0 = default_span(c->highest_ac_frequency, run_flags) / (s.time_points > 0 ? s.time_points : 100);
-    else
-        h0 = scope_sink().scope_time_step(span);
+        h0 = default_span(c->highest_ac_frequency, run_flags) /
+             (s.time_points > 0 ? s.time_points : 100);
+    else h0 = scope_sink().scope_time_step(span);
     if (!(h0 > 0.0)) h0 = span / 100;
     if (c->largest_step != 0.0 && c->largest_step < h0) h0 = c->largest_step;
     const double hmax = h0;
@@ -367,20 +363,20 @@ void run_transient(int run_flags)
     c->step = mat_create(n, 0);
     c->saved_solution = vec_create(n);
     rms_count = results_node_count();
-    rms_history = static_cast<double*>(
-        sim_alloc(sizeof(double) * static_cast<std::size_t>(rms_count > 0 ? rms_count : 1), "lastRmsV"));
+    rms_history = static_cast<double*>(sim_alloc(
+        sizeof(double) * static_cast<std::size_t>(rms_count > 0 ? rms_count : 1), "lastRmsV"));
     if (rms_history)
         for (int i = 0; i < rms_count; i++) rms_history[i] = 1e-12;
     if (!SimError) {
         const int type = host.settings.analysis_type;
         if (type == 1 || c->reactive_count > 0 || (c->flags & CIRC_PERIODIC_SOURCE))
             transient_integrating(type, run_flags);
-        else
-            transient_quasi_static(run_flags);
+        else transient_quasi_static(run_flags);
     }
     companion_step_rule = StepRule::trapezoidal;
-    if (!SimError) host.set_status(STATUS_TEXT, host.settings.steady_state_check ? MSG_ANALYSIS_DONE
-                                                                                 : MSG_TRANSIENT_DONE);
+    if (!SimError)
+        host.set_status(STATUS_TEXT,
+                        host.settings.steady_state_check ? MSG_ANALYSIS_DONE : MSG_TRANSIENT_DONE);
     sim_free(rms_history);
     rms_history = nullptr;
     rms_count = 0;

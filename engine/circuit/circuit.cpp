@@ -9,15 +9,13 @@ circuit::circuit(int nodes, int ground, int digital, double tolerance_setting,
     : node_count(ground ? nodes - 1 : nodes),
       next_row(ground ? nodes - 1 : nodes),
       digital_count(digital),
-      ramp_time(fgen_frequency > 0 && time_points > 0 ? 1.0 / (fgen_frequency * time_points)
-                                                       : 0.0),
+      ramp_time(fgen_frequency > 0 && time_points > 0 ? 1.0 / (fgen_frequency * time_points) : 0.0),
       tolerance(tolerance_setting != 0.0 ? tolerance_setting : 0.01),
       all(128),
       cap_lists{DevList(128), DevList(16), DevList(16), DevList(16),
                 DevList(16),  DevList(16), DevList(16), DevList(16)},
       has_ground(ground)
-{
-}
+{}
 
 circuit::~circuit()
 {

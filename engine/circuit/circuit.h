@@ -8,9 +8,9 @@
 
 // Circuit flags.
 enum CircuitFlags : int {
-    CIRC_SINE_SOURCE = 0x01,       // AC sources, function generator in sine mode
+    CIRC_SINE_SOURCE = 0x01,  // AC sources, function generator in sine mode
     CIRC_SWITCHING_SOURCE = 0x02,  // switches, function generator in square mode
-    CIRC_PERIODIC_SOURCE = 0x04,   // a periodic source of continuous waveform
+    CIRC_PERIODIC_SOURCE = 0x04,  // a periodic source of continuous waveform
     CIRC_FUNCTION_GENERATOR = 0x08,
     CIRC_WORD_GENERATOR = 0x10,
 };
@@ -31,9 +31,9 @@ public:
     circuit& operator=(const circuit&) = delete;
 
     int node_count;
-    int next_row;         // count of node rows once every internal node is made
-    int digital_count;    // rows 0 .. digital_count-1 are digital nodes
-    int branch_count = 0; // branch rows taken; then the matrix dimension
+    int next_row;  // count of node rows once every internal node is made
+    int digital_count;  // rows 0 .. digital_count-1 are digital nodes
+    int branch_count = 0;  // branch rows taken; then the matrix dimension
     int flags = 0;
     int nonlinear_count = 0;
     int ground_required = 0;
@@ -43,9 +43,9 @@ public:
     double tolerance;
     double highest_ac_frequency = 0.0;
     double lowest_ac_frequency = 0.0;
-    Matrix* step = nullptr;     // receives load_step
+    Matrix* step = nullptr;  // receives load_step
     Matrix* working = nullptr;  // step copy + load_nonlinear; complex in AC analyses
-    DevList all;                // owns every device
+    DevList all;  // owns every device
     DevList cap_lists[DEVICE_CAP_BITS];
     double largest_step = 0.0;
     int reactive_count = 0;

@@ -5,9 +5,9 @@
 struct Component;
 
 struct EngineServices {
-  // The live display's redraw of a part whose state may have changed
-  // (NULL: nothing is drawn).
-  void (*live_state_redraw)(Component* component);
+    // The live display's redraw of a part whose state may have changed
+    // (NULL: nothing is drawn).
+    void (*live_state_redraw)(Component* component);
 };
 
 extern EngineServices engine_services;

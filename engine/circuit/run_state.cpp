@@ -16,7 +16,4 @@ double request_steady_state_delay(double t)
     return steady_state_delay;
 }
 
-void reset_steady_state_delay()
-{
-    steady_state_delay = 0.0;
-}
+void reset_steady_state_delay() { steady_state_delay = 0.0; }

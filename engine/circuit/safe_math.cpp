@@ -5,10 +5,7 @@
 namespace {
 
 // The quiet result of a failed maths function.
-inline double checked(double r)
-{
-    return std::isfinite(r) ? r : 0.0;
-}
+inline double checked(double r) { return std::isfinite(r) ? r : 0.0; }
 
 }  // namespace
 
@@ -26,10 +23,7 @@ double safe_atan2(double y, double x) { return checked(std::atan2(y, x)); }
 double safe_sinh(double x) { return checked(std::sinh(x)); }
 double safe_cosh(double x) { return checked(std::cosh(x)); }
 
-int matherr_init()
-{
-    return 0;
-}
+int matherr_init() { return 0; }
 
 void complex_to_polar(std::complex<double> z, double out[2])
 {

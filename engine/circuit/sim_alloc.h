@@ -13,11 +13,8 @@ void sim_free(void* p);
 // Class-level allocation for the engine's own objects (devices, the circuit):
 // a non-throwing operator new, so that a null result skips the constructor and
 // the new-expression yields null. The rest of the program keeps the global heap.
-#define SIM_ALLOCATED_CLASS                                                  \
-    static void* operator new(std::size_t size) noexcept                    \
-    {                                                                        \
-        return sim_alloc(size, nullptr);                                     \
-    }                                                                        \
-    static void operator delete(void* p) noexcept { sim_free(p); }           \
-    static void* operator new[](std::size_t) = delete;                       \
+#define SIM_ALLOCATED_CLASS                                                                   \
+    static void* operator new(std::size_t size) noexcept { return sim_alloc(size, nullptr); } \
+    static void operator delete(void* p) noexcept { sim_free(p); }                            \
+    static void* operator new[](std::size_t) = delete;                                        \
     static void operator delete[](void*) = delete;

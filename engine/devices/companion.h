@@ -15,7 +15,10 @@ enum class StepRule { trapezoidal, backward_euler };
 extern StepRule companion_step_rule;
 // 2 for the trapezoidal rule, 1 for backward Euler: the companion
 // conductance is factor x C / h (a capacitor) or h / (factor x L) (a coil).
-inline double companion_factor() { return companion_step_rule == StepRule::trapezoidal ? 2.0 : 1.0; }
+inline double companion_factor()
+{
+    return companion_step_rule == StepRule::trapezoidal ? 2.0 : 1.0;
+}
 
 class CCompanion : public CDevice {
 public:

@@ -97,8 +97,18 @@ void CIcVs::load_ac(int, double)
 
 CGPIcIs::CGPIcIs(int s1_, int s2_, int s3_, int s4_, int o1_, int o2_, double bf, double br,
                  int e1_, int e2_, double ikf, double vaf, int reverse)
-    : s1(s1_), s2(s2_), s3(s3_), s4(s4_), o1(o1_), o2(o2_), e1(e1_), e2(e2_),
-      BF(bf), BR(br), IKF(ikf), VAF(vaf)
+    : s1(s1_),
+      s2(s2_),
+      s3(s3_),
+      s4(s4_),
+      o1(o1_),
+      o2(o2_),
+      e1(e1_),
+      e2(e2_),
+      BF(bf),
+      BR(br),
+      IKF(ikf),
+      VAF(vaf)
 {
     if (reverse) {
         std::swap(s1, s2);

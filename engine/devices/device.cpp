@@ -151,10 +151,7 @@ double CDevice::limit_junction_voltage(double v_new, double v_old, double v_crit
 
 // ---- DevList ----
 
-DevList::~DevList()
-{
-    sim_free(m_items);
-}
+DevList::~DevList() { sim_free(m_items); }
 
 void DevList::append(CDevice* device)
 {
@@ -235,5 +232,6 @@ void CComp::set_state(int value)
 
 void CComp::redraw() const
 {
-    if (engine_services.live_state_redraw && m_component) engine_services.live_state_redraw(m_component);
+    if (engine_services.live_state_redraw && m_component)
+        engine_services.live_state_redraw(m_component);
 }

@@ -14,13 +14,13 @@ class CDevice;
 
 // Capability bits: the circuit keeps one device list per bit.
 enum DeviceCaps : int {
-    CAP_STEP = 0x01,         // load_step in every Newton pass
-    CAP_NONLINEAR = 0x02,    // load_nonlinear in every Newton iteration
-    CAP_DISCRETE = 0x04,     // is_converged after a Newton pass
-    CAP_INTEGRATES = 0x08,   // save_state / restore_state around a step
-    CAP_BREAKPOINT = 0x10,   // next_breakpoint in the breakpoint search
-    CAP_AC_SOURCE = 0x20,    // next_frequency in the AC steady state
-    CAP_ACCEPT = 0x40,       // accept_point after every accepted time point
+    CAP_STEP = 0x01,  // load_step in every Newton pass
+    CAP_NONLINEAR = 0x02,  // load_nonlinear in every Newton iteration
+    CAP_DISCRETE = 0x04,  // is_converged after a Newton pass
+    CAP_INTEGRATES = 0x08,  // save_state / restore_state around a step
+    CAP_BREAKPOINT = 0x10,  // next_breakpoint in the breakpoint search
+    CAP_AC_SOURCE = 0x20,  // next_frequency in the AC steady state
+    CAP_ACCEPT = 0x40,  // accept_point after every accepted time point
     CAP_FIXED_BREAK = 0x80,  // the fixed breakpoint time takes part in the search
 };
 constexpr int DEVICE_CAP_BITS = 8;
@@ -31,11 +31,11 @@ constexpr int DEVICE_CAP_BITS = 8;
 // only have to live through the constructor.
 struct PartRef {
     Component* component = nullptr;  // identity of the part (is_device_of)
-    int16_t* live_state = nullptr;   // the component's live-state word, or null
-    CDevice** device = nullptr;      // the component's device pointer, or null
-    const double* si = nullptr;      // parameter values in SI units
-    const double* raw = nullptr;     // parameter values as stored in the model
-    int count = 0;                   // entries in si and raw
+    int16_t* live_state = nullptr;  // the component's live-state word, or null
+    CDevice** device = nullptr;  // the component's device pointer, or null
+    const double* si = nullptr;  // parameter values in SI units
+    const double* raw = nullptr;  // parameter values as stored in the model
+    int count = 0;  // entries in si and raw
 
     double value(int i) const { return si && i >= 0 && i < count ? si[i] : 0.0; }
     double raw_value(int i) const { return raw && i >= 0 && i < count ? raw[i] : 0.0; }

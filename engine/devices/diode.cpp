@@ -10,7 +10,7 @@
 namespace {
 constexpr double kDefaultIs = 1e-10;
 constexpr double kNoBreakdown = -1e6;
-constexpr double kLeakage = 1e-14;         // always in parallel with a junction
+constexpr double kLeakage = 1e-14;  // always in parallel with a junction
 constexpr double kOpenConductance = 1e-12;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kVtOverSqrt2 = 0.017677669529663688;  // 0.025 / sqrt 2
@@ -103,10 +103,8 @@ int CLED::is_converged()
 {
     int state = comp.state();
     if (state & LED_INTACT) {
-        if (m_turn_on > I)
-            state &= ~LED_LIT;
-        else
-            state |= LED_LIT;
+        if (m_turn_on > I) state &= ~LED_LIT;
+        else state |= LED_LIT;
         comp.set_state(state);
         comp.redraw();
     }
@@ -203,8 +201,8 @@ void CDiodeCap::load_ac(int, double frequency)
 // ---- CZenerCap ----
 
 CZenerCap::CZenerCap(int a_, int b_, const PartRef& part)
-    : CDiodeCap(a_, b_, part.raw_value(0), part.raw_value(4), part.raw_value(2),
-                part.raw_value(3), part.raw_value(5), 0)
+    : CDiodeCap(a_, b_, part.raw_value(0), part.raw_value(4), part.raw_value(2), part.raw_value(3),
+                part.raw_value(5), 0)
 {
     Vz = zener_thermal_voltage(IS, part.raw_value(6), part.raw_value(7));
     Vcrit = Vz * safe_log(Vz * kInvSqrt2 / IS);

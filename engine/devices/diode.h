@@ -92,7 +92,7 @@ public:
 
 protected:
     double Bac = 0.0;  // AC susceptance
-    double H = 0.0;    // charge history of the trapezoidal rule
+    double H = 0.0;  // charge history of the trapezoidal rule
     double TT, CJO, VJ, M, IS, Vcrit;
     double v = 0.0;
 };

@@ -18,8 +18,13 @@ ChannelPoint square_law_channel(double vgst, double vds, double beta, double lam
 }
 
 CFetSrc::CFetSrc(int g1_, int g2_, int d1_, int d2_, const PartRef& model)
-    : g1(g1_), g2(g2_), d1(d1_), d2(d2_),
-      VT(model.raw_value(0)), B(model.raw_value(1)), lambda(model.raw_value(2))
+    : g1(g1_),
+      g2(g2_),
+      d1(d1_),
+      d2(d2_),
+      VT(model.raw_value(0)),
+      B(model.raw_value(1)),
+      lambda(model.raw_value(2))
 {
     add_caps(CAP_NONLINEAR);
 }

@@ -7,8 +7,8 @@
 // The channel current and its derivatives for an effective gate drive vgst
 // (gate-source voltage above threshold) and a drain-source voltage vds.
 struct ChannelPoint {
-    double id = 0.0;   // channel current, d1 to d2
-    double gm = 0.0;   // d id / d vgs
+    double id = 0.0;  // channel current, d1 to d2
+    double gm = 0.0;  // d id / d vgs
     double gds = 0.0;  // d id / d vds
 };
 ChannelPoint square_law_channel(double vgst, double vds, double beta, double lambda);

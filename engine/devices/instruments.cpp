@@ -51,19 +51,19 @@ double CFGen::shape(double t) const
     if (!(T > 0.0)) return 0.0;
     const double tau = t - T * std::trunc(t / T);
     switch (gen.waveform) {
-    case FGEN_SINE: return safe_sin(2 * M_PI * gen.frequency * tau);
-    case FGEN_TRIANGLE:
-        if (tau < W / 2) return W > 0 ? 2 * tau / W : 0.0;
-        if (tau < T - W / 2) return T > W ? (T - 2 * tau) / (T - W) : 0.0;
-        return W > 0 ? (tau - T) * 2 / W : 0.0;
-    case FGEN_SQUARE:
-        if (!(E > 0.0)) return 0.0;
-        if (tau < E) return tau / E;
-        if (W - E < tau && tau < W + E) return (W - tau) / E;
-        if (tau < W + E) return 1.0;
-        if (tau <= T - E) return -1.0;
-        return (tau - T) / E;
-    default: return 0.0;
+        case FGEN_SINE: return safe_sin(2 * M_PI * gen.frequency * tau);
+        case FGEN_TRIANGLE:
+            if (tau < W / 2) return W > 0 ? 2 * tau / W : 0.0;
+            if (tau < T - W / 2) return T > W ? (T - 2 * tau) / (T - W) : 0.0;
+            return W > 0 ? (tau - T) * 2 / W : 0.0;
+        case FGEN_SQUARE:
+            if (!(E > 0.0)) return 0.0;
+            if (tau < E) return tau / E;
+            if (W - E < tau && tau < W + E) return (W - tau) / E;
+            if (tau < W + E) return 1.0;
+            if (tau <= T - E) return -1.0;
+            return (tau - T) / E;
+        default: return 0.0;
     }
 }
 
@@ -77,8 +77,7 @@ void CFGen::load_ac(int all, double f)
 {
     if (all || f == gen.frequency)
         mat_stamp_ac_vsource(a, b, branch_row_of(branch), gen.amplitude, 0.0, run_working_matrix());
-    else
-        mat_stamp_vsource(a, b, branch_row_of(branch), 0.0, run_working_matrix());
+    else mat_stamp_vsource(a, b, branch_row_of(branch), 0.0, run_working_matrix());
 }
 
 double CFGen::next_breakpoint(double t)
@@ -94,7 +93,8 @@ double CFGen::next_breakpoint(double t)
     if (gen.waveform == FGEN_SQUARE) {
         // Every corner, and a point just after the end of each edge.
         const double o = std::min(0.1 * E, 1e-9);
-        const double corners[] = {B + E, B + E + o, B + W - E, B + W + E, B + W + E + o, B + T - E, B + T + E};
+        const double corners[] = {B + E,         B + E + o, B + W - E, B + W + E,
+                                  B + W + E + o, B + T - E, B + T + E};
         for (double c : corners)
             if (c > t) return c;
         return B + T + 2 * E;

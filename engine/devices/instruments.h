@@ -14,11 +14,11 @@
 
 // The function generator's settings as the run reads them (SI values).
 struct FgenValues {
-    int waveform = FGEN_SINE;   // FgenWaveform
-    double frequency = 1.0;     // Hz
-    double amplitude = 0.0;     // V
-    double offset = 0.0;        // V
-    int duty_tenths = 500;      // duty cycle in tenths of a percent
+    int waveform = FGEN_SINE;  // FgenWaveform
+    double frequency = 1.0;  // Hz
+    double amplitude = 0.0;  // V
+    double offset = 0.0;  // V
+    int duty_tenths = 500;  // duty cycle in tenths of a percent
 };
 
 // One half of the function generator's output: a source from a to b.

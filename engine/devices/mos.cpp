@@ -7,15 +7,22 @@
 #include "engine/circuit/safe_math.h"
 
 CMosSrc::CMosSrc(int g1_, int g2_, int d1_, int d2_, int b1_, int b2_, const PartRef& model)
-    : g1(g1_), g2(g2_), d1(d1_), d2(d2_), b1(b1_), b2(b2_),
-      VT0(model.raw_value(0)), B(model.raw_value(1)), lambda(model.raw_value(2)),
-      PHI(model.raw_value(3)), GAMMA(model.raw_value(4))
+    : g1(g1_),
+      g2(g2_),
+      d1(d1_),
+      d2(d2_),
+      b1(b1_),
+      b2(b2_),
+      VT0(model.raw_value(0)),
+      B(model.raw_value(1)),
+      lambda(model.raw_value(2)),
+      PHI(model.raw_value(3)),
+      GAMMA(model.raw_value(4))
 {
     add_caps(CAP_NONLINEAR);
 }
 
-void CMosSrc::evaluate(double vgs, double vds, double vbs, ChannelPoint* point,
-                       double* gmbs) const
+void CMosSrc::evaluate(double vgs, double vds, double vbs, ChannelPoint* point, double* gmbs) const
 {
     // Without a surface potential the body effect is undefined; leave it out.
     const bool body = PHI > 0;

@@ -28,10 +28,8 @@ int choose_stage_state(CDevice* device, int* state, int* lock, double i, double 
 {
     bool linear_forced = false;
     if ((*state == STAGE_UPPER && i <= lo) || (*state == STAGE_LOWER && i >= up)) {
-        if (*lock)
-            linear_forced = true;
-        else
-            *lock = 1;
+        if (*lock) linear_forced = true;
+        else *lock = 1;
     }
     int was = *state;
     if (!linear_forced && i > up) {
@@ -67,15 +65,20 @@ void stamp_ac_gain(int p, int m, int o, double gain, Matrix* w)
 COpAmpOut::COpAmpOut(int p_, int m_, int o_, double gain, double slew_rate, const PartRef& model)
     : COpAmpOut(p_, m_, o_, gain, slew_rate, model.raw_value(2), model.raw_value(3),
                 model.raw_value(4))
-{
-}
+{}
 
-COpAmpOut::COpAmpOut(int p_, int m_, int o_, double gain, double slew_rate, double r,
-                     double v_plus, double v_minus)
-    : p(p_), m(m_), o(o_), A(gain), SR(slew_rate),
+COpAmpOut::COpAmpOut(int p_, int m_, int o_, double gain, double slew_rate, double r, double v_plus,
+                     double v_minus)
+    : p(p_),
+      m(m_),
+      o(o_),
+      A(gain),
+      SR(slew_rate),
       // The builder's output resistor takes 1 ohm for a zero value; so does the
       // stage, rather than divide by zero.
-      R(r == 0 ? 1.0 : r), Vplus(v_plus), Vminus(v_minus)
+      R(r == 0 ? 1.0 : r),
+      Vplus(v_plus),
+      Vminus(v_minus)
 {
     init();
 }
@@ -110,9 +113,9 @@ double COpAmpOut::load_nonlinear(double h, double t, int)
     }
     double i = voltage_between(p, m, w) * A / R;
     switch (choose_stage_state(this, &state, &lock, i, up, lo, t)) {
-    case STAGE_UPPER: stamp_current(-1, o, up, w); break;
-    case STAGE_LOWER: stamp_current(-1, o, lo, w); break;
-    default: stamp_gain(p, m, o, A / R, w); break;
+        case STAGE_UPPER: stamp_current(-1, o, up, w); break;
+        case STAGE_LOWER: stamp_current(-1, o, lo, w); break;
+        default: stamp_gain(p, m, o, A / R, w); break;
     }
     return 0.0;
 }
@@ -147,9 +150,9 @@ double COpAmpInt::load_nonlinear(double, double t, int)
     if (L != 0) {
         double i = voltage_between(p, m, w) * gain;
         switch (choose_stage_state(this, &state, &lock, i, L, -L, t)) {
-        case STAGE_UPPER: stamp_current(-1, o, L, w); return 0.0;
-        case STAGE_LOWER: stamp_current(-1, o, -L, w); return 0.0;
-        default: break;
+            case STAGE_UPPER: stamp_current(-1, o, L, w); return 0.0;
+            case STAGE_LOWER: stamp_current(-1, o, -L, w); return 0.0;
+            default: break;
         }
     }
     stamp_gain(p, m, o, gain, w);
@@ -174,8 +177,7 @@ constexpr double kOutputConductance = 1.0;
 
 COpAmp741::COpAmp741(int p_, int m_, int o_)
     : COpAmpOut(p_, m_, o_, 1e6, 1e10, kModel[2], kModel[3], kModel[4])
-{
-}
+{}
 
 // The input leak and the 1 ohm output belong to the linear part: they are
 // stamped into the step matrix, which every Newton iteration copies, and into

@@ -8,10 +8,7 @@ namespace {
 
 constexpr double kOpen = 1e-12;  // an open lamp or a blown fuse
 
-double conductance_of(double ohms)
-{
-    return ohms == 0.0 ? 1e12 : 1.0 / ohms;
-}
+double conductance_of(double ohms) { return ohms == 0.0 ? 1e12 : 1.0 / ohms; }
 
 }  // namespace
 
@@ -22,10 +19,7 @@ CResistor::CResistor(int a_, int b_, double ohms) : a(a_), b(b_), conductance(co
     add_caps(CAP_STEP);
 }
 
-CResistor::CResistor(int a_, int b_) : a(a_), b(b_), conductance(0.0)
-{
-    add_caps(CAP_STEP);
-}
+CResistor::CResistor(int a_, int b_) : a(a_), b(b_), conductance(0.0) { add_caps(CAP_STEP); }
 
 void CResistor::load_step(double, double, double)
 {
@@ -47,14 +41,12 @@ int CResistor::change_value(double ohms)
 
 COpeningResistor::COpeningResistor(int a_, int b_, const PartRef& part, void* context, int index)
     : CResistor(a_, b_), comp(part, this, context, index)
-{
-}
+{}
 
 COpeningResistor::COpeningResistor(int a_, int b_, double ohms, const PartRef& part, void* context,
                                    int index)
     : CResistor(a_, b_, ohms), comp(part, this, context, index)
-{
-}
+{}
 
 void COpeningResistor::load_step(double, double, double)
 {
@@ -116,4 +108,3 @@ int CFuse::is_converged()
     if (comp.state() != before) comp.redraw();
     return comp.is_on() ? 1 : 0;
 }
-

@@ -107,22 +107,18 @@ CACVolt::CACVolt(int a_, int b_, const PartRef& part) : b(b_), a(a_)
 
 void CACVolt::load_step(double, double t, double scale)
 {
-    mat_stamp_vsource(a, b, branch_row_of(branch), sine_value(amplitude, frequency, phase, t, scale),
-                      run_step_matrix());
+    mat_stamp_vsource(a, b, branch_row_of(branch),
+                      sine_value(amplitude, frequency, phase, t, scale), run_step_matrix());
 }
 
 void CACVolt::load_ac(int all, double f)
 {
     if (all || f == frequency)
         mat_stamp_ac_vsource(a, b, branch_row_of(branch), amplitude, phase, run_working_matrix());
-    else
-        mat_stamp_vsource(a, b, branch_row_of(branch), 0.0, run_working_matrix());
+    else mat_stamp_vsource(a, b, branch_row_of(branch), 0.0, run_working_matrix());
 }
 
-double CACVolt::next_frequency(double f)
-{
-    return frequency > f ? frequency : 0.0;
-}
+double CACVolt::next_frequency(double f) { return frequency > f ? frequency : 0.0; }
 
 // ---- CACCurr ----
 
@@ -150,7 +146,4 @@ void CACCurr::load_ac(int all, double f)
     if (all || f == frequency) stamp_ac_current(a, b, amplitude, phase, run_working_matrix());
 }
 
-double CACCurr::next_frequency(double f)
-{
-    return frequency > f ? frequency : 0.0;
-}
+double CACCurr::next_frequency(double f) { return frequency > f ? frequency : 0.0; }

@@ -13,16 +13,11 @@ constexpr double kTie = 1e-14;  // every switch terminal to ground
 // part of a complex matrix, so the same stamps serve the AC loads.
 void stamp_branch(int na, int nb, int row, bool closed, Matrix* m)
 {
-    if (closed)
-        mat_stamp_vsource(na, nb, row, 0.0, m);
-    else
-        mat_add(row, row, 1.0, m);
+    if (closed) mat_stamp_vsource(na, nb, row, 0.0, m);
+    else mat_add(row, row, 1.0, m);
 }
 
-void tie_to_ground(int n, Matrix* m)
-{
-    CDevice::stamp_conductance(n, -1, kTie, m);
-}
+void tie_to_ground(int n, Matrix* m) { CDevice::stamp_conductance(n, -1, kTie, m); }
 
 // A switch branch between na and nb, with both ends tied to ground.
 void stamp_switch(int na, int nb, int row, bool closed, Matrix* m)
@@ -90,8 +85,11 @@ void CRelayRes::load_ac(int, double)
 
 CSwitch::CSwitch(const int* T, const PartRef& part, void* context, int index)
     : comp(part, this, context, index),
-      common(T[0]), contact1(T[1]), contact2(T[2]),
-      time_on(part.value(2)), time_off(part.value(3))
+      common(T[0]),
+      contact1(T[1]),
+      contact2(T[2]),
+      time_on(part.value(2)),
+      time_off(part.value(3))
 {
     request_steady_state_delay(time_on);
     request_steady_state_delay(time_off);
@@ -105,22 +103,17 @@ void CSwitch::load_step(double, double t, double)
 {
     const double tp = t > 0 ? t : 0.0;
     int position;
-    if (time_on <= time_off)
-        position = (time_on <= tp && tp < time_off) ? 2 : 1;
-    else
-        position = (time_off <= tp && tp < time_on) ? 1 : 2;
+    if (time_on <= time_off) position = (time_on <= tp && tp < time_off) ? 2 : 1;
+    else position = (time_off <= tp && tp < time_on) ? 1 : 2;
 
     stamp_changeover(common, contact1, contact2, branch_row_of(branch), position == 2,
                      run_step_matrix());
     comp.set_state(position);
 
     const bool on_later = time_on > tp, off_later = time_off > tp;
-    if (on_later && off_later)
-        set_break_time(time_on < time_off ? time_on : time_off);
-    else if (on_later)
-        set_break_time(time_on);
-    else if (off_later)
-        set_break_time(time_off);
+    if (on_later && off_later) set_break_time(time_on < time_off ? time_on : time_off);
+    else if (on_later) set_break_time(time_on);
+    else if (off_later) set_break_time(time_off);
 }
 
 void CSwitch::load_ac(int, double)
@@ -144,9 +137,13 @@ int CSwitch::is_device_of(Component* component, void* context, int index)
 
 CVcSw::CVcSw(const int* T, const PartRef& part, void* context, int index)
     : comp(part, this, context, index),
-      c1(T[0]), c2(T[1]), a(T[3]), b(T[2]),
+      c1(T[0]),
+      c2(T[1]),
+      a(T[3]),
+      b(T[2]),
       branch(take_branch_index()),
-      v_on(part.value(0)), v_off(part.value(1))
+      v_on(part.value(0)),
+      v_off(part.value(1))
 {
     note_internal_ground();
     add_caps(CAP_STEP | CAP_DISCRETE);
@@ -175,7 +172,8 @@ void CVcSw::load_ac(int, double)
 int CVcSw::is_converged()
 {
     const int before = comp.state();
-    const int after = vc_position(before, voltage_between(c1, c2, run_working_matrix()), v_on, v_off);
+    const int after =
+        vc_position(before, voltage_between(c1, c2, run_working_matrix()), v_on, v_off);
     if (after != before) comp.set_state(after);
     comp.redraw();
     return after == before ? 1 : 0;
@@ -207,7 +205,8 @@ void CInternalVcSw::load_ac(int, double)
 
 int CInternalVcSw::is_converged()
 {
-    const int after = vc_position(state, voltage_between(c1, c2, run_working_matrix()), v_on, v_off);
+    const int after =
+        vc_position(state, voltage_between(c1, c2, run_working_matrix()), v_on, v_off);
     if (after == state) return 1;
     state = after;
     return 0;
@@ -217,9 +216,13 @@ int CInternalVcSw::is_converged()
 
 CIcSw::CIcSw(const int* T, const PartRef& part, void* context, int index)
     : comp(part, this, context, index),
-      s1(T[0]), s2(T[1]), a(T[3]), b(T[2]),
+      s1(T[0]),
+      s2(T[1]),
+      a(T[3]),
+      b(T[2]),
       branch(take_branch_index(2)),
-      i_on(part.value(0)), i_off(part.value(1))
+      i_on(part.value(0)),
+      i_off(part.value(1))
 {
     note_internal_ground();
     add_caps(CAP_STEP | CAP_DISCRETE);
@@ -269,8 +272,11 @@ int CIcSw::is_device_of(Component* component, void* context, int index)
 // ---- CKSwitch ----
 
 CKSwitch::CKSwitch(const int* T, const PartRef& part)
-    : common(T[0]), contact1(T[1]), contact2(T[2]),
-      component(part.component), live_state(part.live_state)
+    : common(T[0]),
+      contact1(T[1]),
+      contact2(T[2]),
+      component(part.component),
+      live_state(part.live_state)
 {
     request_steady_state_delay(-1);  // a key can change at any moment
     note_internal_ground();
@@ -317,7 +323,8 @@ int CKSwitch::is_converged()
     const int word = live_state ? *live_state : position_seen;
     if (word != shown) {
         shown = word;
-        if (engine_services.live_state_redraw && component) engine_services.live_state_redraw(component);
+        if (engine_services.live_state_redraw && component)
+            engine_services.live_state_redraw(component);
     }
     return 1;
 }

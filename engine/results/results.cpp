@@ -28,8 +28,7 @@ double* result::alloc_doubles(int n, const char* tag)
     return p;
 }
 
-result::result(int n, int terms)
-    : node_count(n > 0 ? n : 0), terminal_count(terms > 0 ? terms : 0)
+result::result(int n, int terms) : node_count(n > 0 ? n : 0), terminal_count(terms > 0 ? terms : 0)
 {
     const SimSettings& settings = sim_host().settings;
     wide = settings.wide_results ? 1 : 0;
@@ -117,7 +116,8 @@ void result::start_statistics()
         // No common period: low-pass averages that start at the present values.
         span_time = 1.0;
         if (!product_sums) {
-            product_sums = static_cast<double**>(sim_alloc(sizeof(double*) * (n > 0 ? n : 1), "v2Sum"));
+            product_sums =
+                static_cast<double**>(sim_alloc(sizeof(double*) * (n > 0 ? n : 1), "v2Sum"));
             if (!product_sums) return;
         }
         // Rows an earlier start could not make are made now.
@@ -134,7 +134,8 @@ void result::start_statistics()
         return;
     }
     span_time = 0.0;
-    for (int i = 0; i < n; ++i) sums[i] = averages[i] = previous_values[i] = dropped_values[i] = 0.0;
+    for (int i = 0; i < n; ++i)
+        sums[i] = averages[i] = previous_values[i] = dropped_values[i] = 0.0;
 }
 
 void result::add_to_statistics(const double* v, double h)
@@ -352,8 +353,8 @@ int result::end_span(double h)
     // leave the window. Their share is summed aside and taken off only once
     // record 0 is at hand, so that a run stopped here keeps consistent figures.
     int c = current_index, n = node_count;
-    double* share = this_point;    // free outside playback
-    double* chain = samples;       // the dropped values as the leftovers pass
+    double* share = this_point;  // free outside playback
+    double* chain = samples;  // the dropped values as the leftovers pass
     double share_time = 0.0;
     std::memcpy(chain, dropped_values, sizeof(double) * n);
     for (int i = 0; i < n; ++i) share[i] = 0.0;
@@ -418,7 +419,8 @@ double result::node_value(const double* rec, int a, int b) const
 
 // Visits the window's records from the oldest to the newest; 0 when one
 // could not be read.
-template <class F> int result::walk_window(F&& visit)
+template <class F>
+int result::walk_window(F&& visit)
 {
     int first, count;
     window(&first, &count);
@@ -748,10 +750,7 @@ int result_node_of_terminal(int slot)
     return current_results ? current_results->node_of_terminal(slot) : -1;
 }
 
-double result_longest_period()
-{
-    return current_results ? current_results->longest_period() : 0.0;
-}
+double result_longest_period() { return current_results ? current_results->longest_period() : 0.0; }
 
 const double* result_point(int index)
 {

@@ -38,30 +38,30 @@ public:
 
     // Fields in their order of use.
     int node_count;
-    int* terminal_map;           // node of each terminal slot; -1 = none
+    int* terminal_map;  // node of each terminal slot; -1 = none
     int terminal_count;
-    double* values;              // node values of the latest solution; ground last, 0
-    double* samples;             // scratch values of the steady-state playback
-    int phasor_results = 1;      // 1: values hold a DC point, the phasor list the AC parts
+    double* values;  // node values of the latest solution; ground last, 0
+    double* samples;  // scratch values of the steady-state playback
+    int phasor_results = 1;  // 1: values hold a DC point, the phasor list the AC parts
     double lowest_ac_frequency = 0.0, highest_ac_frequency = 0.0;
     ACResults* phasors = nullptr;  // newest first
-    int multi_frequency = 0;     // AC sources of more than one frequency
+    int multi_frequency = 0;  // AC sources of more than one frequency
     double* previous_values;
     double* dropped_values;
     double** product_sums = nullptr;  // multi-frequency only (tag "v2Sum"), n rows of n
     double* sums;
     double* averages;
-    double* this_point;          // playback buffers (tags "thisTp", "prevTp")
+    double* this_point;  // playback buffers (tags "thisTp", "prevTp")
     double* prev_point;
     int record_size;
-    int playback = 0;            // the transient reached steady state: play the last span back
+    int playback = 0;  // the transient reached steady state: play the last span back
     double span_time = 0.0;
     int current_index = -1;
     int span_count = 0;
     int span_start = 0;
     int records = 0;
     varray array;
-    int wide;                    // the record form this store was made with
+    int wide;  // the record form this store was made with
 
     // Engine side.
     // The first time point of a transient, from values.
@@ -138,7 +138,8 @@ private:
     int ring_size() const;
     void window(int* first, int* count) const;
     double node_value(const double* rec, int a, int b) const;
-    template <class F> int walk_window(F&& visit);
+    template <class F>
+    int walk_window(F&& visit);
     int play_phasors();
     int play_steady_span();
     int play_window();
@@ -166,4 +167,3 @@ int result_play(result* store);
 // failed (code 4): 2 try again (limit raised), 1 try again (points
 // discarded), 0 give up.
 int ask_results_overflow(varray* array, int code);
-

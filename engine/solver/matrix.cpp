@@ -14,10 +14,7 @@
 
 namespace {
 
-inline bool in_range(const Matrix* m, int i)
-{
-    return i >= 0 && i < m->n;
-}
+inline bool in_range(const Matrix* m, int i) { return i >= 0 && i < m->n; }
 
 // Runs f, turning a failed allocation into error 3.
 template <class F>
@@ -49,7 +46,8 @@ void note_write(Matrix* m, int slot, int row, const T& before, const T& after)
     if (s->restamping || same_bits(before, after)) return;
     s->generation = matrix_new_generation();
     if (s->copied_from && row >= s->copied_first) {
-        if (static_cast<int>(s->is_dirty.size()) < s->pat->size()) s->is_dirty.resize(s->pat->size(), 0);
+        if (static_cast<int>(s->is_dirty.size()) < s->pat->size())
+            s->is_dirty.resize(s->pat->size(), 0);
         if (!s->is_dirty[slot]) {
             s->is_dirty[slot] = 1;
             s->dirty.push_back(slot);
@@ -101,13 +99,10 @@ void touch(Matrix* m, int row, int col, const T& v, Write how)
         }
         T& e = val[slot];
         const T before = e;
-        if (how == Write::overwrite)
-            e = v;
+        if (how == Write::overwrite) e = v;
         else if constexpr (std::is_same_v<T, cplx>) {
-            if (how == Write::add_real_part)
-                e.real(e.real() + v.real());
-            else
-                e += v;
+            if (how == Write::add_real_part) e.real(e.real() + v.real());
+            else e += v;
         } else {
             e += v;
         }
@@ -181,7 +176,8 @@ void copy_values(Matrix* dst, const Matrix* src, int first)
             changed = true;
         }
     };
-    if (d->copied_from == src && d->copied_generation == s->generation && d->copied_first == first) {
+    if (d->copied_from == src && d->copied_generation == s->generation &&
+        d->copied_first == first) {
         for (int k : d->dirty) take(k);
     } else {
         for (std::size_t k = 0; k < to.size(); k++)
@@ -207,16 +203,16 @@ std::uint64_t matrix_new_generation()
 int MatrixPattern::find(int row, int col) const
 {
     const std::vector<Entry>& r = rows[row];
-    auto it = std::lower_bound(r.begin(), r.end(), col,
-                               [](const Entry& e, int c) { return e.col < c; });
+    auto it =
+        std::lower_bound(r.begin(), r.end(), col, [](const Entry& e, int c) { return e.col < c; });
     return it != r.end() && it->col == col ? it->slot : -1;
 }
 
 int MatrixPattern::find_or_add(int row, int col)
 {
     std::vector<Entry>& r = rows[row];
-    auto it = std::lower_bound(r.begin(), r.end(), col,
-                               [](const Entry& e, int c) { return e.col < c; });
+    auto it =
+        std::lower_bound(r.begin(), r.end(), col, [](const Entry& e, int c) { return e.col < c; });
     if (it != r.end() && it->col == col) return it->slot;
     const int slot = size();
     slot_row.push_back(row);
@@ -271,10 +267,8 @@ void mat_clear(Matrix* m, int first)
     std::memset(m->b, 0, sizeof(double) * (m->real ? 1 : 2) * m->n);
     guarded([&] {
         MatrixStore* s = m->store;
-        if (m->real)
-            clear_values<double>(s, first < 0 ? 0 : first);
-        else
-            clear_values<cplx>(s, first < 0 ? 0 : first);
+        if (m->real) clear_values<double>(s, first < 0 ? 0 : first);
+        else clear_values<cplx>(s, first < 0 ? 0 : first);
         s->restamping = true;
         s->next_stamp = 0;
         // Every value may change: the next copy into this matrix is a whole one.
@@ -290,10 +284,8 @@ void mat_copy(Matrix* dst, const Matrix* src, int first)
     guarded([&] {
         matrix_settle(const_cast<Matrix*>(src));
         matrix_settle(dst);
-        if (src->real)
-            copy_values<double>(dst, src, first < 0 ? 0 : first);
-        else
-            copy_values<cplx>(dst, src, first < 0 ? 0 : first);
+        if (src->real) copy_values<double>(dst, src, first < 0 ? 0 : first);
+        else copy_values<cplx>(dst, src, first < 0 ? 0 : first);
     });
 }
 
@@ -316,10 +308,7 @@ double* vec_create(int n)
     return static_cast<double*>(sim_alloc(sizeof(double) * (n > 0 ? n : 1), "setup_vector"));
 }
 
-void vec_free(double* v)
-{
-    sim_free(v);
-}
+void vec_free(double* v) { sim_free(v); }
 
 void vec_zero(double* v, int n)
 {
@@ -365,20 +354,16 @@ void vec_complex_to_polar(double* dst, const double* src, int n)
 
 void mat_add_searching(int row, int col, double x, Matrix* m)
 {
-    if (m->real)
-        touch(m, row, col, x, Write::add);
-    else
-        touch(m, row, col, cplx(x, 0.0), Write::add_real_part);
+    if (m->real) touch(m, row, col, x, Write::add);
+    else touch(m, row, col, cplx(x, 0.0), Write::add_real_part);
 }
 
 int mat_add_complex(int row, int col, double re, double im, Matrix* m)
 {
     if (SimError || !m || (re == 0.0 && im == 0.0) || !in_range(m, row) || !in_range(m, col))
         return 0;
-    if (m->real)
-        touch(m, row, col, re, Write::add);  // a real matrix keeps the real part only
-    else
-        touch(m, row, col, cplx(re, im), Write::add);
+    if (m->real) touch(m, row, col, re, Write::add);  // a real matrix keeps the real part only
+    else touch(m, row, col, cplx(re, im), Write::add);
     return 0;
 }
 
@@ -397,10 +382,8 @@ namespace {
 
 inline void put(Matrix* m, int row, int col, double v)
 {
-    if (m->real)
-        touch(m, row, col, v, Write::overwrite);
-    else
-        touch(m, row, col, cplx(v, 0.0), Write::overwrite);
+    if (m->real) touch(m, row, col, v, Write::overwrite);
+    else touch(m, row, col, cplx(v, 0.0), Write::overwrite);
 }
 
 void stamp_source(int n_plus, int n_minus, int branch, cplx value, Matrix* m)
@@ -446,21 +429,16 @@ cplx polar_to_rect(double magnitude, double phase_degrees)
 {
     if (phase_degrees == std::floor(phase_degrees) && std::fabs(phase_degrees) <= 360.0) {
         switch (static_cast<int>(phase_degrees)) {
-        case 0:
-        case 360:
-        case -360:
-            return {magnitude, 0.0};
-        case 90:
-        case -270:
-            return {0.0, magnitude};
-        case 180:
-        case -180:
-            return {-magnitude, 0.0};
-        case 270:
-        case -90:
-            return {0.0, -magnitude};
-        default:
-            break;
+            case 0:
+            case 360:
+            case -360: return {magnitude, 0.0};
+            case 90:
+            case -270: return {0.0, magnitude};
+            case 180:
+            case -180: return {-magnitude, 0.0};
+            case 270:
+            case -90: return {0.0, -magnitude};
+            default: break;
         }
     }
     const double p = phase_degrees * M_PI * (1.0 / 180.0);

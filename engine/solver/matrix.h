@@ -16,10 +16,10 @@ struct MatrixStore;
 
 struct Matrix {
     MatrixStore* store;  // the entries: positions, values, the kept elimination
-    double* b;           // right-hand side (n doubles or n complex)
-    double* x;           // solution (n doubles or n complex)
-    int n;               // dimension: node rows + branch rows
-    int real;            // 1: entries are doubles; 0: complex
+    double* b;  // right-hand side (n doubles or n complex)
+    double* x;  // solution (n doubles or n complex)
+    int n;  // dimension: node rows + branch rows
+    int real;  // 1: entries are doubles; 0: complex
 
     // Views of a complex matrix (std::complex has the layout re, im).
     cplx* cb() const { return reinterpret_cast<cplx*>(b); }

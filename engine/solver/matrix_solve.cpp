@@ -19,31 +19,20 @@
 
 namespace {
 
-inline double norm2(cplx z)
-{
-    return z.real() * z.real() + z.imag() * z.imag();
-}
+inline double norm2(cplx z) { return z.real() * z.real() + z.imag() * z.imag(); }
 
-inline bool is_zero(double v)
-{
-    return v == 0.0;
-}
+inline bool is_zero(double v) { return v == 0.0; }
 
-inline bool is_zero(cplx z)
-{
-    return z.real() == 0.0 && z.imag() == 0.0;
-}
+inline bool is_zero(cplx z) { return z.real() == 0.0 && z.imag() == 0.0; }
 
 // Plain complex product (the library's form also handles infinities, slowly).
 inline cplx mul(cplx a, cplx z)
 {
-    return cplx(a.real() * z.real() - a.imag() * z.imag(), a.real() * z.imag() + a.imag() * z.real());
+    return cplx(a.real() * z.real() - a.imag() * z.imag(),
+                a.real() * z.imag() + a.imag() * z.real());
 }
 
-inline double mul(double a, double z)
-{
-    return a * z;
-}
+inline double mul(double a, double z) { return a * z; }
 
 // a / z, or false when |z|^2 is 0.
 inline bool cdiv(cplx a, cplx z, cplx& out)
@@ -56,14 +45,8 @@ inline bool cdiv(cplx a, cplx z, cplx& out)
 }
 
 // The size the pivot search compares: |v|, or |z|^2.
-inline double magnitude(double v)
-{
-    return std::fabs(v);
-}
-inline double magnitude(cplx z)
-{
-    return norm2(z);
-}
+inline double magnitude(double v) { return std::fabs(v); }
+inline double magnitude(cplx z) { return norm2(z); }
 
 // The multiplier of a row with v in the pivot column: real -v / pivot, complex
 // v / (-pivot); false on a complex pivot of |z|^2 = 0.
@@ -72,10 +55,7 @@ inline bool multiplier(double v, double pivot, double& w)
     w = -v / pivot;
     return true;
 }
-inline bool multiplier(cplx v, cplx pivot, cplx& w)
-{
-    return cdiv(v, -pivot, w);
-}
+inline bool multiplier(cplx v, cplx pivot, cplx& w) { return cdiv(v, -pivot, w); }
 
 template <class T>
 using Cell = typename Elimination<T>::Cell;

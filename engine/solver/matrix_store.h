@@ -21,7 +21,7 @@ struct MatrixPattern {
     };
     explicit MatrixPattern(int size) : rows(size) {}
     std::vector<std::vector<Entry>> rows;  // each sorted by column
-    std::vector<int> slot_row;             // the row of every slot
+    std::vector<int> slot_row;  // the row of every slot
     int refs = 1;
 
     int size() const { return static_cast<int>(slot_row.size()); }
@@ -50,13 +50,13 @@ struct Elimination {
         T w;
     };
     std::vector<std::vector<Cell>> rows;  // by original row
-    std::vector<std::vector<int>> cols;   // rows that have (or had) an entry in a column
-    std::vector<int> row_at, pos_of;      // row position <-> original row
-    std::vector<int> exchange;            // per column: the position exchanged with it, or -1
-    std::vector<int> op_start;            // per column: its first multiplier in ops
+    std::vector<std::vector<int>> cols;  // rows that have (or had) an entry in a column
+    std::vector<int> row_at, pos_of;  // row position <-> original row
+    std::vector<int> exchange;  // per column: the position exchanged with it, or -1
+    std::vector<int> op_start;  // per column: its first multiplier in ops
     std::vector<Op> ops;
-    std::vector<Cell> merged;             // scratch of one row update
-    std::vector<T> bw;                    // right-hand side by position
+    std::vector<Cell> merged;  // scratch of one row update
+    std::vector<T> bw;  // right-hand side by position
     bool valid = false;
     std::uint64_t generation = 0;
     int first = 0;
@@ -64,7 +64,7 @@ struct Elimination {
 
 template <class T>
 struct MatrixValues {
-    std::vector<T> val;   // by slot
+    std::vector<T> val;  // by slot
     std::vector<T> kept;  // the values before a clear, to tell whether restamping changed any
     Elimination<T> elim;
 };

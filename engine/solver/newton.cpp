@@ -74,8 +74,8 @@ int newton_solve_scaled(int limit, double h, double t, double scale)
         k = newton_pass(limit, h, t, scale);
         newton_point_passes++;
     } while (k < limit && !SimError && !discrete_states_hold());
-    if (dump_is_open()) dump_point(t, newton_point_iterations, newton_total_iterations,
-                                   current_circuit->working);
+    if (dump_is_open())
+        dump_point(t, newton_point_iterations, newton_total_iterations, current_circuit->working);
     return k;
 }
 

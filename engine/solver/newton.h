@@ -4,8 +4,8 @@
 #pragma once
 
 // Iteration limits.
-constexpr int NEWTON_DC_LIMIT = 2000;    // a DC solution
-constexpr int NEWTON_STEP_LIMIT = 10;    // a transient step
+constexpr int NEWTON_DC_LIMIT = 2000;  // a DC solution
+constexpr int NEWTON_STEP_LIMIT = 10;  // a transient step
 constexpr int NEWTON_LARGE_LIMIT = 100;  // the last retry of a step
 
 // One pass: the iteration index at which it stopped (limit: never converged).

@@ -15,7 +15,8 @@
 #include "gprim/files/resource.h"
 #include "gprim/startup/startup.h"
 
-ExtConfigRoutines ext_config_routines = {VyrLoadExtension, nullptr, nullptr, nullptr, nullptr, add_ext_menu_item};
+ExtConfigRoutines ext_config_routines = {VyrLoadExtension, nullptr, nullptr,
+                                         nullptr,          nullptr, add_ext_menu_item};
 
 namespace {
 
@@ -45,8 +46,7 @@ int run_call(void*, const ConfigCall& call) {
   const ExtConfigRoutines& r = ext_config_routines;
   const char* a0 = call.args[0].text;
   switch (call.routine) {
-    case CFG_LOAD_EXTENSION:
-      return r.load_extension && r.load_extension(a0) == 0 ? -1 : 0;
+    case CFG_LOAD_EXTENSION: return r.load_extension && r.load_extension(a0) == 0 ? -1 : 0;
     case CFG_EVALUATE:
       // A missing file is skipped; an error inside ends only that file.
       interpret_config_file(a0);

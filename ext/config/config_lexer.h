@@ -5,10 +5,10 @@
 #include <cstdint>
 
 enum ConfigTokenType {
-  CFG_OTHER = 0,   // any other character
+  CFG_OTHER = 0,  // any other character
   CFG_NAME = 1,
-  CFG_OPEN = 2,    // "("
-  CFG_CLOSE = 3,   // ")"
+  CFG_OPEN = 2,  // "("
+  CFG_CLOSE = 3,  // ")"
   CFG_COMMA = 4,
   CFG_INTEGER = 5,
   CFG_STRING = 6,
@@ -28,8 +28,8 @@ struct ConfigLexer {
   const unsigned char* data;
   size_t size;
   size_t pos;
-  int look;   // the character after the last token (-1 at the end)
-  int dbcs;   // a byte with the high bit set starts a two-byte character
+  int look;  // the character after the last token (-1 at the end)
+  int dbcs;  // a byte with the high bit set starts a two-byte character
 };
 
 void config_lexer_init(ConfigLexer* lx, const char* data, size_t size, int dbcs);

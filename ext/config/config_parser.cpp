@@ -15,8 +15,8 @@ struct RoutineShape {
 };
 
 constexpr RoutineShape routines[] = {
-    {"VyrLoadExtension", "s"},  {"VyrEvaluate", "s"},     {"VyrDefineComp", "nssssss"},
-    {"VyrDefineChip", "nssssss"}, {"VyrSetPartsBin", "s"}, {"VyrSetChipsBin", "s"},
+    {"VyrLoadExtension", "s"},     {"VyrEvaluate", "s"},    {"VyrDefineComp", "nssssss"},
+    {"VyrDefineChip", "nssssss"},  {"VyrSetPartsBin", "s"}, {"VyrSetChipsBin", "s"},
     {"VyrAddMenuExtension", "ss"},
 };
 
@@ -31,7 +31,9 @@ void report(const ConfigSink& sink, const char* format, ...) {
   if (sink.report) sink.report(sink.context, text);
 }
 
-bool is_argument(int type) { return type == CFG_INTEGER || type == CFG_STRING || type == CFG_BOOLEAN; }
+bool is_argument(int type) {
+  return type == CFG_INTEGER || type == CFG_STRING || type == CFG_BOOLEAN;
+}
 
 // Reads the argument list after its "(": 0 with the call filled, -1 after
 // a diagnostic.

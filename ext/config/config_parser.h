@@ -11,13 +11,13 @@
 constexpr int CFG_MAX_ARGS = 16;
 
 enum ConfigRoutine {
-  CFG_LOAD_EXTENSION,    // "VyrLoadExtension" (base name)
-  CFG_EVALUATE,          // "VyrEvaluate" (file name)
-  CFG_DEFINE_COMP,       // "VyrDefineComp" (seven)
-  CFG_DEFINE_CHIP,       // "VyrDefineChip" (seven)
-  CFG_SET_PARTS_BIN,     // "VyrSetPartsBin" (title)
-  CFG_SET_CHIPS_BIN,     // "VyrSetChipsBin" (title)
-  CFG_ADD_MENU,          // "VyrAddMenuExtension" (text, base name)
+  CFG_LOAD_EXTENSION,  // "VyrLoadExtension" (base name)
+  CFG_EVALUATE,  // "VyrEvaluate" (file name)
+  CFG_DEFINE_COMP,  // "VyrDefineComp" (seven)
+  CFG_DEFINE_CHIP,  // "VyrDefineChip" (seven)
+  CFG_SET_PARTS_BIN,  // "VyrSetPartsBin" (title)
+  CFG_SET_CHIPS_BIN,  // "VyrSetChipsBin" (title)
+  CFG_ADD_MENU,  // "VyrAddMenuExtension" (text, base name)
 };
 
 struct ConfigCall {

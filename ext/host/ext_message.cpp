@@ -10,7 +10,8 @@
 
 void ext_info_box(const char* text) {
   AppDesc* app = g_app();
-  MessageBoxA(GetFocus(), text ? text : "", app && app->title ? app->title : "", MB_OK | MB_ICONINFORMATION);
+  MessageBoxA(GetFocus(), text ? text : "", app && app->title ? app->title : "",
+              MB_OK | MB_ICONINFORMATION);
 }
 
 void ext_info_boxf(const char* format, ...) {

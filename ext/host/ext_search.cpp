@@ -35,7 +35,8 @@ std::vector<std::string> search_dirs() {
 // An existing regular file at path (or its spelling in another case).
 bool existing(const char* path, char out[FS_PATH_SIZE]) {
   char found[4096];
-  if (!platform_find_nocase(path, found, sizeof found) || strlen(found) >= (size_t)FS_PATH_SIZE) return false;
+  if (!platform_find_nocase(path, found, sizeof found) || strlen(found) >= (size_t)FS_PATH_SIZE)
+    return false;
   if (!fs_is_dir(found)) {
     strcpy(out, found);
     return true;

@@ -21,4 +21,6 @@ MsgTable ext_current_messages() { return current_messages; }
 void ext_set_current_messages(MsgTable table) { current_messages = table; }
 
 const char* ext_config_dir() { return config_dir; }
-void ext_set_config_dir(const char* dir) { snprintf(config_dir, sizeof config_dir, "%s", dir ? dir : ""); }
+void ext_set_config_dir(const char* dir) {
+  snprintf(config_dir, sizeof config_dir, "%s", dir ? dir : "");
+}

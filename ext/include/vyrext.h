@@ -35,7 +35,8 @@ typedef void (*ExtOpenFn)(ExtComp* comp);
 typedef void (*ExtGetLinearFn)(ExtComp* comp, double h, double t, double scale);
 typedef void (*ExtAcceptFn)(ExtComp* comp, double t, double h);
 typedef int32_t (*ExtCheckPowerFn)(ExtComp* comp);
-typedef void (*ExtGetNonLinearFn)(ExtComp* comp, double* change, double h, double t, int32_t iteration);
+typedef void (*ExtGetNonLinearFn)(ExtComp* comp, double* change, double h, double t,
+                                  int32_t iteration);
 typedef void (*ExtGetACFn)(ExtComp* comp, int32_t mode, double frequency);
 typedef void (*ExtNextBreakFn)(ExtComp* comp, double* out, double t);
 typedef void (*ExtNextFreqFn)(ExtComp* comp, double* out, double f);
@@ -45,21 +46,21 @@ typedef void (*ExtUnusedFn)(void);
 /* A definition record: a name and 27 callback slots, owned by the library
  * for as long as it is loaded. */
 typedef struct ExtCompDef {
-  const char* name;                /* word 0 */
-  ExtOpenFn open;                  /* 1: the device is built */
-  ExtGetLinearFn get_linear;       /* 2: every linear load (h = -1 at the DC point) */
-  ExtAcceptFn accept;              /* 3: a time point was accepted */
-  ExtCheckPowerFn check_power;     /* 4: nonzero when the discrete state held */
+  const char* name; /* word 0 */
+  ExtOpenFn open; /* 1: the device is built */
+  ExtGetLinearFn get_linear; /* 2: every linear load (h = -1 at the DC point) */
+  ExtAcceptFn accept; /* 3: a time point was accepted */
+  ExtCheckPowerFn check_power; /* 4: nonzero when the discrete state held */
   ExtGetNonLinearFn get_nonlinear; /* 5: every Newton iteration */
-  ExtGetACFn get_ac;               /* 6: every AC load */
-  ExtNextBreakFn next_break;       /* 7: next breakpoint after t (0 = none) */
-  ExtNextFreqFn next_freq;         /* 8: next AC frequency above f (0 = none) */
-  ExtCompFn close;                 /* 9: the device is destroyed */
-  ExtCompFn create;                /* 10: a component was made or copied */
-  ExtCompFn destroy;               /* 11: a component is about to go */
-  ExtCompFn reset;                 /* 12: the simulation is reset */
-  ExtCompFn zoom;                  /* 13: the component's open action */
-  ExtUnusedFn unused[14];          /* 14-27: not used by the program; zero */
+  ExtGetACFn get_ac; /* 6: every AC load */
+  ExtNextBreakFn next_break; /* 7: next breakpoint after t (0 = none) */
+  ExtNextFreqFn next_freq; /* 8: next AC frequency above f (0 = none) */
+  ExtCompFn close; /* 9: the device is destroyed */
+  ExtCompFn create; /* 10: a component was made or copied */
+  ExtCompFn destroy; /* 11: a component is about to go */
+  ExtCompFn reset; /* 12: the simulation is reset */
+  ExtCompFn zoom; /* 13: the component's open action */
+  ExtUnusedFn unused[14]; /* 14-27: not used by the program; zero */
 } ExtCompDef;
 
 /* The argument of loadVYRExtensions: count records, sizeof apart. */
@@ -73,9 +74,9 @@ typedef void (*ExtRegisterFn)(ExtDefTable* table);
 
 /* Passed to DLLInit. */
 typedef struct ExtInitBlock {
-  ExtMenuEntryFn entry;    /* out: the library's menu command, or NULL */
-  ExtRegisterFn reg;       /* in: loadVYRExtensions */
-  VyrMsgTable* messages;   /* in: holds the extension's message table (NULL
+  ExtMenuEntryFn entry; /* out: the library's menu command, or NULL */
+  ExtRegisterFn reg; /* in: loadVYRExtensions */
+  VyrMsgTable* messages; /* in: holds the extension's message table (NULL
                               when it has none); read it during DLLInit */
 } ExtInitBlock;
 

@@ -5,7 +5,8 @@
 
 #include "gprim/core/memory.h"
 
-static_assert(sizeof(ExtCompDef) == 28 * sizeof(void*), "a definition record is a name and 27 slots");
+static_assert(sizeof(ExtCompDef) == 28 * sizeof(void*),
+              "a definition record is a name and 27 slots");
 
 namespace {
 ExtDefNode* g_defs = nullptr;

@@ -96,11 +96,13 @@ std::string library_path(const char* name) {
   std::string alt = so_name(name);
   if (fs_split_path(name, dir, file)) {
     std::string copy = copy_entry(file);
-    if (copy.empty() && !alt.empty() && fs_split_path(alt.c_str(), dir, file)) copy = copy_entry(file);
+    if (copy.empty() && !alt.empty() && fs_split_path(alt.c_str(), dir, file))
+      copy = copy_entry(file);
     if (!copy.empty()) return copy;
   }
   char found[FS_PATH_SIZE];
-  if (ext_find_file(name, found) || (!alt.empty() && ext_find_file(alt.c_str(), found))) return found;
+  if (ext_find_file(name, found) || (!alt.empty() && ext_find_file(alt.c_str(), found)))
+    return found;
   return "";
 }
 

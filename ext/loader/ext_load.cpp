@@ -46,7 +46,8 @@ bool load_symbols(const std::string& base) {
 extern "C" VYR_EXPORT int32_t VyrLoadExtension(const char* base) {
   if (!base || strlen(base) + 4 > 260) return 0;
   char path[FS_PATH_SIZE];
-  if (!ext_resolve_base(base, ext_file_suffixes, path) || strlen(path) + 6 >= (size_t)FS_PATH_SIZE) return 0;
+  if (!ext_resolve_base(base, ext_file_suffixes, path) || strlen(path) + 6 >= (size_t)FS_PATH_SIZE)
+    return 0;
   const std::string full = path;
   auto* loaded = static_cast<ExtLoaded*>(mem_alloc(sizeof(ExtLoaded), "ext"));
   if (!loaded) return 1;

@@ -13,14 +13,14 @@ struct ExtMenuItem {  // empty tag
   char text[EXT_MENU_TEXT_SIZE];
   char path[FS_PATH_SIZE];  // absolute base name of the extension
   int32_t (*handler)(ExtMenuItem* item);
-  ExtMenuEntryFn entry;     // NULL until the library gave one
+  ExtMenuEntryFn entry;  // NULL until the library gave one
   ExtMenuItem* next;
 };
 
 enum ExtMenuState {
   EXT_MENU_LOAD_ON_USE,  // not used yet
   EXT_MENU_CALLS_ENTRY,
-  EXT_MENU_NOT_LOADED,   // the extension gave no entry
+  EXT_MENU_NOT_LOADED,  // the extension gave no entry
 };
 
 // Appends an item (configuration routine "VyrAddMenuExtension"). A relative

@@ -27,23 +27,23 @@ struct Font;
 struct Event;
 
 // Area flags.
-constexpr int32_t A_HIDDEN = 0x1;             // the area and its subtree are not shown, not hit
-constexpr int32_t A_HIGHLIGHTED = 0x2;        // the highlight slot has been called with 1
-constexpr int32_t A_SENSITIVE = 0x4;          // takes part in hit tests
-constexpr int32_t A_UNCLIPPED = 0x10;         // drawing is cut only to the parent's visible part
-constexpr int32_t A_OVERLAY = 0x40;           // drawn and erased by its own draw slot at once
-constexpr int32_t A_ON = 0x100;               // state bit of buttons and toggles
-constexpr int32_t A_REGISTERED = 0x1000;      // registered for tick events
-constexpr int32_t A_BACKGROUND_FIRST = 0x2000;// draws itself before its children
-constexpr int32_t A_OPAQUE = 0x4000;          // hides what lies behind it
-constexpr int32_t A_SEE_THROUGH = 0x8000;     // an opaque area treated as not opaque
+constexpr int32_t A_HIDDEN = 0x1;  // the area and its subtree are not shown, not hit
+constexpr int32_t A_HIGHLIGHTED = 0x2;  // the highlight slot has been called with 1
+constexpr int32_t A_SENSITIVE = 0x4;  // takes part in hit tests
+constexpr int32_t A_UNCLIPPED = 0x10;  // drawing is cut only to the parent's visible part
+constexpr int32_t A_OVERLAY = 0x40;  // drawn and erased by its own draw slot at once
+constexpr int32_t A_ON = 0x100;  // state bit of buttons and toggles
+constexpr int32_t A_REGISTERED = 0x1000;  // registered for tick events
+constexpr int32_t A_BACKGROUND_FIRST = 0x2000;  // draws itself before its children
+constexpr int32_t A_OPAQUE = 0x4000;  // hides what lies behind it
+constexpr int32_t A_SEE_THROUGH = 0x8000;  // an opaque area treated as not opaque
 
 struct Area : ListNode {
   int32_t flags;
-  Rect rect;         // position and size in the parent's frame
-  Area* parent;      // NULL for a root
-  Area* children;    // first (frontmost) child
-  GPort* port;       // the drawing port while the area is open, else NULL
+  Rect rect;  // position and size in the parent's frame
+  Area* parent;  // NULL for a root
+  Area* children;  // first (frontmost) child
+  GPort* port;  // the drawing port while the area is open, else NULL
 };
 
 // The host of a tree or of a toolkit window: an area that owns a window.
@@ -78,8 +78,8 @@ void area_class_init(ClassRec* rec);
 void area_destroy(Object* obj);
 Object* area_clone(Object* obj);
 int area_check(Object* obj);
-int area_event(Area* area, Event* ev);     // returns 0
-int area_hit(Area* area, int x, int y);    // point inside rect {0, 0, w, h}
+int area_event(Area* area, Event* ev);  // returns 0
+int area_hit(Area* area, int x, int y);  // point inside rect {0, 0, w, h}
 void host_area_class_init(ClassRec* rec);
 void host_area_colours(Area* area, GPort* port);
 
@@ -237,7 +237,7 @@ int a_ticks_each(int type, int (*fn)(Area* area, void* data), void* data);
 // ---- Utilities ---------------------------------------------------------------------
 struct AreaFreeze {
   int32_t was_hidden;
-  Rect rect;       // the area's rect at freeze time
+  Rect rect;  // the area's rect at freeze time
   Rect explicit_rect;  // a rect to repaint (flag 1 of a_thaw)
 };
 // Changing an area in several steps with one repaint.

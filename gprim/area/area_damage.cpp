@@ -11,7 +11,7 @@
 namespace {
 struct DamageState {
   Region* rgn = nullptr;  // NULL when none is pending or the damage degraded
-  int degraded = 0;       // only the bounding rect is kept
+  int degraded = 0;  // only the bounding rect is kept
   Rect bounds = {0, 0, 0, 0};
   int bounds_valid = 0;
   int pending = 0;

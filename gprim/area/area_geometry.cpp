@@ -18,7 +18,8 @@ int c_shift(Area* from, int x, int y, Area* to, int* ox, int* oy) {
   area_check_arg(from, "c_shift", __LINE__);
   area_check_arg(to, "c_shift", __LINE__);
   if (!ox || !oy) internal_error("c_shift: NULL result", "c_shift", __LINE__);
-  if (a_root(from) != a_root(to)) internal_error("c_shift: areas of different trees", "c_shift", __LINE__);
+  if (a_root(from) != a_root(to))
+    internal_error("c_shift: areas of different trees", "c_shift", __LINE__);
   // Through the root: the two origins' sums differ by exactly the path
   // between the areas, so this equals the direct walk when one is an
   // ancestor of the other.
@@ -46,9 +47,7 @@ Rect* a_get_rect(Area* area, Area* other, Rect* out) {
   return out;
 }
 
-void a_get_position(Area* area, Area* other, int* x, int* y) {
-  c_shift(area, 0, 0, other, x, y);
-}
+void a_get_position(Area* area, Area* other, int* x, int* y) { c_shift(area, 0, 0, other, x, y); }
 
 void a_middle(Area* area, int* x, int* y) {
   area_check_arg(area, "a_middle", __LINE__);
@@ -105,4 +104,3 @@ void a_constrain(Area* area) {
   r.y = clamp(r.y, r.h, p.h);
   a_shape(area, &r);
 }
-

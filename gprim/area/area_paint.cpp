@@ -90,7 +90,8 @@ int paint_self(GPort* port, Area* area, const Region* shows) {
 // cut to it. NULL otherwise; *failed when it could not be made.
 Region* root_shows(GPort* port, Area* area, int* failed) {
   *failed = 0;
-  if (area->parent || area != a_root_area() || !tk_services.root_clip || port->area != area) return nullptr;
+  if (area->parent || area != a_root_area() || !tk_services.root_clip || port->area != area)
+    return nullptr;
   Region* shows = tk_services.root_clip(area);
   if (!shows) *failed = 1;
   return shows;

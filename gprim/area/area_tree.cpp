@@ -34,12 +34,22 @@ Area* as_area(ListNode* n) { return static_cast<Area*>(n); }
 
 AreaClass Area_class = {
     {&ListNode_class, area_class_init, sizeof(Area), "Area", nullptr, nullptr, nullptr, nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-AreaClass HostArea_class = {
-    {&Area_class, host_area_class_init, sizeof(HostArea), "HostArea", nullptr, nullptr, nullptr,
-     nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr};
+AreaClass HostArea_class = {{&Area_class, host_area_class_init, sizeof(HostArea), "HostArea",
+                             nullptr, nullptr, nullptr, nullptr, 0},
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr};
 
 void area_class_init(ClassRec* rec) {
   object_class_init(rec);
@@ -178,7 +188,8 @@ Area* a_insert(Area* area, Area* parent, Area* after) {
   area_check_arg(parent, "a_insert", __LINE__);
   if (after == area) internal_error("a_insert: behind itself", "a_insert", __LINE__);
   a_orphan(area);
-  if (after && after->parent != parent) internal_error("a_insert: not a child", "a_insert", __LINE__);
+  if (after && after->parent != parent)
+    internal_error("a_insert: not a child", "a_insert", __LINE__);
   parent->children = as_area(l_insert(as_node(parent->children), as_node(after), as_node(area)));
   area->parent = parent;
   return parent->children;
@@ -200,8 +211,7 @@ void a_shift(Area* area, Area* parent, Area* after) {
   area_check_arg(parent, "a_shift", __LINE__);
   if (after && (after->parent != parent || after == area))
     internal_error("a_shift: not a child of the new parent", "a_shift", __LINE__);
-  if (area->parent == parent &&
-      as_area(l_prev(as_node(parent->children), as_node(area))) == after)
+  if (area->parent == parent && as_area(l_prev(as_node(parent->children), as_node(area))) == after)
     return;
   int x, y;
   a_get_position(area, parent, &x, &y);

@@ -25,7 +25,7 @@ ShapeState& st() {
 
 // The platform cursor a shape stands for: a system shape or a resource name.
 struct ShapeSource {
-  LPCSTR system;     // IDC_* of a system cursor, or NULL
+  LPCSTR system;  // IDC_* of a system cursor, or NULL
   const char* name;  // the program's cursor resource, or NULL
 };
 
@@ -36,8 +36,11 @@ ShapeSource shape_source(int shape) {
     case -3: return {nullptr, "SIGHTCUR"};
     case -4: return {IDC_IBEAM, nullptr};
     case 1: return {nullptr, "MOVECUR"};
-    case 2: case 5: case 18: return {IDC_SIZENWSE, nullptr};
-    case 3: case 4: return {IDC_SIZENESW, nullptr};
+    case 2:
+    case 5:
+    case 18: return {IDC_SIZENWSE, nullptr};
+    case 3:
+    case 4: return {IDC_SIZENESW, nullptr};
     case 13: return {nullptr, "ARROWUPCUR"};
     case 14: return {nullptr, "ARROWDNCUR"};
     case 15: return {nullptr, "SCROLLVCUR"};

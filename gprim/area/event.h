@@ -26,8 +26,8 @@ constexpr int E_KEY = 512;
 constexpr int E_TICK = 1024;
 constexpr int E_QUIT = 2048;
 constexpr int E_NULL = 0x4000;
-constexpr int E_BUTTONS = E_LEFT_DOWN | E_LEFT_UP | E_RIGHT_DOWN | E_RIGHT_UP |
-                          E_MIDDLE_DOWN | E_MIDDLE_UP;
+constexpr int E_BUTTONS =
+    E_LEFT_DOWN | E_LEFT_UP | E_RIGHT_DOWN | E_RIGHT_UP | E_MIDDLE_DOWN | E_MIDDLE_UP;
 constexpr int E_ALL = -1;
 
 // Modifier bits (at most one: Shift before Alt before Ctrl).
@@ -42,20 +42,20 @@ constexpr int KEY_VK = 0x100;
 constexpr int KEY_SHIFT = 0x200;
 constexpr int KEY_ALT = 0x400;
 constexpr int KEY_CTRL = 0x800;
-constexpr int KEY_F1 = 0x170;   // F1..F12 are 0x170..0x17B
+constexpr int KEY_F1 = 0x170;  // F1..F12 are 0x170..0x17B
 
 // Flags of i_get_event and of the raw source.
-constexpr int I_IDLE = 1;       // flush damage first; null events throttled
+constexpr int I_IDLE = 1;  // flush damage first; null events throttled
 constexpr int I_OUTERMOST = 2;  // the caller is the outermost loop
 
 struct Event {
-  Area* target;       // the area hit (set by dispatch; NULL when none)
-  int16_t type;       // one type bit
-  int16_t detail;     // key: the KeyCode; buttons: 1 for a double press
-  int32_t x, y;       // position in the frame of the area receiving it
-  int32_t dx, dy;     // pointer movement since the previous raw event
+  Area* target;  // the area hit (set by dispatch; NULL when none)
+  int16_t type;  // one type bit
+  int16_t detail;  // key: the KeyCode; buttons: 1 for a double press
+  int32_t x, y;  // position in the frame of the area receiving it
+  int32_t dx, dy;  // pointer movement since the previous raw event
   int32_t root_x, root_y;  // position in the root's frame
-  int32_t time;       // centiseconds since the system started
+  int32_t time;  // centiseconds since the system started
   int32_t modifiers;  // MOD_* bits
 };
 

@@ -10,7 +10,8 @@ namespace {
 constexpr const char* MODULE = "button";
 
 ButtonPanel* panel_of(Button* b) {
-  return b->parent && o_is_a(b->parent, &ButtonPanel_class) ? static_cast<ButtonPanel*>(b->parent) : nullptr;
+  return b->parent && o_is_a(b->parent, &ButtonPanel_class) ? static_cast<ButtonPanel*>(b->parent)
+                                                            : nullptr;
 }
 
 Button* on_button(ButtonPanel* panel) {
@@ -71,12 +72,24 @@ void panel_class_init(ClassRec* rec) { area_class_init(rec); }
 
 }  // namespace
 
-AreaClass Button_class = {
-    {&Area_class, button_class_init, sizeof(Button), "Button", nullptr, nullptr, nullptr, nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-AreaClass ButtonPanel_class = {
-    {&Area_class, panel_class_init, sizeof(ButtonPanel), "ButtonPanel", nullptr, nullptr, nullptr, nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+AreaClass Button_class = {{&Area_class, button_class_init, sizeof(Button), "Button", nullptr,
+                           nullptr, nullptr, nullptr, 0},
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr};
+AreaClass ButtonPanel_class = {{&Area_class, panel_class_init, sizeof(ButtonPanel), "ButtonPanel",
+                                nullptr, nullptr, nullptr, nullptr, 0},
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr};
 
 void button_class_init(ClassRec* rec) {
   area_class_init(rec);
@@ -93,8 +106,9 @@ Button* button_create(AreaClass* cls, Area* parent, const Rect* rect, int value)
   return b;
 }
 
-ButtonPanel* button_panel_create(AreaClass* panel_cls, AreaClass* button_cls, Area* parent, const Rect* rect,
-                                 int toggle, const ButtonDef* items, int count, int initial, int* selection) {
+ButtonPanel* button_panel_create(AreaClass* panel_cls, AreaClass* button_cls, Area* parent,
+                                 const Rect* rect, int toggle, const ButtonDef* items, int count,
+                                 int initial, int* selection) {
   if (!items) return nullptr;
   if (!panel_cls || !cl_is_a(panel_cls, &ButtonPanel_class)) internal_error("", MODULE, 192);
   auto* panel = static_cast<ButtonPanel*>(a_create(panel_cls, parent, rect));
@@ -135,6 +149,7 @@ int button_off(Button* button) {
   if (!button || !(button->flags & A_ON)) return 0;
   button->flags &= ~A_ON;
   show_on_look(button);
-  if (ButtonPanel* p = panel_of(button); p && p->selection && *p->selection == button->value) *p->selection = 0;
+  if (ButtonPanel* p = panel_of(button); p && p->selection && *p->selection == button->value)
+    *p->selection = 0;
   return 1;
 }

@@ -16,7 +16,7 @@ struct Button : Area {
   ButtonFn press;
   ButtonFn draw_fn;  // NULL: the default framed look
   ButtonFn on_look;  // draws and removes the on look; NULL: the default
-  int32_t value;     // 1-based position in its panel
+  int32_t value;  // 1-based position in its panel
 };
 
 struct ButtonPanel : Area {
@@ -37,7 +37,8 @@ extern AreaClass ButtonPanel_class;
 void button_class_init(ClassRec* rec);
 
 Button* button_create(AreaClass* cls, Area* parent, const Rect* rect, int value);
-ButtonPanel* button_panel_create(AreaClass* panel_cls, AreaClass* button_cls, Area* parent, const Rect* rect,
-                                 int toggle, const ButtonDef* items, int count, int initial, int* selection);
+ButtonPanel* button_panel_create(AreaClass* panel_cls, AreaClass* button_cls, Area* parent,
+                                 const Rect* rect, int toggle, const ButtonDef* items, int count,
+                                 int initial, int* selection);
 int button_select(Button* button);
 int button_off(Button* button);

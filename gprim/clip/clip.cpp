@@ -105,9 +105,15 @@ bool holds_object() { return cs().held && cs().format && IsClipboardFormatAvaila
 
 }  // namespace
 
-AreaClass Clipboard_class = {
-    {&Area_class, clipboard_class_init, sizeof(Clipboard), "Clipboard", nullptr, nullptr, nullptr, nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+AreaClass Clipboard_class = {{&Area_class, clipboard_class_init, sizeof(Clipboard), "Clipboard",
+                              nullptr, nullptr, nullptr, nullptr, 0},
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr};
 
 void clip_init(const char* format_name) {
   ClipState& s = cs();
@@ -176,7 +182,8 @@ Area* clip_get() {
 void clip_release(Area* area) { (void)area; }
 
 char* clip_get_text() {
-  if (holds_object() || !IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(main_window())) return nullptr;
+  if (holds_object() || !IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(main_window()))
+    return nullptr;
   char* copy = nullptr;
   if (HGLOBAL h = GetClipboardData(CF_TEXT)) {
     size_t size = GlobalSize(h);
@@ -209,7 +216,8 @@ int clip_empty() {
 
 void clip_viewer() {
   char command[260];
-  GetPrivateProfileStringA("Clipboard", "ClipboardViewer", "clipbrd.exe", command, sizeof command, g_ini_file());
+  GetPrivateProfileStringA("Clipboard", "ClipboardViewer", "clipbrd.exe", command, sizeof command,
+                           g_ini_file());
   WinExec(command, SW_SHOW);
 }
 

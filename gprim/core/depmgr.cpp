@@ -41,8 +41,15 @@ void clear_weak_targets(void* obj) {
 }
 }  // namespace
 
-ClassRec Dependency_class = {&ListNode_class, dependency_class_init, sizeof(Dependency), "Dependency",
-                             nullptr, nullptr, nullptr, nullptr, 0};
+ClassRec Dependency_class = {&ListNode_class,
+                             dependency_class_init,
+                             sizeof(Dependency),
+                             "Dependency",
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             0};
 
 int dep_add(void* a, void* b, DepFn on_a, DepFn on_b) {
   auto* d = static_cast<Dependency*>(o_new(&Dependency_class));

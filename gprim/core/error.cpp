@@ -21,7 +21,6 @@ int secondary = 0;
 char failed_dir[260];
 char drive_text[400];
 
-
 int secondary_message(int e) {
   switch (e) {
     case ENOENT: return 9;

@@ -68,9 +68,13 @@ struct Pooled {
     else ::operator delete(p);
   }
   template <class U>
-  bool operator==(const Pooled<U>&) const { return true; }
+  bool operator==(const Pooled<U>&) const {
+    return true;
+  }
   template <class U>
-  bool operator!=(const Pooled<U>&) const { return false; }
+  bool operator!=(const Pooled<U>&) const {
+    return false;
+  }
 };
 
 template <class K, class V>
@@ -78,7 +82,8 @@ using PoolMap = std::map<K, V, std::less<K>, Pooled<std::pair<const K, V>>>;
 template <class K>
 using PoolSet = std::set<K, std::less<K>, Pooled<K>>;
 template <class K, class V>
-using PoolHash = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, Pooled<std::pair<const K, V>>>;
+using PoolHash =
+    std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, Pooled<std::pair<const K, V>>>;
 
 constexpr int LEAVES = 32768;  // sizes are even and below 65,536
 constexpr int64_t NO_KEY = std::numeric_limits<int64_t>::max();
@@ -104,10 +109,10 @@ struct Node {
 struct Index {
   PoolHash<uint32_t, Entry> by_link;
   PoolHash<uintptr_t, uint32_t> by_addr;
-  PoolMap<int64_t, uint32_t> order;    // key -> link, the list order
-  PoolHash<uint32_t, Leaf> leaves;     // by size / 2, only sizes in the list
-  std::vector<Node> tree;             // 1-based heap layout, leaves at LEAVES..
-  int64_t front = 0, back = 0;        // the keys given at the head and the tail last
+  PoolMap<int64_t, uint32_t> order;  // key -> link, the list order
+  PoolHash<uint32_t, Leaf> leaves;  // by size / 2, only sizes in the list
+  std::vector<Node> tree;  // 1-based heap layout, leaves at LEAVES..
+  int64_t front = 0, back = 0;  // the keys given at the head and the tail last
 };
 
 // Made on first use and never destroyed: blocks may be freed at exit.

@@ -41,8 +41,8 @@ constexpr const char* MOD_MALLOC = "malloc";
 constexpr const char* MOD_MEMMGR = "memmgr";
 
 constexpr uint32_t USABLE_SIZE = MEM_ARENA_SIZE - MEM_ARENA_HEADER;  // 65,523
-constexpr uint32_t FIRST_BLOCK = MEM_ARENA_HEADER;                   // header offset 12
-constexpr uint32_t BLOCKS_END = FIRST_BLOCK + 4 + MEM_MAX_BLOCK;     // 65,534
+constexpr uint32_t FIRST_BLOCK = MEM_ARENA_HEADER;  // header offset 12
+constexpr uint32_t BLOCKS_END = FIRST_BLOCK + 4 + MEM_MAX_BLOCK;  // 65,534
 constexpr uint32_t IN_USE = 1;
 constexpr uint32_t MAX_ARENAS = 0xFFFF;
 constexpr unsigned WHOLE_LEFTOVER = 20;
@@ -62,11 +62,11 @@ std::vector<ArenaSlot>& arena_table() {
   static auto* table = new std::vector<ArenaSlot>;
   return *table;
 }
-uint32_t arena_head = 0;        // newest arena number + 1; 0 = none
+uint32_t arena_head = 0;  // newest arena number + 1; 0 = none
 uint32_t free_head = 0;
 // The free-list index (gprim/core/free_index.h) is kept only while the list
 // is long: a short list is walked faster than the index is kept up.
-constexpr int INDEX_FROM = 64;   // blocks on the list at which the index is built
+constexpr int INDEX_FROM = 64;  // blocks on the list at which the index is built
 constexpr int INDEX_UNTIL = 16;  // and below which it is dropped again
 int free_count = 0;
 bool indexed = false;
@@ -134,8 +134,7 @@ Choice walk_choose(int strategy, uint32_t a) {
     if (s < a) continue;
     switch (strategy) {
       case 0:
-      case 4:
-        return Choice{prev, cur};
+      case 4: return Choice{prev, cur};
       case 1: {
         uint32_t leftover = s - a;
         if (!best.link || leftover < best_leftover) {
@@ -161,7 +160,8 @@ Choice walk_choose(int strategy, uint32_t a) {
 
 void index_build() {
   fx_clear();
-  for (uint32_t cur = free_head; cur; cur = next_free(cur)) fx_push_back(cur, block_size(cur), addr_of(cur));
+  for (uint32_t cur = free_head; cur; cur = next_free(cur))
+    fx_push_back(cur, block_size(cur), addr_of(cur));
   indexed = true;
 }
 
@@ -348,7 +348,8 @@ uint32_t block_of(const void* block) {
   }
   // A header word must describe a block that lies inside its arena.
   uint32_t size = word & 0xFFFE;
-  if (size < 4 || (uint32_t)(p - base) + size > BLOCKS_END) internal_error("", MOD_MALLOC, __LINE__);
+  if (size < 4 || (uint32_t)(p - base) + size > BLOCKS_END)
+    internal_error("", MOD_MALLOC, __LINE__);
   return (number << 16) | (uint32_t)(p - 4 - base);
 }
 

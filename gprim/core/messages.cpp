@@ -21,32 +21,158 @@ namespace {
 // shades and blocks as '#', Greek and mathematical signs as letters.
 constexpr unsigned char oem_high[128] = {
     // 0x80: Ç ü é â ä à å ç ê ë è ï î ì Ä Å
-    0xC7, 0xFC, 0xE9, 0xE2, 0xE4, 0xE0, 0xE5, 0xE7, 0xEA, 0xEB, 0xE8, 0xEF, 0xEE, 0xEC, 0xC4, 0xC5,
+    0xC7,
+    0xFC,
+    0xE9,
+    0xE2,
+    0xE4,
+    0xE0,
+    0xE5,
+    0xE7,
+    0xEA,
+    0xEB,
+    0xE8,
+    0xEF,
+    0xEE,
+    0xEC,
+    0xC4,
+    0xC5,
     // 0x90: É æ Æ ô ö ò û ù ÿ Ö Ü ¢ £ ¥ Pt ƒ
-    0xC9, 0xE6, 0xC6, 0xF4, 0xF6, 0xF2, 0xFB, 0xF9, 0xFF, 0xD6, 0xDC, 0xA2, 0xA3, 0xA5, 'P', 0x83,
+    0xC9,
+    0xE6,
+    0xC6,
+    0xF4,
+    0xF6,
+    0xF2,
+    0xFB,
+    0xF9,
+    0xFF,
+    0xD6,
+    0xDC,
+    0xA2,
+    0xA3,
+    0xA5,
+    'P',
+    0x83,
     // 0xA0: á í ó ú ñ Ñ ª º ¿ ⌐ ¬ ½ ¼ ¡ « »
-    0xE1, 0xED, 0xF3, 0xFA, 0xF1, 0xD1, 0xAA, 0xBA, 0xBF, 0xAC, 0xAC, 0xBD, 0xBC, 0xA1, 0xAB, 0xBB,
+    0xE1,
+    0xED,
+    0xF3,
+    0xFA,
+    0xF1,
+    0xD1,
+    0xAA,
+    0xBA,
+    0xBF,
+    0xAC,
+    0xAC,
+    0xBD,
+    0xBC,
+    0xA1,
+    0xAB,
+    0xBB,
     // 0xB0: ░ ▒ ▓ │ ┤ ╡ ╢ ╖ ╕ ╣ ║ ╗ ╝ ╜ ╛ ┐
-    '#', '#', '#', '|', '+', '+', '+', '+', '+', '+', '|', '+', '+', '+', '+', '+',
+    '#',
+    '#',
+    '#',
+    '|',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '|',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
     // 0xC0: └ ┴ ┬ ├ ─ ┼ ╞ ╟ ╚ ╔ ╩ ╦ ╠ ═ ╬ ╧
-    '+', '+', '+', '+', '-', '+', '+', '+', '+', '+', '+', '+', '+', '=', '+', '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '-',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '=',
+    '+',
+    '+',
     // 0xD0: ╨ ╤ ╥ ╙ ╘ ╒ ╓ ╫ ╪ ┘ ┌ █ ▄ ▌ ▐ ▀
-    '+', '+', '+', '+', '+', '+', '+', '+', '+', '+', '+', '#', '#', '#', '#', '#',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '+',
+    '#',
+    '#',
+    '#',
+    '#',
+    '#',
     // 0xE0: α ß Γ π Σ σ µ τ Φ Θ Ω δ ∞ φ ε ∩
-    'a', 0xDF, 'G', 'p', 'S', 's', 0xB5, 't', 'F', 'T', 'O', 'd', '8', 'f', 'e', 'n',
+    'a',
+    0xDF,
+    'G',
+    'p',
+    'S',
+    's',
+    0xB5,
+    't',
+    'F',
+    'T',
+    'O',
+    'd',
+    '8',
+    'f',
+    'e',
+    'n',
     // 0xF0: ≡ ± ≥ ≤ ⌠ ⌡ ÷ ≈ ° ∙ · √ ⁿ ² ■ nbsp
-    '=', 0xB1, '>', '<', '(', ')', 0xF7, '~', 0xB0, 0xB7, 0xB7, 'v', 'n', 0xB2, '#', 0xA0,
+    '=',
+    0xB1,
+    '>',
+    '<',
+    '(',
+    ')',
+    0xF7,
+    '~',
+    0xB0,
+    0xB7,
+    0xB7,
+    'v',
+    'n',
+    0xB2,
+    '#',
+    0xA0,
 };
 
 // The degree sign and the box-drawing and shade characters that the program's
 // own font shows at their OEM places.
 bool kept_byte(unsigned char c) {
   switch (c) {
-    case 0xF8: case 0xBB: case 0xDF: case 0xB2: case 0xBA:
-    case 0xB4: case 0xB9: case 0xBC: case 0xB0: case 0xB5:
-      return true;
-    default:
-      return false;
+    case 0xF8:
+    case 0xBB:
+    case 0xDF:
+    case 0xB2:
+    case 0xBA:
+    case 0xB4:
+    case 0xB9:
+    case 0xBC:
+    case 0xB0:
+    case 0xB5: return true;
+    default: return false;
   }
 }
 
@@ -119,7 +245,11 @@ int m_format_ok(const char* fmt, const char* kinds) {
     if (!want) return 0;
     bool ok = false;
     switch (*p) {
-      case 'd': case 'i': case 'u': case 'x': case 'X': ok = want == 'd'; break;
+      case 'd':
+      case 'i':
+      case 'u':
+      case 'x':
+      case 'X': ok = want == 'd'; break;
       case 's': ok = want == 's'; break;
       case 'c': ok = want == 'c'; break;
       default: ok = false;
@@ -137,7 +267,8 @@ MsgTable load_messages(FILE* stream) {
   if (count < 0 || count > MAX_MESSAGES || scratch_size < 1) return nullptr;
   // The scratch buffer bounds each message; a longer message is cut.
   unsigned cap = scratch_size > (int)MEM_MAX_BLOCK ? MEM_MAX_BLOCK : (unsigned)scratch_size;
-  auto** slots = static_cast<char**>(mem_alloc((unsigned)((count + 1) * sizeof(char*)), "message pointers"));
+  auto** slots =
+      static_cast<char**>(mem_alloc((unsigned)((count + 1) * sizeof(char*)), "message pointers"));
   if (!slots) return nullptr;
   slots[0] = reinterpret_cast<char*>((intptr_t)count);
   MsgTable table = slots + 1;
@@ -148,8 +279,7 @@ MsgTable load_messages(FILE* stream) {
   }
   for (int i = 0; i < count; i++) {
     int c;
-    while ((c = std::getc(stream)) != EOF && c != '"') {
-    }
+    while ((c = std::getc(stream)) != EOF && c != '"') {}
     if (c == EOF) break;
     unsigned len = 0;
     auto put = [&](int ch) {

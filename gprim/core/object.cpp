@@ -20,10 +20,17 @@ void listnode_class_init(ClassRec* rec) { object_class_init(rec); }
 
 int o_check_level = VYR_CHECK_LEVEL;
 
-ClassRec Object_class = {nullptr, object_class_init, sizeof(Object), "Object",
-                         nullptr, nullptr, nullptr, nullptr, 0};
-ClassRec ListNode_class = {&Object_class, listnode_class_init, sizeof(ListNode), "ListNode",
-                           nullptr, nullptr, nullptr, nullptr, 0};
+ClassRec Object_class = {nullptr, object_class_init, sizeof(Object), "Object", nullptr,
+                         nullptr, nullptr,           nullptr,        0};
+ClassRec ListNode_class = {&Object_class,
+                           listnode_class_init,
+                           sizeof(ListNode),
+                           "ListNode",
+                           nullptr,
+                           nullptr,
+                           nullptr,
+                           nullptr,
+                           0};
 
 void method_nop(Object*) {}
 int method_true(Object*) { return 1; }
@@ -134,7 +141,8 @@ int cl_check(ClassRec* cls, ClassRec* base, const char* module, int line) {
 
 int o_check(Object* obj, ClassRec* cls, const char* module, int line) {
   if (!obj || !cls) internal_error("o_check: NULL argument", MOD, __LINE__);
-  if (!obj->cls || !cl_is_a(obj->cls, cls)) internal_error("o_check: object has bad class", module, line);
+  if (!obj->cls || !cl_is_a(obj->cls, cls))
+    internal_error("o_check: object has bad class", module, line);
   if (o_check_level > 0 && obj->cls->check && !obj->cls->check(obj)) {
     internal_error("o_check: bad object", module, line);
   }

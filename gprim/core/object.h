@@ -8,15 +8,15 @@ struct Object;
 struct Area;
 
 struct ClassRec {
-  ClassRec* super;               // NULL only for Object
-  void (*init)(ClassRec* rec);   // class initialiser; never NULL
-  int32_t size;                  // bytes of an instance
-  const char* name;              // class name, also the allocation tag
+  ClassRec* super;  // NULL only for Object
+  void (*init)(ClassRec* rec);  // class initialiser; never NULL
+  int32_t size;  // bytes of an instance
+  const char* name;  // class name, also the allocation tag
   void (*destroy)(Object* obj);  // called only by o_free
-  Object* (*clone)(Object* obj); // called only by o_copy
-  int (*check)(Object* obj);     // deep validity test, nonzero = sound
-  int (*cursor)(Area* area);     // cursor shape; NULL = the arrow
-  int32_t initialised;           // set once the initialiser chain has run
+  Object* (*clone)(Object* obj);  // called only by o_copy
+  int (*check)(Object* obj);  // deep validity test, nonzero = sound
+  int (*cursor)(Area* area);  // cursor shape; NULL = the arrow
+  int32_t initialised;  // set once the initialiser chain has run
 };
 
 struct Object {

@@ -34,7 +34,8 @@ int button_command(HWND, HWND, Ctrl* c, int code) {
 
 // ---- check boxes -------------------------------------------------------------
 void check_setup(Ctrl* c, HWND, HWND control) {
-  if (control) SendMessageA(control, BM_SETCHECK, static_cast<CCheck*>(c)->state ? BST_CHECKED : 0, 0);
+  if (control)
+    SendMessageA(control, BM_SETCHECK, static_cast<CCheck*>(c)->state ? BST_CHECKED : 0, 0);
 }
 int check_command(HWND, HWND control, Ctrl* c, int code) {
   auto* k = static_cast<CCheck*>(c);
@@ -45,7 +46,8 @@ int check_command(HWND, HWND control, Ctrl* c, int code) {
   return 0;
 }
 void check_finish(Ctrl* c, HWND control) {
-  if (control) static_cast<CCheck*>(c)->state = SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  if (control)
+    static_cast<CCheck*>(c)->state = SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 // ---- lists ---------------------------------------------------------------------
@@ -200,10 +202,19 @@ void pic_init(ClassRec* r) {
   c->command = pic_command;
 }
 
-#define CTRL_CLASS(var, base, init, type, name)                                              \
+#define CTRL_CLASS(var, base, init, type, name)                                               \
   CtrlClass var = {{{&base, init, sizeof(type), name, nullptr, nullptr, nullptr, nullptr, 0}, \
-                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},          \
-                   nullptr, nullptr, nullptr, nullptr}
+                    nullptr,                                                                  \
+                    nullptr,                                                                  \
+                    nullptr,                                                                  \
+                    nullptr,                                                                  \
+                    nullptr,                                                                  \
+                    nullptr,                                                                  \
+                    nullptr},                                                                 \
+                   nullptr,                                                                   \
+                   nullptr,                                                                   \
+                   nullptr,                                                                   \
+                   nullptr}
 }  // namespace
 
 CTRL_CLASS(CButton_class, Ctrl_class, button_init, CButton, "CButton");
@@ -216,7 +227,8 @@ CTRL_CLASS(CPic_class, Ctrl_class, pic_init, CPic, "CPic");
 
 CButton* cbutton_add(Dlog* dlog, int value, const char* text, int flags, CtrlPressFn press) {
   DWORD style = WS_TABSTOP | ((flags & CF_DEFAULT) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-  auto* b = static_cast<CButton*>(ctrl_add(&CButton_class, dlog, value, text, flags, (int)style, CT_BUTTON));
+  auto* b = static_cast<CButton*>(
+      ctrl_add(&CButton_class, dlog, value, text, flags, (int)style, CT_BUTTON));
   DialogMetrics m = dlg_metrics();
   gaps(b, 2 * m.avg, 3 * m.leading);
   b->width = dlg_label_width(text) + 2 * m.avg;
@@ -226,9 +238,11 @@ CButton* cbutton_add(Dlog* dlog, int value, const char* text, int flags, CtrlPre
   return b;
 }
 
-CCheck* ccheck_add(Dlog* dlog, int value, const char* text, int checked, CtrlChangeFn change, int radio) {
+CCheck* ccheck_add(Dlog* dlog, int value, const char* text, int checked, CtrlChangeFn change,
+                   int radio) {
   DWORD style = WS_TABSTOP | (radio ? BS_AUTORADIOBUTTON : BS_AUTOCHECKBOX);
-  auto* k = static_cast<CCheck*>(ctrl_add(&CCheck_class, dlog, value, text, 0, (int)style, CT_BUTTON));
+  auto* k =
+      static_cast<CCheck*>(ctrl_add(&CCheck_class, dlog, value, text, 0, (int)style, CT_BUTTON));
   DialogMetrics m = dlg_metrics();
   gaps(k, m.avg, 2 * m.leading);
   k->width = CHECK_MARK + dlg_label_width(text) + m.avg;
@@ -249,8 +263,8 @@ Ctrl* clabel_add(Dlog* dlog, int value, const char* text, int chars) {
   return c;
 }
 
-CList* clist_add(Dlog* dlog, int value, const char* label, int chars, int rows, int selection, void** items,
-                 CtrlItemFn item_fn, CtrlNotifyFn notify) {
+CList* clist_add(Dlog* dlog, int value, const char* label, int chars, int rows, int selection,
+                 void** items, CtrlItemFn item_fn, CtrlNotifyFn notify) {
   DWORD style = WS_VSCROLL | WS_BORDER | WS_TABSTOP | LBS_NOTIFY;
   auto* l = static_cast<CList*>(
       ctrl_add(&CList_class, dlog, value, label, CF_LABEL_ABOVE, (int)style, CT_LISTBOX));
@@ -267,8 +281,8 @@ CList* clist_add(Dlog* dlog, int value, const char* label, int chars, int rows, 
   return l;
 }
 
-CPopup* cpopup_add(Dlog* dlog, int value, const char* label, int selection, void** items, CtrlItemFn item_fn,
-                   CtrlChangeFn change) {
+CPopup* cpopup_add(Dlog* dlog, int value, const char* label, int selection, void** items,
+                   CtrlItemFn item_fn, CtrlChangeFn change) {
   DWORD style = WS_VSCROLL | WS_BORDER | WS_TABSTOP | CBS_DROPDOWNLIST;
   auto* p = static_cast<CPopup*>(
       ctrl_add(&CPopup_class, dlog, value, label, CF_LABEL_LEFT, (int)style, CT_COMBOBOX));
@@ -292,7 +306,8 @@ CPopup* cpopup_add(Dlog* dlog, int value, const char* label, int selection, void
 static CText* text_add(Dlog* dlog, int value, const char* label, int chars, const char* text,
                        CtrlChangeFn change, bool compact) {
   DWORD style = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-  auto* t = static_cast<CText*>(ctrl_add(&CText_class, dlog, value, label, CF_LABEL_LEFT, (int)style, CT_EDIT));
+  auto* t = static_cast<CText*>(
+      ctrl_add(&CText_class, dlog, value, label, CF_LABEL_LEFT, (int)style, CT_EDIT));
   DialogMetrics m = dlg_metrics();
   t->label = (label && *label) ? dlg_label_width(label) + 2 * m.avg : 0;
   t->width = chars * m.avg + 2 * (m.avg / 2) + 2;
@@ -316,7 +331,8 @@ static CText* text_add(Dlog* dlog, int value, const char* label, int chars, cons
   return t;
 }
 
-CText* ctext_add(Dlog* dlog, int value, const char* label, int chars, const char* text, CtrlChangeFn change) {
+CText* ctext_add(Dlog* dlog, int value, const char* label, int chars, const char* text,
+                 CtrlChangeFn change) {
   return text_add(dlog, value, label, chars, text, change, false);
 }
 

@@ -14,7 +14,9 @@
 namespace {
 bool owner_formatted(const CSpin* s) { return s->table || s->format; }
 
-int clamp(const CSpin* s, int v) { return v < s->minimum ? s->minimum : v > s->maximum ? s->maximum : v; }
+int clamp(const CSpin* s, int v) {
+  return v < s->minimum ? s->minimum : v > s->maximum ? s->maximum : v;
+}
 
 // The value of the open field; 1 when it is valid.
 int read_open(HWND control, int* value) {
@@ -109,8 +111,17 @@ void spin_class_init(ClassRec* r) {
 
 CtrlClass CSpin_class = {
     {{&Ctrl_class, spin_class_init, sizeof(CSpin), "CSpin", nullptr, nullptr, nullptr, nullptr, 0},
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    nullptr, nullptr, nullptr, nullptr};
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr},
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr};
 
 namespace {
 struct SpinSettings {
@@ -146,9 +157,9 @@ void settle(CSpin* s, const SpinSettings& v, Font* font) {
 }
 }  // namespace
 
-CSpin* cspin_add(Dlog* dlog, int value, const char* label, int chars, int initial, int decimals, int min,
-                 int max, int step, int flags, void* table, SpinFormatFn format, SpinChangeFn change,
-                 int* bound) {
+CSpin* cspin_add(Dlog* dlog, int value, const char* label, int chars, int initial, int decimals,
+                 int min, int max, int step, int flags, void* table, SpinFormatFn format,
+                 SpinChangeFn change, int* bound) {
   SpinSettings v{chars, initial, decimals, min, max, step, flags, table, format, change, bound};
   auto* s = static_cast<CSpin*>(
       ctrl_add(&CSpin_class, dlog, value, label, CF_LABEL_LEFT, (int)spin_style(v), CT_SPIN));
@@ -163,15 +174,15 @@ CSpin* cspin_add(Dlog* dlog, int value, const char* label, int chars, int initia
   return s;
 }
 
-CSpin* cspin_create(Area* parent, const Rect* rect, int value, int chars, int initial, int decimals, int min,
-                    int max, int step, int flags, void* table, SpinFormatFn format, SpinChangeFn change,
-                    int* bound, Font* font) {
+CSpin* cspin_create(Area* parent, const Rect* rect, int value, int chars, int initial, int decimals,
+                    int min, int max, int step, int flags, void* table, SpinFormatFn format,
+                    SpinChangeFn change, int* bound, Font* font) {
   SpinSettings v{chars, initial, decimals, min, max, step, flags, table, format, change, bound};
   Font* f = font ? font : dlg_metrics().font;
   Rect r = *rect;
   r.w += f ? f->ave_width : 0;
-  auto* s = static_cast<CSpin*>(
-      ctrl_create(&CSpin_class, parent, &r, value, flags & CF_CELL, (int)spin_style(v), CT_SPIN, font));
+  auto* s = static_cast<CSpin*>(ctrl_create(&CSpin_class, parent, &r, value, flags & CF_CELL,
+                                            (int)spin_style(v), CT_SPIN, font));
   if (!s) return nullptr;
   settle(s, v, f);
   // The settings are sent at once: the window is open from the start.
@@ -220,7 +231,8 @@ LRESULT cspin_parse_owner(Ctrl* ctrl, const char* text) {
   while (n && text[n - 1] == ' ') --n;
   for (int v = s->minimum; v <= s->maximum; ++v) {
     const char* t = cspin_format(ctrl, v);
-    if (t && std::strlen(t) == n && std::strncmp(t, text, n) == 0) return 0x10000 + (LRESULT)(uint16_t)v;
+    if (t && std::strlen(t) == n && std::strncmp(t, text, n) == 0)
+      return 0x10000 + (LRESULT)(uint16_t)v;
     if (v == s->maximum) break;
   }
   return 0;

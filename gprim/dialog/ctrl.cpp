@@ -46,8 +46,17 @@ void ctrl_class_init(ClassRec* rec) {
 
 CtrlClass Ctrl_class = {
     {{&Area_class, ctrl_class_init, sizeof(Ctrl), "Ctrl", nullptr, nullptr, nullptr, nullptr, 0},
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    nullptr, nullptr, nullptr, nullptr};
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr},
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr};
 
 Dlog* ctrl_dialog(Ctrl* ctrl) {
   Area* p = ctrl ? ctrl->parent : nullptr;
@@ -63,7 +72,8 @@ HWND ctrl_hwnd(Ctrl* ctrl) {
   return nullptr;
 }
 
-Ctrl* ctrl_add(CtrlClass* cls, Dlog* dlog, int value, const char* text, int flags, int style, int type) {
+Ctrl* ctrl_add(CtrlClass* cls, Dlog* dlog, int value, const char* text, int flags, int style,
+               int type) {
   if (!o_valid(dlog, &Dlog_class)) internal_error("", MODULE, __LINE__);
   Rect empty{0, 0, 0, 0};
   auto* c = static_cast<Ctrl*>(a_create(cls, dlog, &empty));
@@ -94,7 +104,8 @@ const char* ctrl_item_string(void* item) { return static_cast<const char*>(item)
 
 Ctrl* dlg_find(Dlog* dlog, int value) {
   for (Area* a = dlog->children; a; a = static_cast<Area*>(a->next))
-    if (o_is_a(a, &Ctrl_class) && static_cast<Ctrl*>(a)->value == value) return static_cast<Ctrl*>(a);
+    if (o_is_a(a, &Ctrl_class) && static_cast<Ctrl*>(a)->value == value)
+      return static_cast<Ctrl*>(a);
   return nullptr;
 }
 

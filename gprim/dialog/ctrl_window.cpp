@@ -44,8 +44,8 @@ Ctrl* window_ctrl_by_id(Window* w, int id) {
 }
 }  // namespace
 
-Ctrl* ctrl_create(CtrlClass* cls, Area* parent, const Rect* rect, int value, int flags, int style, int type,
-                  Font* font) {
+Ctrl* ctrl_create(CtrlClass* cls, Area* parent, const Rect* rect, int value, int flags, int style,
+                  int type, Font* font) {
   if (font && !font->hfont) internal_error("", "ctrl", 134);
   Window* w = win_of(parent);
   if (!w || !w->hwnd) return nullptr;
@@ -57,8 +57,9 @@ Ctrl* ctrl_create(CtrlClass* cls, Area* parent, const Rect* rect, int value, int
   c->type = (uint8_t)type;
   c->id = (uint16_t)(100 + w->control_count++);
   RECT r = win_area_to_client(w, parent, rect);
-  HWND h = CreateWindowExA(0, platform_class(type), "", (DWORD)style | WS_CHILD | WS_VISIBLE, r.left, r.top,
-                           r.right - r.left, r.bottom - r.top, w->hwnd, (HMENU)(uintptr_t)c->id, g_instance(), c);
+  HWND h = CreateWindowExA(0, platform_class(type), "", (DWORD)style | WS_CHILD | WS_VISIBLE,
+                           r.left, r.top, r.right - r.left, r.bottom - r.top, w->hwnd,
+                           (HMENU)(uintptr_t)c->id, g_instance(), c);
   if (!h || !win_add_child(w, h, c)) {
     if (h) DestroyWindow(h);
     c->cflags &= ~CF_IN_WINDOW;
@@ -77,7 +78,8 @@ CText* ctext_create(Area* parent, const Rect* rect, int value, const char* label
   if (flags & 2) style |= ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | ES_WANTRETURN;
   else style |= ES_AUTOHSCROLL;
   if (flags & 1) style |= ES_READONLY;
-  auto* t = static_cast<CText*>(ctrl_create(&CText_class, parent, rect, value, 0, (int)style, CT_EDIT, font));
+  auto* t = static_cast<CText*>(
+      ctrl_create(&CText_class, parent, rect, value, 0, (int)style, CT_EDIT, font));
   if (!t) return nullptr;
   t->change = change;
   t->font = font;
@@ -113,6 +115,7 @@ void ctrl_set_rect(Ctrl* ctrl, const Rect* rect) {
   if (!w || !h || !ctrl->parent) return;
   Rect in_parent = *rect;
   RECT r = win_area_to_client(w, ctrl->parent, &in_parent);
-  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | ((ctrl->flags & A_HIDDEN) ? 0u : (UINT)SWP_SHOWWINDOW);
+  UINT flags =
+      SWP_NOZORDER | SWP_NOACTIVATE | ((ctrl->flags & A_HIDDEN) ? 0u : (UINT)SWP_SHOWWINDOW);
   SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
 }

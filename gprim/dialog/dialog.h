@@ -21,29 +21,29 @@ struct Ctrl;
 struct Dlog : Area {
   char* title;
   int32_t flag;
-  int* position;      // screen pixels; NULL or (0x8000, 0x8000): centred
-  HWND hwnd;          // while running
-  int16_t count;      // controls added (ids are given from it)
+  int* position;  // screen pixels; NULL or (0x8000, 0x8000): centred
+  HWND hwnd;  // while running
+  int16_t count;  // controls added (ids are given from it)
   Ctrl* first_focus;
 };
 
 // Control flags.
-constexpr int32_t CF_DEFAULT = 2;        // default button, id 1
-constexpr int32_t CF_CANCEL = 4;         // cancel button, id 2
-constexpr int32_t CF_LABEL_LEFT = 8;     // label drawn at the left by a static text
-constexpr int32_t CF_LABEL_ABOVE = 0x10; // label drawn above by a static text
-constexpr int32_t CF_CELL = 0x4000;      // spin field standing alone in a cell
-constexpr int32_t CF_IN_WINDOW = 0x8000; // made inside a toolkit window
+constexpr int32_t CF_DEFAULT = 2;  // default button, id 1
+constexpr int32_t CF_CANCEL = 4;  // cancel button, id 2
+constexpr int32_t CF_LABEL_LEFT = 8;  // label drawn at the left by a static text
+constexpr int32_t CF_LABEL_ABOVE = 0x10;  // label drawn above by a static text
+constexpr int32_t CF_CELL = 0x4000;  // spin field standing alone in a cell
+constexpr int32_t CF_IN_WINDOW = 0x8000;  // made inside a toolkit window
 
 // Control types: the predefined classes, then the toolkit's own.
 constexpr uint8_t CT_BUTTON = 0x80, CT_EDIT = 0x81, CT_STATIC = 0x82, CT_LISTBOX = 0x83,
                   CT_SCROLLBAR = 0x84, CT_COMBOBOX = 0x85, CT_PICTURE = 0x86, CT_SPIN = 0x87;
 
 struct Ctrl : Area {
-  int32_t x, y;            // anchor in the dialog's layout (pixels, y down)
+  int32_t x, y;  // anchor in the dialog's layout (pixels, y down)
   int32_t above, width, below, label;
   int32_t gap_above, gap_right, gap_below, gap_left;
-  int32_t value;           // the caller's identifier
+  int32_t value;  // the caller's identifier
   int32_t cflags;
   uint16_t id;
   char* text;
@@ -78,7 +78,7 @@ struct CCheck : Ctrl {
 };
 struct CList : Ctrl {
   int32_t selection;  // -1: none
-  void** items;       // NULL-terminated
+  void** items;  // NULL-terminated
   CtrlItemFn item_text;
   CtrlNotifyFn notify;
 };
@@ -116,22 +116,25 @@ int dlog_run(Dlog* dlog);
 Dlog* dlog_running();
 INT_PTR CALLBACK DialogDlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
-Ctrl* ctrl_add(CtrlClass* cls, Dlog* dlog, int value, const char* text, int flags, int style, int type);
+Ctrl* ctrl_add(CtrlClass* cls, Dlog* dlog, int value, const char* text, int flags, int style,
+               int type);
 CButton* cbutton_add(Dlog* dlog, int value, const char* text, int flags, CtrlPressFn press);
-CCheck* ccheck_add(Dlog* dlog, int value, const char* text, int checked, CtrlChangeFn change, int radio);
+CCheck* ccheck_add(Dlog* dlog, int value, const char* text, int checked, CtrlChangeFn change,
+                   int radio);
 Ctrl* clabel_add(Dlog* dlog, int value, const char* text, int chars);
-CList* clist_add(Dlog* dlog, int value, const char* label, int chars, int rows, int selection, void** items,
-                 CtrlItemFn item_text, CtrlNotifyFn notify);
-CPopup* cpopup_add(Dlog* dlog, int value, const char* label, int selection, void** items, CtrlItemFn item_text,
-                   CtrlChangeFn change);
-CText* ctext_add(Dlog* dlog, int value, const char* label, int chars, const char* text, CtrlChangeFn change);
+CList* clist_add(Dlog* dlog, int value, const char* label, int chars, int rows, int selection,
+                 void** items, CtrlItemFn item_text, CtrlNotifyFn notify);
+CPopup* cpopup_add(Dlog* dlog, int value, const char* label, int selection, void** items,
+                   CtrlItemFn item_text, CtrlChangeFn change);
+CText* ctext_add(Dlog* dlog, int value, const char* label, int chars, const char* text,
+                 CtrlChangeFn change);
 CText* ctext_add_compact(Dlog* dlog, int value, const char* label, int chars, const char* text,
                          CtrlChangeFn change);
 CPic* cpic_add(Dlog* dlog, int value, Bitmap* picture, CtrlPicFn press, int flags);
 
 // Controls made at once in a toolkit window; NULL when they cannot be made.
-Ctrl* ctrl_create(CtrlClass* cls, Area* parent, const Rect* rect, int value, int flags, int style, int type,
-                  Font* font);
+Ctrl* ctrl_create(CtrlClass* cls, Area* parent, const Rect* rect, int value, int flags, int style,
+                  int type, Font* font);
 // Flags: 1 read-only, 2 multi-line, 4 no border.
 CText* ctext_create(Area* parent, const Rect* rect, int value, const char* label, const char* text,
                     CtrlChangeFn change, Font* font, int flags);

@@ -70,9 +70,10 @@ void make_side_label(HWND hwnd, Ctrl* c, HWND control) {
     w = r.right - r.left;
     h = c->above - 1;
   }
-  c->label_hwnd = CreateWindowExA(0, "Static", c->text, WS_CHILD | WS_VISIBLE | SS_LEFT, x, y, w, h, hwnd,
-                                  nullptr, g_instance(), nullptr);
-  if (c->label_hwnd && m.font && m.font->hfont) SendMessageA(c->label_hwnd, WM_SETFONT, (WPARAM)m.font->hfont, 0);
+  c->label_hwnd = CreateWindowExA(0, "Static", c->text, WS_CHILD | WS_VISIBLE | SS_LEFT, x, y, w, h,
+                                  hwnd, nullptr, g_instance(), nullptr);
+  if (c->label_hwnd && m.font && m.font->hfont)
+    SendMessageA(c->label_hwnd, WM_SETFONT, (WPARAM)m.font->hfont, 0);
 }
 
 void place_dialog(HWND hwnd, Dlog* d) {
@@ -153,7 +154,13 @@ Ctrl* request_ctrl(Dlog* d, WPARAM id, int line) {
 
 AreaClass Dlog_class = {
     {&Area_class, dlog_class_init, sizeof(Dlog), "Dlog", nullptr, nullptr, nullptr, nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr};
 
 Dlog* dlog_running() { return running; }
 
@@ -179,7 +186,8 @@ int dlog_run(Dlog* dlog) {
   Dlog* outer = running;
   running = dlog;
   auto* bytes = static_cast<LPCDLGTEMPLATEA>(GlobalLock(tpl));
-  INT_PTR result = DialogBoxIndirectParamA(g_instance(), bytes, main_window(), DialogDlgProc, (LPARAM)dlog);
+  INT_PTR result =
+      DialogBoxIndirectParamA(g_instance(), bytes, main_window(), DialogDlgProc, (LPARAM)dlog);
   running = outer;
   GlobalUnlock(tpl);
   GlobalFree(tpl);
@@ -198,8 +206,7 @@ INT_PTR CALLBACK DialogDlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   Dlog* d = dialog_of_hwnd(hwnd);
   if (!d) return 0;
   switch (msg) {
-    case WM_COMMAND:
-      return command(hwnd, d, wp, lp);
+    case WM_COMMAND: return command(hwnd, d, wp, lp);
     case WM_TOOLKIT_HELP: {
       Area* first = d->children;
       help_hook(first && o_is_a(first, &Ctrl_class) ? static_cast<Ctrl*>(first)->value : 0);
@@ -212,10 +219,10 @@ INT_PTR CALLBACK DialogDlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_SPIN_VALUE: {
       Ctrl* c = request_ctrl(d, wp, 262);
-      SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, cspin_parse_owner(c, reinterpret_cast<const char*>(lp)));
+      SetWindowLongPtrA(hwnd, DWLP_MSGRESULT,
+                        cspin_parse_owner(c, reinterpret_cast<const char*>(lp)));
       return 1;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }

@@ -59,8 +59,10 @@ RECT dlg_control_rect(Dlog* dlog, Ctrl* c) {
 SIZE dlg_pixel_size(Dlog* dlog) {
   DialogMetrics m = dlg_metrics();
   DlgBounds b = dlg_bounds(dlog);
-  int title = m.font && dlog->title ? f_text_width(m.font, dlog->title, (int)std::strlen(dlog->title)) : 0;
-  int w = 2 * m.widest + 2 * GetSystemMetrics(SM_CXDLGFRAME) + std::max(b.left + b.right, title + 4 * m.widest);
+  int title =
+      m.font && dlog->title ? f_text_width(m.font, dlog->title, (int)std::strlen(dlog->title)) : 0;
+  int w = 2 * m.widest + 2 * GetSystemMetrics(SM_CXDLGFRAME) +
+          std::max(b.left + b.right, title + 4 * m.widest);
   int h = 2 * (GetSystemMetrics(SM_CYDLGFRAME) + m.height) + b.top + b.bottom;
   return SIZE{w, h};
 }
@@ -73,7 +75,8 @@ HGLOBAL dlg_build_template(Dlog* dlog) {
   Writer out;
   SIZE size = dlg_pixel_size(dlog);
   int count = 0;
-  for (Area* a = dlog->children; a; a = static_cast<Area*>(a->next)) count += o_is_a(a, &Ctrl_class);
+  for (Area* a = dlog->children; a; a = static_cast<Area*>(a->next))
+    count += o_is_a(a, &Ctrl_class);
   out.dword(DIALOG_STYLE);
   out.dword(0);
   out.word((WORD)count);

@@ -10,17 +10,17 @@
 #include "gprim/dialog/dialog.h"
 
 // Messages of "ASpin" windows.
-constexpr UINT SPM_SETRANGE = 0x5F5;     // lParam: low word minimum, high word maximum
+constexpr UINT SPM_SETRANGE = 0x5F5;  // lParam: low word minimum, high word maximum
 constexpr UINT SPM_GETSTEP = 0x5F6;
 constexpr UINT SPM_SETSTEP = 0x5F7;
 constexpr UINT SPM_GETDECIMALS = 0x5F8;
 constexpr UINT SPM_SETDECIMALS = 0x5F9;
-constexpr UINT SPM_GETVALUE = 0x5FA;     // low word value, high word 1 when valid
+constexpr UINT SPM_GETVALUE = 0x5FA;  // low word value, high word 1 when valid
 constexpr UINT SPM_SETVALUE = 0x5FB;
-constexpr UINT SPM_GETARROWS = 0x5FC;    // low word arrow column width, high word height
+constexpr UINT SPM_GETARROWS = 0x5FC;  // low word arrow column width, high word height
 // Requests to the parent.
 constexpr UINT WM_SPIN_FORMAT = 0xEE60;  // wParam id, lParam value -> char* text
-constexpr UINT WM_SPIN_VALUE = 0xEE61;   // wParam id, lParam text -> 0x10000 + value, or 0
+constexpr UINT WM_SPIN_VALUE = 0xEE61;  // wParam id, lParam text -> 0x10000 + value, or 0
 
 // Window style bits of "ASpin".
 constexpr DWORD SPS_WRAP = 0x04;
@@ -50,9 +50,9 @@ struct CSpin : Ctrl {
   int32_t value;
   int32_t decimals;
   int32_t minimum, maximum, step;
-  void* table;          // const char* per value, or the format function's data
+  void* table;  // const char* per value, or the format function's data
   int* bound;
-  int32_t chars;        // width in characters, also the text limit
+  int32_t chars;  // width in characters, also the text limit
   SpinFormatFn format;
   SpinChangeFn change;
   Font* font;
@@ -64,14 +64,14 @@ extern CtrlClass CSpin_class;
 // Flags of cspin_add.
 constexpr int SPIN_WRAP = 1, SPIN_READONLY = 2, SPIN_SWAPPED = 4;
 
-CSpin* cspin_add(Dlog* dlog, int value, const char* label, int chars, int initial, int decimals, int min,
-                 int max, int step, int flags, void* table, SpinFormatFn format, SpinChangeFn change,
-                 int* bound);
+CSpin* cspin_add(Dlog* dlog, int value, const char* label, int chars, int initial, int decimals,
+                 int min, int max, int step, int flags, void* table, SpinFormatFn format,
+                 SpinChangeFn change, int* bound);
 // Made at once in a toolkit window (the rect widened by one average width);
 // NULL when it cannot be made.
-CSpin* cspin_create(Area* parent, const Rect* rect, int value, int chars, int initial, int decimals, int min,
-                    int max, int step, int flags, void* table, SpinFormatFn format, SpinChangeFn change,
-                    int* bound, Font* font);
+CSpin* cspin_create(Area* parent, const Rect* rect, int value, int chars, int initial, int decimals,
+                    int min, int max, int step, int flags, void* table, SpinFormatFn format,
+                    SpinChangeFn change, int* bound, Font* font);
 void cspin_set_value(CSpin* ctrl, int value);
 void cspin_bind(CSpin* ctrl, int* variable);
 void cspin_update(CSpin* ctrl);

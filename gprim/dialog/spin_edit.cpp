@@ -74,9 +74,11 @@ bool pasted_text(CSpin* ctrl, HWND edit, std::string* out) {
   text.replace((size_t)from, (size_t)(std::min<int>(to, (int)text.size()) - from), clip);
   // Past the field's limit the edit would cut it to another number.
   LRESULT limit = SendMessageA(edit, EM_GETLIMITTEXT, 0, 0);
-  if ((int)text.size() >= SPIN_TEXT_MAX || (limit > 0 && (LRESULT)text.size() > limit)) return false;
+  if ((int)text.size() >= SPIN_TEXT_MAX || (limit > 0 && (LRESULT)text.size() > limit))
+    return false;
   int v;
-  if (!spin_text_value(text.c_str(), ctrl->decimals, spin_decimal_separator(), ctrl->minimum, &v)) return false;
+  if (!spin_text_value(text.c_str(), ctrl->decimals, spin_decimal_separator(), ctrl->minimum, &v))
+    return false;
   if (v < ctrl->minimum || v > ctrl->maximum) return false;
   *out = text;
   return true;
@@ -136,10 +138,10 @@ void cspin_ed_cut(CSpin* ctrl) {
   HWND edit = edit_of(ctrl);
   if (!focused(edit)) return;
   cspin_ed_copy(ctrl);
-  SendMessageA(edit, EM_REPLACESEL, 0, (LPARAM)"");
+  SendMessageA(edit, EM_REPLACESEL, 0, (LPARAM) "");
 }
 
-void cspin_ed_clear(CSpin* ctrl) { SendMessageA(edit_of(ctrl), EM_REPLACESEL, 0, (LPARAM)""); }
+void cspin_ed_clear(CSpin* ctrl) { SendMessageA(edit_of(ctrl), EM_REPLACESEL, 0, (LPARAM) ""); }
 
 int cspin_ed_paste(CSpin* ctrl) {
   HWND edit = edit_of(ctrl);

@@ -2,7 +2,13 @@
 #pragma once
 #include "gprim/dialog/spin.h"
 
-enum SpinEditCommand { SPIN_ED_CUT, SPIN_ED_COPY, SPIN_ED_PASTE, SPIN_ED_CLEAR, SPIN_ED_SELECT_ALL };
+enum SpinEditCommand {
+  SPIN_ED_CUT,
+  SPIN_ED_COPY,
+  SPIN_ED_PASTE,
+  SPIN_ED_CLEAR,
+  SPIN_ED_SELECT_ALL
+};
 
 // The longest clipboard text a paste takes, and the bound of the text after it.
 constexpr int SPIN_PASTE_MAX = 32;

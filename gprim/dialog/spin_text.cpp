@@ -32,8 +32,7 @@ void spin_value_text(char* out, int size, int value, int decimals, char separato
   }
   if (frac[0])
     std::snprintf(out, (size_t)size, "%s%lld%c%s", value < 0 ? "-" : "", whole, separator, frac);
-  else
-    std::snprintf(out, (size_t)size, "%s%lld", value < 0 ? "-" : "", whole);
+  else std::snprintf(out, (size_t)size, "%s%lld", value < 0 ? "-" : "", whole);
 }
 
 int spin_text_value(const char* text, int decimals, char separator, int minimum, int* value) {

@@ -48,7 +48,9 @@ SpinRec* rec_of(HWND hwnd) { return reinterpret_cast<SpinRec*>(GetWindowLongPtrA
 
 void notify(HWND hwnd, int code) {
   HWND parent = GetParent(hwnd);
-  if (parent) SendMessageA(parent, WM_COMMAND, (WPARAM)(DWORD)MAKELONG(GetDlgCtrlID(hwnd), code), (LPARAM)hwnd);
+  if (parent)
+    SendMessageA(parent, WM_COMMAND, (WPARAM)(DWORD)MAKELONG(GetDlgCtrlID(hwnd), code),
+                 (LPARAM)hwnd);
 }
 
 bool owner_formats(const SpinRec* r) { return (r->style & SPS_OWNER) != 0; }
@@ -59,7 +61,8 @@ void show_value(HWND hwnd, SpinRec* r, int value) {
   const char* shown = text;
   if (owner_formats(r)) {
     HWND parent = GetParent(hwnd);
-    auto answer = parent ? SendMessageA(parent, WM_SPIN_FORMAT, (WPARAM)GetDlgCtrlID(hwnd), value) : 0;
+    auto answer =
+        parent ? SendMessageA(parent, WM_SPIN_FORMAT, (WPARAM)GetDlgCtrlID(hwnd), value) : 0;
     shown = answer ? reinterpret_cast<const char*>(answer) : "";
   } else {
     spin_value_text(text, sizeof text, value, r->decimals, spin_decimal_separator());
@@ -82,7 +85,8 @@ int read_text(HWND hwnd, SpinRec* r, int* value) {
   GetWindowTextA(r->edit, text, sizeof text);
   if (owner_formats(r)) {
     HWND parent = GetParent(hwnd);
-    LRESULT answer = parent ? SendMessageA(parent, WM_SPIN_VALUE, (WPARAM)GetDlgCtrlID(hwnd), (LPARAM)text) : 0;
+    LRESULT answer =
+        parent ? SendMessageA(parent, WM_SPIN_VALUE, (WPARAM)GetDlgCtrlID(hwnd), (LPARAM)text) : 0;
     if (!(answer & 0x10000)) return 0;
     *value = (short)LOWORD(answer);
     return 1;
@@ -101,7 +105,8 @@ void step(HWND hwnd, SpinRec* r, int up) {
     if (read_text(hwnd, r, &v)) r->value = v;
   }
   if (r->style & SPS_SWAPPED) up = !up;
-  int v = spin_step_value(r->value, up, r->step, r->minimum, r->maximum, (r->style & SPS_WRAP) != 0);
+  int v =
+      spin_step_value(r->value, up, r->step, r->minimum, r->maximum, (r->style & SPS_WRAP) != 0);
   if (v != r->value || edited) show_value(hwnd, r, v);
 }
 
@@ -136,7 +141,8 @@ void paint_arrow(HDC dc, const SpinRec* r, int up) {
   HBRUSH light = GetSysColorBrush(pressed ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
   HBRUSH dark = GetSysColorBrush(pressed ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW);
   RECT top{a.left + 1, a.top, a.right, a.top + 1}, left{a.left + 1, a.top, a.left + 2, a.bottom};
-  RECT bottom{a.left + 1, a.bottom - 1, a.right, a.bottom}, right{a.right - 1, a.top, a.right, a.bottom};
+  RECT bottom{a.left + 1, a.bottom - 1, a.right, a.bottom},
+      right{a.right - 1, a.top, a.right, a.bottom};
   FillRect(dc, &top, light);
   FillRect(dc, &left, light);
   FillRect(dc, &bottom, dark);
@@ -215,7 +221,9 @@ void edit_command(HWND hwnd, SpinRec* r, int code) {
   }
 }
 
-bool is_routed_key(WPARAM vk) { return vk == VK_TAB || vk == VK_RETURN || vk == VK_UP || vk == VK_DOWN; }
+bool is_routed_key(WPARAM vk) {
+  return vk == VK_TAB || vk == VK_RETURN || vk == VK_UP || vk == VK_DOWN;
+}
 
 LRESULT CALLBACK scEditProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
   HWND spin = GetParent(edit);
@@ -300,30 +308,22 @@ LRESULT CALLBACK SpinWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       char text[16];
       std::snprintf(text, sizeof text, "%d", r->value);
       DWORD style = (r->style & ~EDIT_DROPPED) | WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
-      r->edit = CreateWindowExA(0, "Edit", text, style, 0, 0, 0, 0, hwnd, (HMENU)(uintptr_t)SPIN_EDIT_ID,
-                                nullptr, nullptr);
+      r->edit = CreateWindowExA(0, "Edit", text, style, 0, 0, 0, 0, hwnd,
+                                (HMENU)(uintptr_t)SPIN_EDIT_ID, nullptr, nullptr);
       if (!r->edit) return -1;
       r->edit_proc = (WNDPROC)SetWindowLongPtrA(r->edit, GWLP_WNDPROC, (LONG_PTR)scEditProc);
       layout(hwnd, r);
       return 0;
     }
-    case WM_SIZE:
-      layout(hwnd, r);
-      return 0;
+    case WM_SIZE: layout(hwnd, r); return 0;
     case WM_SETFONT:
       SendMessageA(r->edit, WM_SETFONT, wp, lp);
       layout(hwnd, r);
       return 0;
-    case WM_GETFONT:
-      return SendMessageA(r->edit, WM_GETFONT, 0, 0);
-    case WM_PAINT:
-      paint(hwnd, r);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_SETFOCUS:
-      SetFocus(r->edit);
-      return 0;
+    case WM_GETFONT: return SendMessageA(r->edit, WM_GETFONT, 0, 0);
+    case WM_PAINT: paint(hwnd, r); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_SETFOCUS: SetFocus(r->edit); return 0;
     case WM_ENABLE:
       if (wp) r->state &= ~S_DISABLED;
       else r->state |= S_DISABLED;
@@ -344,7 +344,8 @@ LRESULT CALLBACK SpinWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_TIMER:
-      if (wp == SPIN_TIMER_ID && (r->state & S_PRESSED) && GetTickCount() - r->press_tick >= SPIN_DELAY_MS)
+      if (wp == SPIN_TIMER_ID && (r->state & S_PRESSED) &&
+          GetTickCount() - r->press_tick >= SPIN_DELAY_MS)
         step(hwnd, r, (r->state & S_UP) != 0);
       return 0;
     case WM_MOUSEMOVE:
@@ -359,22 +360,17 @@ LRESULT CALLBACK SpinWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_LBUTTONUP:
-    case WM_CANCELMODE:
-      end_press(hwnd, r);
-      return 0;
+    case WM_CANCELMODE: end_press(hwnd, r); return 0;
     case WM_KEYDOWN:
       if (wp == VK_TAB) notify(hwnd, GetKeyState(VK_SHIFT) < 0 ? SPN_BACKTAB : SPN_TAB);
       else if (wp == VK_UP) step(hwnd, r, 1);
       else if (wp == VK_DOWN) step(hwnd, r, 0);
       return 0;
-    case WM_KEYUP:
-      notify(hwnd, SPN_ENDSPIN);
-      return 0;
+    case WM_KEYUP: notify(hwnd, SPN_ENDSPIN); return 0;
     case WM_COMMAND:
       if ((HWND)lp == r->edit) edit_command(hwnd, r, HIWORD(wp));
       return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_HASSETSEL;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_HASSETSEL;
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
     case EM_GETSEL:
@@ -387,8 +383,7 @@ LRESULT CALLBACK SpinWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case EM_EMPTYUNDOBUFFER:
     case EM_SETREADONLY:
     case EM_REPLACESEL:
-    case EM_SCROLLCARET:
-      return SendMessageA(r->edit, msg, wp, lp);
+    case EM_SCROLLCARET: return SendMessageA(r->edit, msg, wp, lp);
     case 0x5F4: {
       // The help request, as everywhere: for the container to answer.
       HWND parent = GetParent(hwnd);
@@ -421,8 +416,7 @@ LRESULT CALLBACK SpinWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 1;
     }
     case SPM_GETARROWS: return MAKELONG((WORD)r->arrow_w, (WORD)r->height);
-    default:
-      return DefWindowProcA(hwnd, msg, wp, lp);
+    default: return DefWindowProcA(hwnd, msg, wp, lp);
   }
 }
 

@@ -23,9 +23,11 @@ constexpr int OUT_OF_MEMORY_TEXT = 2000;
 // has been shown instead, its answer in *fallback).
 int box(const char* text, unsigned type, int* fallback) {
   AppDesc* app = g_app();
-  int r = MessageBoxA(GetActiveWindow(), text ? text : "", app && app->title ? app->title : "", type);
+  int r =
+      MessageBoxA(GetActiveWindow(), text ? text : "", app && app->title ? app->title : "", type);
   if (r == 0)
-    *fallback = MessageBoxA(nullptr, load_text(OUT_OF_MEMORY_TEXT), nullptr, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    *fallback = MessageBoxA(nullptr, load_text(OUT_OF_MEMORY_TEXT), nullptr,
+                            MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
   return r;
 }
 

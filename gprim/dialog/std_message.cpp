@@ -57,15 +57,17 @@ void place_buttons(std::vector<Ctrl*>& buttons, Ctrl* first_line, Ctrl* last, in
   }
 }
 
-int run(const char* title, const char* text, const char* field_label, const char* initial, int chars,
-        char** result, const char* const* buttons, int count, int default_index, int cancel_index, int flags) {
+int run(const char* title, const char* text, const char* field_label, const char* initial,
+        int chars, char** result, const char* const* buttons, int count, int default_index,
+        int cancel_index, int flags) {
   Dlog* d = nullptr;
   int ended = 0;
   try {
     d = dlog_create(title, title != nullptr, nullptr);
     std::vector<Ctrl*> lines;
     int value = 201;
-    for (const std::string& line : split_lines(text)) lines.push_back(clabel_add(d, value++, line.c_str(), 0));
+    for (const std::string& line : split_lines(text))
+      lines.push_back(clabel_add(d, value++, line.c_str(), 0));
     dlg_column(lines[0], (int)lines.size(), !(flags & MSG_CENTRE_LINES));
     if (flags & MSG_CENTRE_LINES) {
       Ctrl* widest = *std::max_element(lines.begin(), lines.end(),
@@ -105,13 +107,14 @@ int run(const char* title, const char* text, const char* field_label, const char
 }
 }  // namespace
 
-int std_message_input(const char* title, const char* text, const char* field_label, const char* initial,
-                      int chars, char** result, const char* const* buttons, int count, int default_index,
-                      int cancel_index, int flags) {
+int std_message_input(const char* title, const char* text, const char* field_label,
+                      const char* initial, int chars, char** result, const char* const* buttons,
+                      int count, int default_index, int cancel_index, int flags) {
   if (result) *result = nullptr;
   HWND focus = GetFocus();
   int level = mem_set_level(1);  // the reserve may be spent while the dialog shows
-  int r = run(title, text, field_label, initial, chars, result, buttons, count, default_index, cancel_index, flags);
+  int r = run(title, text, field_label, initial, chars, result, buttons, count, default_index,
+              cancel_index, flags);
   if (r < 0 && result && *result) {
     mem_free(*result);
     *result = nullptr;
@@ -122,8 +125,8 @@ int std_message_input(const char* title, const char* text, const char* field_lab
   return r;
 }
 
-int std_message(const char* title, const char* text, const char* const* buttons, int count, int default_index,
-                int cancel_index, int flags) {
+int std_message(const char* title, const char* text, const char* const* buttons, int count,
+                int default_index, int cancel_index, int flags) {
   return std_message_input(title, text, nullptr, nullptr, 0, nullptr, buttons, count, default_index,
                            cancel_index, flags);
 }

@@ -14,7 +14,7 @@ typedef int (*DragFeedback)(Area* area, void* state, int dx, int dy, int draw);
 typedef int (*DragStop)(Area* area, void* state, Event* ev);
 
 // Drag flags.
-constexpr int DRAG_INSIDE = 1;   // keep inside the parent
+constexpr int DRAG_INSIDE = 1;  // keep inside the parent
 constexpr int DRAG_OUTLINE = 2;  // drag an outline, move the area at the end
 
 // Set while a tracking loop runs (toolkit windows take clicks then).
@@ -27,8 +27,8 @@ void drag_set_running(int on);
 int drag_run(Area* area, void* state, DragStop stop, DragFeedback feedback, int end_type);
 
 void drag_area(Area* area, Event* press, int end_type, int flags, int pen);
-int stretch_rect(Area* area, int anchor_x, int anchor_y, int corner_x, int corner_y, Rect* result, int end_type,
-                 int pen);
+int stretch_rect(Area* area, int anchor_x, int anchor_y, int corner_x, int corner_y, Rect* result,
+                 int end_type, int pen);
 int stretch_from_point(Area* area, Rect* rect, int ignored, int end_type);
 int stretch_line(Area* area, int x, int y, int* end_point, int end_type, int pen);
 

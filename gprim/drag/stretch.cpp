@@ -25,9 +25,10 @@ int rect_feedback(Area* area, void* data, int dx, int dy, int draw) {
   if (draw) {
     s->corner_x += dx;
     s->corner_y += dy;
-    *s->result = Rect{s->corner_x < s->anchor_x ? s->corner_x : s->anchor_x,
-                      s->corner_y < s->anchor_y ? s->corner_y : s->anchor_y,
-                      std::abs(s->corner_x - s->anchor_x) + 1, std::abs(s->corner_y - s->anchor_y) + 1};
+    *s->result =
+        Rect{s->corner_x < s->anchor_x ? s->corner_x : s->anchor_x,
+             s->corner_y < s->anchor_y ? s->corner_y : s->anchor_y,
+             std::abs(s->corner_x - s->anchor_x) + 1, std::abs(s->corner_y - s->anchor_y) + 1};
   }
   a_frame_rect(area, s->result, s->pen);
   return 0;
@@ -45,12 +46,13 @@ int line_feedback(Area* area, void* data, int dx, int dy, int draw) {
 
 }  // namespace
 
-int stretch_rect(Area* area, int anchor_x, int anchor_y, int corner_x, int corner_y, Rect* result, int end_type,
-                 int pen) {
+int stretch_rect(Area* area, int anchor_x, int anchor_y, int corner_x, int corner_y, Rect* result,
+                 int end_type, int pen) {
   if (!area || !o_is_a(area, &Area_class) || !result) internal_error("", "stretch", 30);
   RectState state{anchor_x, anchor_y, corner_x, corner_y, result, pen};
-  *result = Rect{anchor_x < corner_x ? anchor_x : corner_x, anchor_y < corner_y ? anchor_y : corner_y,
-                 std::abs(corner_x - anchor_x) + 1, std::abs(corner_y - anchor_y) + 1};
+  *result =
+      Rect{anchor_x < corner_x ? anchor_x : corner_x, anchor_y < corner_y ? anchor_y : corner_y,
+           std::abs(corner_x - anchor_x) + 1, std::abs(corner_y - anchor_y) + 1};
   return drag_run(area, &state, nullptr, rect_feedback, end_type);
 }
 

@@ -12,7 +12,8 @@ namespace {
 void frame_steps(Area* area, const Rect& from, const Rect& to, int steps) {
   for (int i = 0; i < steps; ++i) {
     Rect r{from.x + scale_int(to.x - from.x, i, steps), from.y + scale_int(to.y - from.y, i, steps),
-           from.w + scale_int(to.w - from.w, i, steps), from.h + scale_int(to.h - from.h, i, steps)};
+           from.w + scale_int(to.w - from.w, i, steps),
+           from.h + scale_int(to.h - from.h, i, steps)};
     a_frame_rect(area, &r, PEN_INVERT);
   }
 }

@@ -35,7 +35,9 @@ size_t bits_size(const Bitmap* b) { return size_t(b_stride(b)) * size_t(b->heigh
 int table_entries(int32_t kind) { return 1 << b_depth(kind); }
 
 // The header with its colour table, as the platform's DIB functions take it.
-const BITMAPINFO* info_of(const Bitmap* b) { return reinterpret_cast<const BITMAPINFO*>(b->header); }
+const BITMAPINFO* info_of(const Bitmap* b) {
+  return reinterpret_cast<const BITMAPINFO*>(b->header);
+}
 
 void fill_colour_table(Bitmap* b) {
   char* table = reinterpret_cast<char*>(b->header) + sizeof(BITMAPINFOHEADER);
@@ -54,8 +56,8 @@ void read_back(Bitmap* b) {
   if (!b->hbitmap || !b->bits) return;
   alignas(8) char scratch[sizeof(BITMAPINFOHEADER) + 256 * 4];
   std::memcpy(scratch, b->header, sizeof(BITMAPINFOHEADER));
-  GetDIBits(nullptr, b->hbitmap, 0, UINT(b->height), b->bits, reinterpret_cast<BITMAPINFO*>(scratch),
-            DIB_PAL_COLORS);
+  GetDIBits(nullptr, b->hbitmap, 0, UINT(b->height), b->bits,
+            reinterpret_cast<BITMAPINFO*>(scratch), DIB_PAL_COLORS);
 }
 
 HBITMAP make_platform(int32_t kind, int w, int h) {
@@ -168,8 +170,8 @@ Object* bitmap_clone(Object* obj) {
 
 }  // namespace
 
-ClassRec Bitmap_class = {&ListNode_class, bitmap_class_init, sizeof(Bitmap), "Bitmap",
-                         nullptr, nullptr, nullptr, nullptr, 0};
+ClassRec Bitmap_class = {&ListNode_class, bitmap_class_init, sizeof(Bitmap), "Bitmap", nullptr,
+                         nullptr,         nullptr,           nullptr,        0};
 
 int b_depth(int32_t kind) {
   switch (kind) {
@@ -183,7 +185,8 @@ int b_depth(int32_t kind) {
 int b_stride(const Bitmap* b) { return ((b->width * b_depth(b->kind) + 31) / 32) * 4; }
 
 Bitmap* b_create(int32_t kind, int width, int height) {
-  if (b_depth(kind) == 0 || width <= 0 || height <= 0 || width > 32767 || height > 32767) return nullptr;
+  if (b_depth(kind) == 0 || width <= 0 || height <= 0 || width > 32767 || height > 32767)
+    return nullptr;
   // The platform bitmap first: without it there is no bitmap.
   HBITMAP hb = make_platform(kind, width, height);
   if (!hb) return nullptr;
@@ -225,7 +228,8 @@ HBITMAP b_use(Bitmap* b) {
 
 void b_bits_changed(Bitmap* b) {
   if (!b) internal_error("", MOD, __LINE__);
-  if (b->hbitmap) SetDIBits(nullptr, b->hbitmap, 0, UINT(b->height), b->bits, info_of(b), UINT(b->table_usage));
+  if (b->hbitmap)
+    SetDIBits(nullptr, b->hbitmap, 0, UINT(b->height), b->bits, info_of(b), UINT(b->table_usage));
 }
 
 void b_sync_bits(Bitmap* b) {

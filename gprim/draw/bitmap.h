@@ -12,24 +12,24 @@
 struct GPort;
 
 // Bitmap kinds.
-constexpr int32_t BM_2 = 0;          // 1 bit per pixel
-constexpr int32_t BM_16 = 0x2000;    // 4 bits per pixel
-constexpr int32_t BM_256 = 3;        // 8 bits per pixel
+constexpr int32_t BM_2 = 0;  // 1 bit per pixel
+constexpr int32_t BM_16 = 0x2000;  // 4 bits per pixel
+constexpr int32_t BM_256 = 3;  // 8 bits per pixel
 
 // The most platform bitmaps alive at once.
 constexpr int BM_PLATFORM_MAX = 50;
 // Bits of this size and above come from global memory.
 constexpr unsigned BM_GLOBAL_BITS = 8192;
 
-struct Bitmap : ListNode {         // next: the list of all bitmaps, most recently used first
+struct Bitmap : ListNode {  // next: the list of all bitmaps, most recently used first
   int32_t kind;
   int32_t width, height;
-  HBITMAP hbitmap;                 // platform bitmap or NULL
-  BITMAPINFOHEADER* header;        // followed by the colour table (16-bit palette indices
-                                   // while the palette exists, else RGBQUADs)
-  uint8_t* bits;                   // rows padded to 4 bytes, bottom row first
-  GPort* lock;                     // the port that has hbitmap selected, or NULL
-  int32_t table_usage;             // DIB_PAL_COLORS or DIB_RGB_COLORS: what the table holds
+  HBITMAP hbitmap;  // platform bitmap or NULL
+  BITMAPINFOHEADER* header;  // followed by the colour table (16-bit palette indices
+      // while the palette exists, else RGBQUADs)
+  uint8_t* bits;  // rows padded to 4 bytes, bottom row first
+  GPort* lock;  // the port that has hbitmap selected, or NULL
+  int32_t table_usage;  // DIB_PAL_COLORS or DIB_RGB_COLORS: what the table holds
 };
 
 extern ClassRec Bitmap_class;

@@ -68,7 +68,8 @@ Bitmap* b_load(FILE* stream) {
 
 int b_save(Bitmap* b, FILE* stream) {
   if (!b) internal_error("", MOD, __LINE__);
-  if (!stream || (b->kind != BM_2 && b->kind != BM_16) || b->width > 32767 || b->height > 32767) return 0;
+  if (!stream || (b->kind != BM_2 && b->kind != BM_16) || b->width > 32767 || b->height > 32767)
+    return 0;
   b_sync_bits(b);
   unsigned char h[BM_FILE_HEADER] = {};
   put16(h, b->kind);

@@ -63,11 +63,11 @@ Font* platform_font(const char* name, int size, int flags) {
     if (dc) DeleteDC(dc);
     height = -(size * dpi / 72);
   }
-  HFONT hf = CreateFontA(height, 0, 0, 0, (flags & F_BOLD) ? FW_BOLD : FW_NORMAL, (flags & F_ITALIC) ? 1 : 0,
-                         (flags & F_UNDERLINE) ? 1 : 0, (flags & F_STRIKEOUT) ? 1 : 0,
-                         f_dbcs_system ? SHIFTJIS_CHARSET : ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                         CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
-                         f_dbcs_system ? DEFAULT_PITCH : (VARIABLE_PITCH | FF_SWISS), name);
+  HFONT hf = CreateFontA(
+      height, 0, 0, 0, (flags & F_BOLD) ? FW_BOLD : FW_NORMAL, (flags & F_ITALIC) ? 1 : 0,
+      (flags & F_UNDERLINE) ? 1 : 0, (flags & F_STRIKEOUT) ? 1 : 0,
+      f_dbcs_system ? SHIFTJIS_CHARSET : ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+      PROOF_QUALITY, f_dbcs_system ? DEFAULT_PITCH : (VARIABLE_PITCH | FF_SWISS), name);
   if (!hf) return nullptr;
   Font* f = static_cast<Font*>(mem_alloc(sizeof(Font), "font"));
   if (!f) {
@@ -229,4 +229,3 @@ int f_count() {
   for (const Entry& e : registry) n += e.font != nullptr;
   return n;
 }
-

@@ -8,16 +8,16 @@
 
 struct Bitmap;
 
-struct Font {                   // tag "font"
-  int32_t width;                // fixed or average character width
+struct Font {  // tag "font"
+  int32_t width;  // fixed or average character width
   int32_t height;
-  int32_t first, last;          // character codes
-  Bitmap* strip;                // glyph strip (own fonts)
-  int16_t* offsets;             // x of each glyph in the strip; NULL: glyph i at y = i * height
-  uint8_t* widths;              // width of each character (tag "fnt_char_width"); NULL: all `width`
-  int32_t line_height, ascent, leading, ave_width;   // for layout
-  HFONT hfont;                  // platform fonts
-  int32_t dbcs;                 // SHIFTJIS, HANGEUL or CHINESEBIG5 character set
+  int32_t first, last;  // character codes
+  Bitmap* strip;  // glyph strip (own fonts)
+  int16_t* offsets;  // x of each glyph in the strip; NULL: glyph i at y = i * height
+  uint8_t* widths;  // width of each character (tag "fnt_char_width"); NULL: all `width`
+  int32_t line_height, ascent, leading, ave_width;  // for layout
+  HFONT hfont;  // platform fonts
+  int32_t dbcs;  // SHIFTJIS, HANGEUL or CHINESEBIG5 character set
 };
 
 // Style flags of f_req.

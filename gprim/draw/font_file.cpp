@@ -66,8 +66,9 @@ Font* f_load(FILE* stream) {
   }
   // Every glyph must lie inside the strip.
   for (int i = 0; i < n; i++) {
-    bool inside = any_offset ? offsets[i] + widths[i] <= font->strip->width && height <= font->strip->height
-                             : widths[i] <= font->strip->width && (i + 1) * height <= font->strip->height;
+    bool inside =
+        any_offset ? offsets[i] + widths[i] <= font->strip->width && height <= font->strip->height
+                   : widths[i] <= font->strip->width && (i + 1) * height <= font->strip->height;
     if (!inside) return fail(FONT_BAD_GLYPH, font);
   }
   if (any_offset) {

@@ -13,11 +13,11 @@ constexpr int FONT_FILE_RECORD = 12;
 // Why the last f_load failed.
 enum FontFileStatus {
   FONT_OK,
-  FONT_SHORT_HEADER,   // fewer than the four header words
-  FONT_BAD_HEADER,     // zero or negative size, last below first, codes beyond 255
-  FONT_BAD_STRIP,      // the glyph strip is short or not a bitmap
-  FONT_SHORT_TABLE,    // the character records end early
-  FONT_BAD_GLYPH,      // a glyph lies outside the strip
+  FONT_SHORT_HEADER,  // fewer than the four header words
+  FONT_BAD_HEADER,  // zero or negative size, last below first, codes beyond 255
+  FONT_BAD_STRIP,  // the glyph strip is short or not a bitmap
+  FONT_SHORT_TABLE,  // the character records end early
+  FONT_BAD_GLYPH,  // a glyph lies outside the strip
   FONT_NO_MEMORY,
 };
 

@@ -19,14 +19,14 @@ constexpr const char* MOD = "gb_palle";
 }  // namespace
 
 const PalColour gb_default_colours[PALETTE_SIZE] = {
-    {0, 0, 0},       {128, 0, 0},     {0, 128, 0},   {128, 128, 0},   {0, 0, 128},   {128, 0, 128},
-    {0, 128, 128},   {128, 128, 128}, {192, 192, 192}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-    {0, 0, 255},     {255, 0, 255},   {0, 255, 255}, {255, 255, 255}};
+    {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},  {0, 0, 128}, {128, 0, 128},
+    {0, 128, 128}, {128, 128, 128}, {192, 192, 192}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+    {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
 
 PalColour gb_palette_colours[PALETTE_SIZE] = {
-    {0, 0, 0},       {128, 0, 0},     {0, 128, 0},   {128, 128, 0},   {0, 0, 128},   {128, 0, 128},
-    {0, 128, 128},   {128, 128, 128}, {192, 192, 192}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-    {0, 0, 255},     {255, 0, 255},   {0, 255, 255}, {255, 255, 255}};
+    {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},  {0, 0, 128}, {128, 0, 128},
+    {0, 128, 128}, {128, 128, 128}, {192, 192, 192}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+    {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
 
 HPALETTE gb_palette = nullptr;
 int gb_highlight_index = 12;
@@ -54,7 +54,8 @@ static BYTE clamp_byte(int v) { return BYTE(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 int gb_palette_init(const PalColour* colours, int n) {
   if (!colours || n <= 0 || n > PALETTE_SIZE) internal_error("", MOD, __LINE__);
-  if (colours != gb_palette_colours) std::memcpy(gb_palette_colours, colours, sizeof(PalColour) * size_t(n));
+  if (colours != gb_palette_colours)
+    std::memcpy(gb_palette_colours, colours, sizeof(PalColour) * size_t(n));
   palette_count = n;
   HWND owner = gb_palette_window;
   HDC dc = GetDC(owner);
@@ -88,7 +89,8 @@ int gb_palette_init(const PalColour* colours, int n) {
 
 void gb_palette_syscolour() {
   COLORREF c = GetSysColor(COLOR_APPWORKSPACE);
-  gb_palette_colours[2] = PalColour{int16_t(GetRValue(c)), int16_t(GetGValue(c)), int16_t(GetBValue(c))};
+  gb_palette_colours[2] =
+      PalColour{int16_t(GetRValue(c)), int16_t(GetGValue(c)), int16_t(GetBValue(c))};
   gb_palette_init(gb_palette_colours, palette_count);
 }
 

@@ -61,7 +61,6 @@ void apply_colours(GPort* port) {
 
 }  // namespace
 
-
 int gp_dc_count() { return dcs_in_use; }
 
 int gp_valid(const GPort* port) {

@@ -20,23 +20,23 @@
 struct Area;
 struct Region;
 
-struct GPort {                   // tag "GPort"
-  Bitmap* bitmap;                // the target; the screen bitmap for ports of areas
-  Area* area;                    // the host area (root or window); NULL off screen
-  int32_t x, y;                  // origin of the drawing frame in the target's frame
-  Region* clip;                  // in the target's frame (the port owns it); NULL = none
+struct GPort {  // tag "GPort"
+  Bitmap* bitmap;  // the target; the screen bitmap for ports of areas
+  Area* area;  // the host area (root or window); NULL off screen
+  int32_t x, y;  // origin of the drawing frame in the target's frame
+  Region* clip;  // in the target's frame (the port owns it); NULL = none
   uint16_t foreground, background;
-  HDC dc;                        // while begun
-  int16_t open_count;            // a_open nesting
-  int16_t begin_count;           // gp_begin nesting
-  HBITMAP saved_bitmap;          // the context's bitmap before ours was selected
-  GPort* prev_lock;              // the port that had our bitmap selected before us
+  HDC dc;  // while begun
+  int16_t open_count;  // a_open nesting
+  int16_t begin_count;  // gp_begin nesting
+  HBITMAP saved_bitmap;  // the context's bitmap before ours was selected
+  GPort* prev_lock;  // the port that had our bitmap selected before us
   // Set while begun: what gp_begin took off the origin, and the device frame.
   int32_t begin_dx, begin_dy;
-  int32_t device_height;         // height of the device frame (rows are flipped in it)
-  HWND dc_window;                // window whose context we hold (NULL: the screen)
-  int32_t dc_kind;               // 0 none, 1 screen, 2 window, 3 memory
-  HBITMAP parked;                // stand-in selected while another port borrows our bitmap
+  int32_t device_height;  // height of the device frame (rows are flipped in it)
+  HWND dc_window;  // window whose context we hold (NULL: the screen)
+  int32_t dc_kind;  // 0 none, 1 screen, 2 window, 3 memory
+  HBITMAP parked;  // stand-in selected while another port borrows our bitmap
 };
 
 // Pen codes and makers.

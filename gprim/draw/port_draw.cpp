@@ -88,7 +88,8 @@ void fill_device(GPort* port, const RECT& r, int value, int inverts) {
   if (r.right <= r.left || r.bottom <= r.top) return;
   if (inverts && value == 0) return;
   BrushIn b(port->dc, gp_colour_ref(port, value));
-  PatBlt(port->dc, r.left, r.top, r.right - r.left, r.bottom - r.top, inverts ? PATINVERT : PATCOPY);
+  PatBlt(port->dc, r.left, r.top, r.right - r.left, r.bottom - r.top,
+         inverts ? PATINVERT : PATCOPY);
 }
 
 // The part of a source rect that lies inside a bitmap, with the destination
@@ -142,9 +143,18 @@ int gp_pen_value(GPort* port, int pen, int* inverts) {
   int third = (pen >> 16) & 0xFF;
   int inv = 1, v = 0;
   switch (pen & 0xFF) {
-    case PEN_FG: v = port->foreground; inv = 0; break;
-    case PEN_BG: v = port->background; inv = 0; break;
-    case PEN_INDEX: v = top; inv = 0; break;
+    case PEN_FG:
+      v = port->foreground;
+      inv = 0;
+      break;
+    case PEN_BG:
+      v = port->background;
+      inv = 0;
+      break;
+    case PEN_INDEX:
+      v = top;
+      inv = 0;
+      break;
     case PEN_INVERT: v = port->foreground ^ port->background; break;
     case PEN_BG_HILITE: v = port->background ^ gb_highlight_index; break;
     case PEN_INDEX_HILITE: v = top ^ gb_highlight_index; break;
@@ -183,7 +193,8 @@ void gp_polyline(GPort* port, const POINT* points, int count, int pen) {
     int rop = SetROP2(port->dc, inv ? R2_XORPEN : R2_COPYPEN);
     POINT stack[64];
     POINT* dev = count <= 64 ? stack : new POINT[size_t(count)];
-    for (int i = 0; i < count; i++) dev[i] = POINT{gp_dev_x(port, points[i].x), gp_dev_y(port, points[i].y)};
+    for (int i = 0; i < count; i++)
+      dev[i] = POINT{gp_dev_x(port, points[i].x), gp_dev_y(port, points[i].y)};
     // Each segment leaves out its end point; the last end point is added
     // below, unless it closes the line on its first point (drawn already).
     Polyline(port->dc, dev, count);
@@ -305,7 +316,8 @@ void gp_stencil(GPort* port, int x, int y, Bitmap* bitmap, const Rect* source, i
   Rect s;
   if (!cut_source(bitmap, source, &x, &y, &s)) return;
   BitmapDC src(bitmap);
-  combine_mono(port, gp_dev_rect(port, Rect{x, y, s.w, s.h}), src.dc, s.x, bitmap_top(bitmap, s), pen);
+  combine_mono(port, gp_dev_rect(port, Rect{x, y, s.w, s.h}), src.dc, s.x, bitmap_top(bitmap, s),
+               pen);
 }
 
 void gp_tile(GPort* port, const Rect* r, Bitmap* bitmap, const Rect* source) {
@@ -442,7 +454,8 @@ Region* gp_scroll(GPort* port, int dx, int dy, const Rect* r, const Region* regi
     DeleteObject(h);
     RECT from = gp_dev_rect(port, *r);
     // Device rows run downward: an upward move is a negative device offset.
-    BitBlt(port->dc, from.left + dx, from.top - dy, r->w, r->h, port->dc, from.left, from.top, SRCCOPY);
+    BitBlt(port->dc, from.left + dx, from.top - dy, r->w, r->h, port->dc, from.left, from.top,
+           SRCCOPY);
     gp_set_clip(port, port->clip);  // puts the port's own clip back
   }
   if (ok) {

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 struct Rect {
-    int32_t x, y, w, h;
+  int32_t x, y, w, h;
 };
 
 // Moves the rect so that its middle (x + w/2, y + h/2) lies on (x, y);

@@ -105,7 +105,8 @@ FILE* open_for_write(const char* path, const char* mode) {
   struct stat st;
   if (stat(path, &st) == 0) {
     DWORD attr = GetFileAttributesA(path);
-    if (S_ISDIR(st.st_mode) || (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY)))
+    if (S_ISDIR(st.st_mode) ||
+        (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY)))
       return nullptr;
     FILE* f = fopen(path, "ab");
     if (!f) return nullptr;
@@ -185,7 +186,8 @@ int fs_full_path(const char* name, char out[FS_PATH_SIZE]) {
   char buf[FS_PATH_SIZE];
   if (!copy_fits(buf, name)) return 0;
   fs_normalise(buf);
-  DWORD n = buf[0] ? GetFullPathNameA(buf, FS_PATH_SIZE, out, nullptr) : GetCurrentDirectoryA(FS_PATH_SIZE, out);
+  DWORD n = buf[0] ? GetFullPathNameA(buf, FS_PATH_SIZE, out, nullptr)
+                   : GetCurrentDirectoryA(FS_PATH_SIZE, out);
   if (n == 0 || n >= (DWORD)FS_PATH_SIZE) {
     out[0] = 0;
     return 0;
@@ -447,7 +449,9 @@ FILE* fs_search_open(const char* name, const char* mode) {
 
 unsigned fs_free_space(const DirSpec* dir) {
   DWORD spc = 0, bps = 0, free_clusters = 0, total = 0;
-  if (!GetDiskFreeSpaceA(dir && dir->path[0] ? dir->path : nullptr, &spc, &bps, &free_clusters, &total)) return 0;
+  if (!GetDiskFreeSpaceA(dir && dir->path[0] ? dir->path : nullptr, &spc, &bps, &free_clusters,
+                         &total))
+    return 0;
   unsigned long long bytes = (unsigned long long)free_clusters * spc * bps;
   return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : (unsigned)bytes;
 }
@@ -462,7 +466,8 @@ ds_file* fs_list_files(const DirSpec* dir, const char* pattern) {
   ds_file* head = nullptr;
   ds_file* tail = nullptr;
   do {
-    if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || strcmp(fd.cFileName, ".") == 0) continue;
+    if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || strcmp(fd.cFileName, ".") == 0)
+      continue;
     auto* d = static_cast<ds_file*>(mem_alloc(sizeof(ds_file), "ds_file"));
     if (!d) break;  // out of memory: the files listed so far
     fill_ds_file(d, fd);

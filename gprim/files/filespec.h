@@ -34,10 +34,10 @@ struct ds_file : ListNode {
 };
 
 // Process-wide settings, set at start-up.
-extern DirSpec fs_temp_dir;     // temporary files (option "Tmp"); empty = not set yet
+extern DirSpec fs_temp_dir;  // temporary files (option "Tmp"); empty = not set yet
 extern DirSpec fs_program_dir;  // the program's directory; empty = none
-extern char* fs_config_dirs;    // option "Config": ';'-separated search directories
-extern int fs_dbcs_system;      // the system runs with a double-byte character set
+extern char* fs_config_dirs;  // option "Config": ';'-separated search directories
+extern int fs_dbcs_system;  // the system runs with a double-byte character set
 
 // The temporary directory from TMP, else TEMP; without either a private
 // directory of this process is made under the system's temporary directory

@@ -9,7 +9,8 @@
 static void ofile_class_init(ClassRec* rec);
 
 OfileClassRec Ofile_class = {
-    {&ListNode_class, ofile_class_init, (int32_t)sizeof(Ofile), "Ofile", nullptr, nullptr, nullptr, nullptr, 0},
+    {&ListNode_class, ofile_class_init, (int32_t)sizeof(Ofile), "Ofile", nullptr, nullptr, nullptr,
+     nullptr, 0},
     nullptr,
     5,
     0,

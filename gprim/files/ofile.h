@@ -8,18 +8,18 @@
 #include "gprim/core/object.h"
 
 struct Ofile : ListNode {  // next: the pool, most recently (re)opened first
-  FILE* stream;            // NULL while closed
+  FILE* stream;  // NULL while closed
   FileSpec spec;
-  char mode[4];            // mode to reopen with; "w..." is kept as "r+..."
+  char mode[4];  // mode to reopen with; "w..." is kept as "r+..."
   int32_t uses;
-  int32_t temporary;       // delete the file when the object is destroyed
-  long saved_pos;          // offset kept while the stream is closed
+  int32_t temporary;  // delete the file when the object is destroyed
+  long saved_pos;  // offset kept while the stream is closed
 };
 
 // The class record ends with the pool's class variables.
 struct OfileClassRec : ClassRec {
   Ofile* pool;
-  int32_t limit;       // open streams at most (5)
+  int32_t limit;  // open streams at most (5)
   int32_t open_count;  // streams open now
 };
 extern OfileClassRec Ofile_class;

@@ -24,12 +24,12 @@ ResStatus g_status = RES_OK;
 // directory, whatever it reads with.
 struct EntryStream {  // tag "res_entry"
   EntryStream* next;
-  FILE* stream;       // the bounded stream handed to the reader
+  FILE* stream;  // the bounded stream handed to the reader
   ResArchive* archive;
-  FILE* shared;       // the archive's stream, held in use while the entry is open
-  long start;         // file offset of the entry
+  FILE* shared;  // the archive's stream, held in use while the entry is open
+  long start;  // file offset of the entry
   long size;
-  long pos;           // within the entry
+  long pos;  // within the entry
 };
 EntryStream* g_entries = nullptr;
 
@@ -89,7 +89,8 @@ ResStatus read_archive(ResArchive* a, FILE* s) {
   }
 
   // Entries are kept unpacked; mem_alloc limits how many fit in one block.
-  a->dir = static_cast<ResEntry*>(mem_alloc((unsigned)(a->trailer.count * sizeof(ResEntry)), "res_dir"));
+  a->dir =
+      static_cast<ResEntry*>(mem_alloc((unsigned)(a->trailer.count * sizeof(ResEntry)), "res_dir"));
   if (!a->dir) return RES_NO_MEMORY;
   if (fseek(s, dir_start, SEEK_SET) != 0) return RES_OPEN_FAILED;
   for (unsigned i = 0; i < a->trailer.count; ++i) {
@@ -231,7 +232,8 @@ int res_unload(const char* path) {
   if (fs_search(&found, path)) fs_spec_path(&found, found_path);
   for (ResArchive** p = &g_archives; *p; p = &(*p)->next) {
     ResArchive* a = *p;
-    if ((full[0] && strcmp(a->path, full) == 0) || (found_path[0] && strcmp(a->path, found_path) == 0)) {
+    if ((full[0] && strcmp(a->path, full) == 0) ||
+        (found_path[0] && strcmp(a->path, found_path) == 0)) {
       *p = a->next;
       free_archive(a);
       return 1;

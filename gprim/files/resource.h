@@ -35,12 +35,12 @@ struct ResPosition {  // tag "Resource position stack"
 };
 
 struct ResArchive {  // tag "res_file"
-  ResArchive* next;     // most recently loaded first
-  FILE* stream;         // the shared stream the entries read through
+  ResArchive* next;  // most recently loaded first
+  FILE* stream;  // the shared stream the entries read through
   Ofile* file;
   ResTrailer trailer;
-  long data_start;      // file offset of the data part
-  ResEntry* dir;        // trailer.count entries, tag "res_dir"
+  long data_start;  // file offset of the data part
+  ResEntry* dir;  // trailer.count entries, tag "res_dir"
   char path[FS_PATH_SIZE];
   ResPosition* stack;
 };
@@ -48,15 +48,15 @@ struct ResArchive {  // tag "res_file"
 // Why the last res_load failed (or RES_OK).
 enum ResStatus {
   RES_OK,
-  RES_NOT_FOUND,       // no such file
-  RES_OPEN_FAILED,     // it could not be opened or read
-  RES_SHORT_FILE,      // shorter than a trailer
+  RES_NOT_FOUND,  // no such file
+  RES_OPEN_FAILED,  // it could not be opened or read
+  RES_SHORT_FILE,  // shorter than a trailer
   RES_BAD_MAGIC,
-  RES_BAD_VERSION,     // version above 2
-  RES_BAD_LAYOUT,      // directory and data do not fit in the file
-  RES_BAD_CHECKSUM,    // version 2 only
-  RES_BAD_NAME,        // an entry name without its terminator
-  RES_BAD_ENTRY,       // an entry outside the data part
+  RES_BAD_VERSION,  // version above 2
+  RES_BAD_LAYOUT,  // directory and data do not fit in the file
+  RES_BAD_CHECKSUM,  // version 2 only
+  RES_BAD_NAME,  // an entry name without its terminator
+  RES_BAD_ENTRY,  // an entry outside the data part
   RES_NO_MEMORY,
 };
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-unsigned g_counter = 0;          // advanced only past names that exist
+unsigned g_counter = 0;  // advanced only past names that exist
 FileSpec* g_tmp_files = nullptr;  // copies of the recorded specs, newest first
 char g_private_dir[FS_PATH_SIZE];  // the directory fs_temp_dir_from_env made, if any
 
@@ -72,7 +72,8 @@ int fs_temp_dir_from_env() {
   if (!g_private_dir[0]) {
     const char* base = getenv("TMPDIR");
     char tmpl[FS_PATH_SIZE];
-    if (snprintf(tmpl, sizeof tmpl, "%s/wvyr-XXXXXX", base && *base ? base : "/tmp") >= (int)sizeof tmpl ||
+    if (snprintf(tmpl, sizeof tmpl, "%s/wvyr-XXXXXX", base && *base ? base : "/tmp") >=
+            (int)sizeof tmpl ||
         !mkdtemp(tmpl)) {
       fs_temp_dir.path[0] = 0;
       return 0;
@@ -84,7 +85,9 @@ int fs_temp_dir_from_env() {
   return ds_make(&fs_temp_dir, g_private_dir);
 }
 
-int fs_temp_name(FileSpec* spec, const char* prefix) { return fs_temp_name_ext(spec, prefix, nullptr); }
+int fs_temp_name(FileSpec* spec, const char* prefix) {
+  return fs_temp_name_ext(spec, prefix, nullptr);
+}
 
 int fs_temp_name_ext(FileSpec* spec, const char* prefix, const char* ext) {
   if (!spec) internal_error("", "fs_tmp", __LINE__);
@@ -98,10 +101,12 @@ int fs_temp_name_ext(FileSpec* spec, const char* prefix, const char* ext) {
 int fs_temp_name_space(FileSpec* spec, const char* prefix, int bytes) {
   if (!spec) internal_error("", "fs_tmp", __LINE__);
   unsigned need = bytes > 0 ? (unsigned)bytes : 0;
-  if (temp_dir_ready() && fs_free_space(&fs_temp_dir) >= need && temp_name_in(&fs_temp_dir, spec, prefix, nullptr))
+  if (temp_dir_ready() && fs_free_space(&fs_temp_dir) >= need &&
+      temp_name_in(&fs_temp_dir, spec, prefix, nullptr))
     return 1;
   DirSpec cur;
-  if (ds_make(&cur, "") && fs_free_space(&cur) >= need && temp_name_in(&cur, spec, prefix, nullptr)) return 1;
+  if (ds_make(&cur, "") && fs_free_space(&cur) >= need && temp_name_in(&cur, spec, prefix, nullptr))
+    return 1;
   fs_make_spec(spec, nullptr, "");
   return 0;
 }

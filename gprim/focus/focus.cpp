@@ -90,7 +90,13 @@ void swap_menus(Area* holder) {
 
 FocusClass Focus_class = {
     {{&Area_class, focus_class_init, sizeof(Focus), "Focus", nullptr, nullptr, nullptr, nullptr, 0},
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr},
     nullptr,
     nullptr};
 

@@ -23,7 +23,7 @@ struct FocusMenu {
 // The class record of Focus and its subclasses: the area slots, then these.
 struct FocusClass : AreaClass {
   void (*focused)(Area* obj, int on);  // NULL: not told
-  FocusMenu* menus;                    // NULL: none
+  FocusMenu* menus;  // NULL: none
 };
 
 struct Focus : Area {};

@@ -46,8 +46,8 @@ typedef int32_t (*MenuListFn)(MenuSpec* copy, void* context, int32_t cookie, int
 struct MenuSpec {
   uint16_t flags;
   const char* text;  // NULL: filled by menu_localise; below 0x10000 a string resource number
-  int16_t msg;       // label's message number; kind 6: most rows a popup shows
-  int16_t key;       // shortcut KeyCode (a message number before menu_localise)
+  int16_t msg;  // label's message number; kind 6: most rows a popup shows
+  int16_t key;  // shortcut KeyCode (a message number before menu_localise)
   MenuRowFn update;
   MenuRowFn command;  // NULL: shown disabled
   union {
@@ -78,8 +78,8 @@ struct MenuBar : Area {
 struct MenuName : Area {
   char* title;
   MenuSpec* items;
-  Area* owner;     // the Focus object of a per-focus menu, else NULL
-  int16_t row;     // the row in the owner's FocusMenu table, else -1
+  Area* owner;  // the Focus object of a per-focus menu, else NULL
+  int16_t row;  // the row in the owner's FocusMenu table, else -1
   int16_t position;  // in the bar; -1 until inserted
   HMENU popup;
   MenuItem* tree;

@@ -162,15 +162,33 @@ bool build(HMENU popup, MenuSpec* table, void* context, MenuItem** first, MenuSp
 
 }  // namespace
 
-AreaClass MenuBar_class = {
-    {&Area_class, bar_class_init, sizeof(MenuBar), "MenuBar", nullptr, nullptr, nullptr, nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-AreaClass MenuName_class = {
-    {&Area_class, name_class_init, sizeof(MenuName), "MenuName", nullptr, nullptr, nullptr, nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-AreaClass MenuItem_class = {
-    {&Area_class, item_class_init, sizeof(MenuItem), "MenuItem", nullptr, nullptr, nullptr, nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+AreaClass MenuBar_class = {{&Area_class, bar_class_init, sizeof(MenuBar), "MenuBar", nullptr,
+                            nullptr, nullptr, nullptr, 0},
+                           nullptr,
+                           nullptr,
+                           nullptr,
+                           nullptr,
+                           nullptr,
+                           nullptr,
+                           nullptr};
+AreaClass MenuName_class = {{&Area_class, name_class_init, sizeof(MenuName), "MenuName", nullptr,
+                             nullptr, nullptr, nullptr, 0},
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr};
+AreaClass MenuItem_class = {{&Area_class, item_class_init, sizeof(MenuItem), "MenuItem", nullptr,
+                             nullptr, nullptr, nullptr, 0},
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr};
 
 void menu_free_tree(MenuItem* item) {
   while (item) {
@@ -215,7 +233,8 @@ MenuName* menubar_add(const char* title, MenuSpec* table, Area* owner, int left)
   }
   std::memcpy(m->title, title ? title : "", len + 1);
   int position = left ? bar->left_count : bar->left_count + bar->right_count;
-  if (!InsertMenuA(bar->hmenu, (UINT)position, MF_BYPOSITION | MF_POPUP, (UINT_PTR)m->popup, m->title)) {
+  if (!InsertMenuA(bar->hmenu, (UINT)position, MF_BYPOSITION | MF_POPUP, (UINT_PTR)m->popup,
+                   m->title)) {
     o_free(m);
     return nullptr;
   }

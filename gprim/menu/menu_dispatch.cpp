@@ -102,7 +102,8 @@ bool try_key(MenuSpec* table, void* owner, KeyCode key) {
         int32_t next = menu_list_row(row, nullptr, cookie, 1, &copy);
         if (menu_kind(&copy) != MK_SEPARATOR && copy.key == key) {
           menu_row_update(&copy, owner, nullptr);
-          if (!(copy.flags & (MF_ROW_DISABLED | MF_ROW_HIDDEN)) && run_row(&copy, owner, nullptr)) return true;
+          if (!(copy.flags & (MF_ROW_DISABLED | MF_ROW_HIDDEN)) && run_row(&copy, owner, nullptr))
+            return true;
         }
         if (next == 0) break;
         cookie = next;

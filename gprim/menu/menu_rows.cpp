@@ -37,7 +37,8 @@ void menu_id_release(int id) {
   if (id == 0) return;
   if (id < MENU_ID_FIRST) internal_error("", "menubar", 49);
   int n = id - MENU_ID_FIRST;
-  if (n >= MENU_ID_COUNT || !(id_pool[n / 32] & (1u << (n % 32)))) internal_error("", "menubar", 55);
+  if (n >= MENU_ID_COUNT || !(id_pool[n / 32] & (1u << (n % 32))))
+    internal_error("", "menubar", 55);
   id_pool[n / 32] &= ~(1u << (n % 32));
 }
 
@@ -84,7 +85,8 @@ void menu_label(const MenuSpec* row, char* out, int size) {
   char resource[256];
   const char* text = row->text;
   if (is_resource_number(text)) {
-    if (LoadStringA(g_instance(), (UINT)(uintptr_t)text, resource, sizeof resource) <= 0) resource[0] = '\0';
+    if (LoadStringA(g_instance(), (UINT)(uintptr_t)text, resource, sizeof resource) <= 0)
+      resource[0] = '\0';
     text = resource;
   }
   size_t len = std::strlen(text);

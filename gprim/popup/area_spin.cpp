@@ -19,10 +19,10 @@ int32_t spin_options = 0;
 namespace {
 constexpr const char* MODULE = "spin";
 constexpr int TEXT_SIZE = 64;
-constexpr int MENU_ROWS = 16;         // values the menu shows at once
-constexpr int MAX_VALUES = 4096;      // values the menu lists at most
-constexpr int DRAG_UNIT = 50;         // accumulated pixels per step
-constexpr int FAST_MOTION = 30;       // a motion this long counts more
+constexpr int MENU_ROWS = 16;  // values the menu shows at once
+constexpr int MAX_VALUES = 4096;  // values the menu lists at most
+constexpr int DRAG_UNIT = 50;  // accumulated pixels per step
+constexpr int FAST_MOTION = 30;  // a motion this long counts more
 constexpr int FIRST_REPEAT_CS = 30, LATER_REPEAT_CS = 20;
 constexpr int PRESS_ROWS_PER_STEP = 5;
 constexpr int SHAPE_UP = 13, SHAPE_DOWN = 14, SHAPE_DEFAULT = -1;
@@ -106,8 +106,8 @@ void choose_from_menu(Spin* s) {
   rows[0].sub.list = value_rows;
   Spin* outer = menu_spin;
   menu_spin = s;
-  MenuSpec* chosen = menu_popup(a_root(s), x, y + s->rect.h, MENU_HANG_RIGHT, rows, s, 0, s->font,
-                                0, s->rect.w);
+  MenuSpec* chosen =
+      menu_popup(a_root(s), x, y + s->rect.h, MENU_HANG_RIGHT, rows, s, 0, s->font, 0, s->rect.w);
   menu_spin = outer;
   if (!chosen) return;
   long long v = s->minimum + (long long)reinterpret_cast<intptr_t>(chosen->context) * s->step;
@@ -196,7 +196,13 @@ void spin_class_init(ClassRec* rec) {
 
 AreaClass Spin_class = {
     {&Area_class, spin_class_init, sizeof(Spin), "Spin", nullptr, nullptr, nullptr, nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr};
 
 Spin* spin_create(AreaClass* cls, Area* parent, const Rect* rect, int text_x, int text_y, int min,
                   int max, int step, SpinTextFn text, int* value, Font* font, int text_cap,

@@ -15,7 +15,7 @@ typedef char* (*SpinTextFn)(char* buffer, Spin* spin);
 typedef void (*SpinFn)(Spin* spin);
 
 // Flags.
-constexpr int32_t SPIN_MENU = 1;    // a press opens a menu of all values
+constexpr int32_t SPIN_MENU = 1;  // a press opens a menu of all values
 constexpr int32_t SPIN_EDITOR = 2;  // an embedded text editor
 // Bit of the toolkit-wide spin options: press mode instead of drag mode.
 constexpr int32_t SPIN_PRESS_MODE = 4;
@@ -23,15 +23,15 @@ constexpr int32_t SPIN_PRESS_MODE = 4;
 struct Spin : Area {
   int32_t minimum, maximum, step;
   int32_t own_value;
-  int* value;           // the caller's variable, or &own_value
-  SpinTextFn text;      // NULL: the value in the format
-  const char* format;   // NULL: " % d "
+  int* value;  // the caller's variable, or &own_value
+  SpinTextFn text;  // NULL: the value in the format
+  const char* format;  // NULL: " % d "
   Font* font;
   int32_t text_x, text_y;
-  int32_t text_cap;     // most characters shown
+  int32_t text_cap;  // most characters shown
   int32_t sflags;
-  SpinFn live;          // after each change during a drag
-  SpinFn change;        // when a change ends
+  SpinFn live;  // after each change during a drag
+  SpinFn change;  // when a change ends
 };
 extern AreaClass Spin_class;
 

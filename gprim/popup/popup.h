@@ -30,20 +30,20 @@ constexpr int MENU_GLYPH_UP = 7;
 constexpr int MENU_GLYPH_DOWN = 8;
 
 struct Menu : Area {
-  int32_t tag;          // placement tag, inherited by submenus
+  int32_t tag;  // placement tag, inherited by submenus
   Font* font;
-  void* context;        // passed to update and command functions
-  Menu* parent_menu;    // NULL for the top popup
-  Menu* submenu;        // the open submenu
+  void* context;  // passed to update and command functions
+  Menu* parent_menu;  // NULL for the top popup
+  Menu* submenu;  // the open submenu
   MenuItem* highlighted;
   int16_t right_width;  // widest right-hand text
-  MenuSpec* owned;      // a table made by an update function, freed with the menu
+  MenuSpec* owned;  // a table made by an update function, freed with the menu
   int32_t mflags;
   // A long dynamic list: its rows in order, how many show, the first shown.
   MenuItem** list;
   int32_t list_count, list_shown, list_top;
   MenuItem *up_mark, *down_mark;
-  MenuSpec* rows;       // the rows of dynamic lists (copies), owned
+  MenuSpec* rows;  // the rows of dynamic lists (copies), owned
   int32_t row_count;
 };
 extern AreaClass Menu_class;

@@ -16,7 +16,7 @@
 
 namespace {
 constexpr const char* MODULE = "menu";
-constexpr int FRAME = 2;         // the frame grows the rows by this on each side
+constexpr int FRAME = 2;  // the frame grows the rows by this on each side
 constexpr int SHADOW_W = 3, SHADOW_H = 2;
 constexpr int MAX_LIST_ROWS = 4096;  // a list function that never ends stops here
 constexpr int SWATCHES_PER_LINE = 16;
@@ -222,12 +222,12 @@ void menu_class_init(ClassRec* rec) {
 struct Builder {
   Menu* menu;
   Font* font;
-  int y;        // top of the next row
-  int width;    // row width
+  int y;  // top of the next row
+  int width;  // row width
   int lh;
   int index = 0;
   int disabled;
-  std::vector<ListRow> dyn;             // copies of dynamic rows, in order
+  std::vector<ListRow> dyn;  // copies of dynamic rows, in order
   std::vector<std::pair<int, int>> dyn_items;  // (item slot, dyn index)
   std::vector<MenuItem*> items;
 };
@@ -274,13 +274,15 @@ bool add_rows(Builder& b, MenuSpec* table, void* context) {
       int shown = row->msg > 0 && row->msg < n ? row->msg : n;
       Menu* m = b.menu;
       if (shown < n) {
-        static MenuSpec up_row = {MK_SCROLL_UP, nullptr, 0, 0, nullptr, nullptr, {nullptr}, nullptr};
+        static MenuSpec up_row = {MK_SCROLL_UP, nullptr, 0,         0,
+                                  nullptr,      nullptr, {nullptr}, nullptr};
         m->up_mark = add_item(b, &up_row, 2, b.width);
         if (!m->up_mark) return false;
         b.y -= b.lh;
       }
       int band_top = b.y;
-      m->list = static_cast<MenuItem**>(mem_alloc(unsigned(sizeof(MenuItem*) * size_t(n)), "menu_list"));
+      m->list =
+          static_cast<MenuItem**>(mem_alloc(unsigned(sizeof(MenuItem*) * size_t(n)), "menu_list"));
       if (!m->list) return false;
       m->list_count = n;
       m->list_shown = shown;
@@ -299,7 +301,8 @@ bool add_rows(Builder& b, MenuSpec* table, void* context) {
       }
       b.y = band_top - shown * b.lh;
       if (shown < n) {
-        static MenuSpec down_row = {MK_SCROLL_DOWN, nullptr, 0, 0, nullptr, nullptr, {nullptr}, nullptr};
+        static MenuSpec down_row = {MK_SCROLL_DOWN, nullptr, 0,         0,
+                                    nullptr,        nullptr, {nullptr}, nullptr};
         m->down_mark = add_item(b, &down_row, 2, b.width);
         if (!m->down_mark) return false;
         b.y -= b.lh;
@@ -345,11 +348,22 @@ void place_list(Menu* m) {
 
 AreaClass Menu_class = {
     {&Area_class, menu_class_init, sizeof(Menu), "Menu", nullptr, nullptr, nullptr, nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-AreaClass MenuPopupItem_class = {
-    {&Area_class, item_class_init, sizeof(MenuItem), "MenuItem", nullptr, nullptr, nullptr,
-     nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr};
+AreaClass MenuPopupItem_class = {{&Area_class, item_class_init, sizeof(MenuItem), "MenuItem",
+                                  nullptr, nullptr, nullptr, nullptr, 0},
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
 
 void menu_set_background(int colour) { background_colour = colour; }
 void menu_set_disabled_colour(int colour) { disabled_colour = colour; }
@@ -367,9 +381,15 @@ Menu* menu_layout(Area* parent, int x, int y, int placement, MenuSpec* table, vo
   int height = lh * m.lines;
   Rect r = {x, y, width, height};
   switch (placement) {
-    case MENU_CENTRED: r.x -= width / 2; r.y -= height / 2; break;
+    case MENU_CENTRED:
+      r.x -= width / 2;
+      r.y -= height / 2;
+      break;
     case MENU_HANG_RIGHT: r.y -= height; break;
-    case MENU_HANG_LEFT: r.x -= width; r.y -= height; break;
+    case MENU_HANG_LEFT:
+      r.x -= width;
+      r.y -= height;
+      break;
     case MENU_STAND_LEFT: r.x -= width; break;
     default: break;
   }
@@ -390,7 +410,8 @@ Menu* menu_layout(Area* parent, int x, int y, int placement, MenuSpec* table, vo
   }
   // Dynamic rows point at copies the menu owns.
   if (!b.dyn.empty()) {
-    menu->rows = static_cast<MenuSpec*>(mem_alloc(unsigned(sizeof(MenuSpec) * b.dyn.size()), "menu_rows"));
+    menu->rows =
+        static_cast<MenuSpec*>(mem_alloc(unsigned(sizeof(MenuSpec) * b.dyn.size()), "menu_rows"));
     if (!menu->rows) {
       o_free(menu);
       return nullptr;

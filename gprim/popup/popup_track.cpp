@@ -143,7 +143,8 @@ MenuSpec chosen_copy;  // the result for a dynamic row
 
 MenuSpec* menu_popup(Area* parent, int x, int y, int placement, MenuSpec* table, void* context,
                      int32_t tag, Font* font, int32_t flags, int min_width) {
-  Menu* first = menu_layout(parent, x, y, placement, table, context, tag, font, flags, min_width, 0);
+  Menu* first =
+      menu_layout(parent, x, y, placement, table, context, tag, font, flags, min_width, 0);
   if (!first) return nullptr;
   Tracking t;
   weak_add(&t.top, first);
@@ -196,7 +197,8 @@ MenuSpec* menu_popup(Area* parent, int x, int y, int placement, MenuSpec* table,
         MenuSpec* row = item ? menu_item_row(item) : nullptr;
         int kind = row ? menu_kind(row) : 0;
         if (row && (kind == MK_SUBMENU || scroll_mark(item))) break;
-        if (row && (kind == MK_COMMAND || kind == MK_COLOUR || kind == MK_LIST || kind == MK_STAY)) {
+        if (row &&
+            (kind == MK_COMMAND || kind == MK_COLOUR || kind == MK_LIST || kind == MK_STAY)) {
           bool disabled = (row->flags & MF_ROW_DISABLED) != 0;
           MenuRowFn command = disabled ? nullptr : row->command;
           bool stay = (row->flags & MF_ROW_KEEP_OPEN) || (kind == MK_STAY && pm == active);
@@ -239,8 +241,7 @@ MenuSpec* menu_popup(Area* parent, int x, int y, int placement, MenuSpec* table,
           last_scroll = ev.time;
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
   if (Menu* top = menu_at(t.top)) close_menu(t, top);

@@ -54,7 +54,8 @@ void paint_box(HWND hwnd) {
   GetClientRect(hwnd, &c);
   FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
   SetBkMode(dc, TRANSPARENT);
-  RECT text{TEXT_MARGIN, TEXT_MARGIN, c.right - TEXT_MARGIN, c.bottom - BUTTON_H - 2 * BUTTON_BOTTOM};
+  RECT text{TEXT_MARGIN, TEXT_MARGIN, c.right - TEXT_MARGIN,
+            c.bottom - BUTTON_H - 2 * BUTTON_BOTTOM};
   DrawTextA(dc, box_text().c_str(), -1, &text, DT_CENTER);
   RECT b = button_rect(hwnd);
   FillRect(dc, &b, GetSysColorBrush(COLOR_WINDOW));
@@ -69,9 +70,7 @@ void paint_box(HWND hwnd) {
 
 LRESULT CALLBACK PrintDlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_PAINT:
-      paint_box(hwnd);
-      return 0;
+    case WM_PAINT: paint_box(hwnd); return 0;
     case WM_LBUTTONDOWN: {
       RECT b = button_rect(hwnd);
       int x = short(LOWORD(lp)), y = short(HIWORD(lp));
@@ -81,11 +80,8 @@ LRESULT CALLBACK PrintDlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN:
       if (wp == VK_ESCAPE || wp == VK_RETURN || wp == VK_SPACE) cancel_job(hwnd);
       return 0;
-    case WM_COMMAND:
-      cancel_job(hwnd);
-      return 0;
-    case WM_CLOSE:
-      return 0;  // the Close item is greyed: only Cancel ends it
+    case WM_COMMAND: cancel_job(hwnd); return 0;
+    case WM_CLOSE: return 0;  // the Close item is greyed: only Cancel ends it
   }
   return DefWindowProcA(hwnd, msg, wp, lp);
 }

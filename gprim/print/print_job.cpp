@@ -20,7 +20,7 @@
 #include "platform/user_resource.h"
 
 namespace {
-constexpr int STRING_ERROR_BASE = 2003;   // 2003 - result: the text of a result
+constexpr int STRING_ERROR_BASE = 2003;  // 2003 - result: the text of a result
 constexpr int STRING_NO_PICTURES = 2009;
 constexpr int FIRST_RESULT = SP_OUTOFMEMORY;  // the results with a text of their own
 

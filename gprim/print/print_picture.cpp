@@ -58,7 +58,8 @@ void print_area_draw(Area* a, int mode) {
     Font* f = caption_font();
     if (f) {
       int w = f_text_width(f, p->caption, -1);
-      a_text(a, (a->rect.w - w) / 2, CAPTION_PAD / 2 + 1, f, p->caption, -1, pen_colour(TEXT_COLOUR));
+      a_text(a, (a->rect.w - w) / 2, CAPTION_PAD / 2 + 1, f, p->caption, -1,
+             pen_colour(TEXT_COLOUR));
     }
     a_line(a, 0, 0, a->rect.w - 1, 0, pen_colour(TEXT_COLOUR));
   }
@@ -203,10 +204,15 @@ bool print_caption_band(const char* caption, int w) {
 }
 }  // namespace
 
-AreaClass PrintArea_class = {
-    {&Area_class, print_area_class_init, sizeof(PrintArea), "PrintArea", nullptr, nullptr,
-     nullptr, nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+AreaClass PrintArea_class = {{&Area_class, print_area_class_init, sizeof(PrintArea), "PrintArea",
+                              nullptr, nullptr, nullptr, nullptr, 0},
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr};
 
 int print_area(Area* area, const Rect* part, int framed) {
   return print_area_captioned(area, part, framed, nullptr);

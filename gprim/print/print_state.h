@@ -13,16 +13,16 @@ struct PrintState {
   bool looked_up = false;
   bool available = false;
   int page_w = 0, page_h = 0;  // printable size in hundredths of an inch
-  int monochrome = 0;          // [Print] Monochrome
-  HFONT font = nullptr;        // 10 point text
-  HFONT symbol = nullptr;      // the Symbol set, for a few special characters
+  int monochrome = 0;  // [Print] Monochrome
+  HFONT font = nullptr;  // 10 point text
+  HFONT symbol = nullptr;  // the Symbol set, for a few special characters
   std::string driver, device, port;
   // The job.
   HDC dc = nullptr;
   bool started = false;
   bool cancelled = false;
   bool page_failed = false;
-  bool reported = false;       // a failure of this job has been shown
+  bool reported = false;  // a failure of this job has been shown
   int x = 0, y = 0;
   int right = 0;
   int page = 1;

@@ -205,7 +205,8 @@ int print_text(const char* text, int alignment, int spacing, int indent) {
   size_t at = 0;
   for (;;) {
     size_t lf = all.find('\n', at);
-    std::string_view para = all.substr(at, lf == std::string_view::npos ? std::string_view::npos : lf - at);
+    std::string_view para =
+        all.substr(at, lf == std::string_view::npos ? std::string_view::npos : lf - at);
     for (const Line& line : wrap(para, limit - indent)) {
       if (!room_for(LINES_NEEDED)) return 0;
       std::string_view t = line.text;

@@ -190,8 +190,9 @@ int pace(Event* out) {
 
 void copy_record(const RecEntry& e) {
   DemoState& s = ds();
-  if (s.copy.open()) s.copy.write_record(e.rec, s.data.data() + e.text,
-                                         e.rec.type == REC_NOTE ? size_t(e.rec.detail) : 0);
+  if (s.copy.open())
+    s.copy.write_record(e.rec, s.data.data() + e.text,
+                        e.rec.type == REC_NOTE ? size_t(e.rec.detail) : 0);
 }
 
 void show_recorded_note(const RecEntry& e) {
@@ -208,8 +209,8 @@ void show_recorded_note(const RecEntry& e) {
     rec.dx = int16_t(res.rect.w);
     rec.dy = int16_t(res.rect.h);
     rec.detail = int16_t(res.text.size());
-    if (s.copy.open()) s.copy.write_record(rec, reinterpret_cast<const uint8_t*>(res.text.data()),
-                                           res.text.size());
+    if (s.copy.open())
+      s.copy.write_record(rec, reinterpret_cast<const uint8_t*>(res.text.data()), res.text.size());
     s.next_note = res.rect;
     if (res.text != text) s.notes_changed = true;
   }

@@ -13,12 +13,12 @@ struct Option;
 
 // Option targets ("DE", "DQ", "DL", "DT", "PT", "DW", "DC"); the
 // application's option table names them.
-extern int32_t demo_edit_mode;    // DE: playback writes a new copy; notes stay until closed
-extern int32_t demo_quit_mode;    // DQ: Escape asks to end; the program ends with the playback
-extern int32_t demo_loop_mode;    // DL: playback starts again at the end (not in edit mode)
+extern int32_t demo_edit_mode;  // DE: playback writes a new copy; notes stay until closed
+extern int32_t demo_quit_mode;  // DQ: Escape asks to end; the program ends with the playback
+extern int32_t demo_loop_mode;  // DL: playback starts again at the end (not in edit mode)
 extern int32_t demo_end_minutes;  // DT: the program ends this long after the playback ended
 extern int32_t demo_min_minutes;  // PT: a playback ending sooner than this ends the program
-extern int32_t demo_note_wait;    // DW: seconds a note waits (0: until a click or key)
+extern int32_t demo_note_wait;  // DW: seconds a note waits (0: until a click or key)
 extern int16_t demo_note_colour;  // DC: background of notes (-1: the default)
 
 // Parsers of the "Record" and "Play" options: start recording or playing
@@ -50,7 +50,7 @@ int demo_mode();
 
 // Key codes the input translation never makes, free for the recorder's
 // own keys.
-constexpr int DEMO_KEY_NOTE = 1085;   // open a note
+constexpr int DEMO_KEY_NOTE = 1085;  // open a note
 constexpr int DEMO_KEY_PAUSE = 1069;  // pause until the next key
 constexpr int DEMO_KEY_ESCAPE = 27;
 

@@ -14,7 +14,7 @@
 namespace {
 constexpr int TAB_STOP = 8;
 constexpr int MARGIN = 4;
-constexpr int TEXT_COLOUR = 0;    // black
+constexpr int TEXT_COLOUR = 0;  // black
 constexpr int PAPER_COLOUR = 15;  // white, unless "DC" names another
 constexpr int BUTTON_PRESSES = E_LEFT_DOWN | E_RIGHT_DOWN | E_MIDDLE_DOWN;
 
@@ -39,7 +39,8 @@ std::string expand_tabs(const std::string& line) {
       out += c;
       continue;
     }
-    do out += ' '; while (out.size() % TAB_STOP);
+    do out += ' ';
+    while (out.size() % TAB_STOP);
   }
   return out;
 }
@@ -75,10 +76,15 @@ void note_class_init(ClassRec* rec) {
   static_cast<AreaClass*>(rec)->draw = note_draw;
 }
 
-AreaClass NoteArea_class = {
-    {&Area_class, note_class_init, sizeof(NoteArea), "DemoNote", nullptr, nullptr, nullptr,
-     nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+AreaClass NoteArea_class = {{&Area_class, note_class_init, sizeof(NoteArea), "DemoNote", nullptr,
+                             nullptr, nullptr, nullptr, 0},
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr};
 
 Rect inside_root(Rect r) {
   Area* root = a_root_area();

@@ -10,8 +10,8 @@
 
 struct NoteResult {
   std::string text;  // the note's text when it closed
-  Rect rect;         // its rect when it closed
-  bool escape;       // closed by the Escape key
+  Rect rect;  // its rect when it closed
+  bool escape;  // closed by the Escape key
 };
 
 // Shows the note (rect: its content in the root's frame, kept inside the

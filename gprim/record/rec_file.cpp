@@ -22,9 +22,7 @@ int32_t get32(const uint8_t* p) {
 }
 
 // One event type bit that a raw source can make (every type but null).
-bool known_event_type(int type) {
-  return type > 0 && type <= E_QUIT && (type & (type - 1)) == 0;
-}
+bool known_event_type(int type) { return type > 0 && type <= E_QUIT && (type & (type - 1)) == 0; }
 
 bool on_screen(int x, int y, int w, int h) { return x >= 0 && y >= 0 && x < w && y < h; }
 
@@ -32,8 +30,8 @@ bool on_screen(int x, int y, int w, int h) { return x >= 0 && y >= 0 && x < w &&
 // REC_OK; `end` is where the playable bytes end.
 RecProblem check_record(const RecRecord& r, size_t at, size_t end, int w, int h) {
   if (r.type == REC_SYNC) {
-    bool zero = r.detail == 0 && r.x == 0 && r.y == 0 && r.dx == 0 && r.dy == 0 &&
-                r.time == 0 && r.modifiers == 0;
+    bool zero = r.detail == 0 && r.x == 0 && r.y == 0 && r.dx == 0 && r.dy == 0 && r.time == 0 &&
+                r.modifiers == 0;
     return zero ? REC_OK : REC_UNKNOWN_TYPE;
   }
   if (r.type == REC_NOTE) {

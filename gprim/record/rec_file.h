@@ -15,10 +15,10 @@ constexpr int16_t REC_NOTE = -1;
 constexpr int16_t REC_SYNC = -2;
 
 struct RecRecord {
-  int16_t type;     // an event type, REC_NOTE or REC_SYNC
-  int16_t detail;   // notes: the text length
+  int16_t type;  // an event type, REC_NOTE or REC_SYNC
+  int16_t detail;  // notes: the text length
   int16_t x, y, dx, dy;
-  int32_t time;     // centiseconds since the recording started
+  int32_t time;  // centiseconds since the recording started
   int16_t modifiers;
 };
 
@@ -33,18 +33,18 @@ uint8_t rec_xor(const uint8_t* data, size_t size, uint8_t start = 0);
 enum RecProblem {
   REC_OK = 0,
   REC_NOT_A_RECORDING,  // too short for a header, or the magic is wrong
-  REC_WRONG_LENGTH,     // the header's length does not fit the file
+  REC_WRONG_LENGTH,  // the header's length does not fit the file
   REC_WRONG_CHECKSUM,
-  REC_UNKNOWN_TYPE,     // a record type outside the known set
-  REC_OFF_SCREEN,       // an event or note outside the screen
-  REC_NOTE_TOO_LONG,    // a note's text runs past the recorded length
+  REC_UNKNOWN_TYPE,  // a record type outside the known set
+  REC_OFF_SCREEN,  // an event or note outside the screen
+  REC_NOTE_TOO_LONG,  // a note's text runs past the recorded length
 };
 
 struct RecCheck {
   RecProblem problem = REC_OK;
-  int record = 0;        // the 1-based number of the offending record
-  size_t length = 0;     // bytes that play: the header's length
-  size_t records = 0;    // whole records in them
+  int record = 0;  // the 1-based number of the offending record
+  size_t length = 0;  // bytes that play: the header's length
+  size_t records = 0;  // whole records in them
 };
 
 // Checks a whole recording file held in memory, before anything plays. The

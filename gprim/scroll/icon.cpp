@@ -36,7 +36,13 @@ int icon_event(Area* area, Event* ev) {
 
 AreaClass Icon_class = {
     {&Area_class, icon_class_init, sizeof(Icon), "Icon", nullptr, nullptr, nullptr, nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr};
 
 void icon_class_init(ClassRec* rec) {
   area_class_init(rec);

@@ -38,7 +38,8 @@ int node_event(Area* area, Event* ev) {
   bool was_selected = !node->normal;
   make_selected(list, node);
   if (list->select) list->select(owner_of(list), node->row);
-  if (was_selected && ev->detail == 1 && list->double_click) list->double_click(owner_of(list), node->row);
+  if (was_selected && ev->detail == 1 && list->double_click)
+    list->double_click(owner_of(list), node->row);
   return 1;
 }
 
@@ -75,14 +76,24 @@ void node_class_init(ClassRec* rec) {
 int shown(ListBox* list, ListNode* row) { return !list->filter || list->filter(list, row); }
 }  // namespace
 
-AreaClass ListBox_class = {
-    {&Area_class, listbox_class_init, sizeof(ListBox), "ListBox", nullptr, nullptr, nullptr, nullptr,
-     0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-AreaClass ListBoxNode_class = {
-    {&Area_class, node_class_init, sizeof(ListBoxNode), "ListBoxNode", nullptr, nullptr, nullptr,
-     nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+AreaClass ListBox_class = {{&Area_class, listbox_class_init, sizeof(ListBox), "ListBox", nullptr,
+                            nullptr, nullptr, nullptr, 0},
+                           nullptr,
+                           nullptr,
+                           nullptr,
+                           nullptr,
+                           nullptr,
+                           nullptr,
+                           nullptr};
+AreaClass ListBoxNode_class = {{&Area_class, node_class_init, sizeof(ListBoxNode), "ListBoxNode",
+                                nullptr, nullptr, nullptr, nullptr, 0},
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr};
 
 void listbox_class_init(ClassRec* rec) {
   area_class_init(rec);

@@ -45,9 +45,15 @@ void margin_cover(Area* area, Region* clip, int x, int y) {
 }
 }  // namespace
 
-AreaClass Margin_class = {
-    {&Area_class, margin_class_init, sizeof(Margin), "Margin", nullptr, nullptr, nullptr, nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+AreaClass Margin_class = {{&Area_class, margin_class_init, sizeof(Margin), "Margin", nullptr,
+                           nullptr, nullptr, nullptr, 0},
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr};
 
 void margin_class_init(ClassRec* rec) {
   area_class_init(rec);
@@ -57,8 +63,8 @@ void margin_class_init(ClassRec* rec) {
   c->cover = margin_cover;
 }
 
-Margin* margin_create(AreaClass* cls, Area* parent, const Rect* rect, int style, int grow_x, int grow_y,
-                      int shadow_width, int shadow_depth) {
+Margin* margin_create(AreaClass* cls, Area* parent, const Rect* rect, int style, int grow_x,
+                      int grow_y, int shadow_width, int shadow_depth) {
   if (!cl_valid(cls, &Margin_class)) internal_error("", MODULE, 11);
   Rect r{rect->x - grow_x, rect->y - grow_y, rect->w + 2 * grow_x, rect->h + 2 * grow_y};
   r.w += shadow_width;

@@ -26,8 +26,8 @@ void margin_class_init(ClassRec* rec);
 
 // The rect grows by (grow_x, grow_y) on each side, then by the shadow, and
 // is moved inside the root.
-Margin* margin_create(AreaClass* cls, Area* parent, const Rect* rect, int style, int grow_x, int grow_y,
-                      int shadow_width, int shadow_depth);
+Margin* margin_create(AreaClass* cls, Area* parent, const Rect* rect, int style, int grow_x,
+                      int grow_y, int shadow_width, int shadow_depth);
 
 struct Icon;
 typedef void (*IconClickFn)(Icon* icon, Event* ev);

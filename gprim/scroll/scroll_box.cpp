@@ -46,11 +46,16 @@ ScrollMetrics box_metrics(ScrollBox* box) {
 }
 }  // namespace
 
-ScrollBoxClass ScrollBox_class = {
-    {{&Area_class, sbox_class_init, sizeof(ScrollBox), "ScrollBox", nullptr, nullptr, nullptr,
-      nullptr, 0},
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    nullptr};
+ScrollBoxClass ScrollBox_class = {{{&Area_class, sbox_class_init, sizeof(ScrollBox), "ScrollBox",
+                                    nullptr, nullptr, nullptr, nullptr, 0},
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr},
+                                  nullptr};
 
 void sbox_class_init(ClassRec* rec) {
   area_class_init(rec);
@@ -70,7 +75,8 @@ ScrollBox* sbox_create(ScrollBoxClass* cls, Area* area, const Rect* rect, int ax
   box->axis = (int16_t)axis;
   box->pane = nullptr;
   for (int& word : box->words) word = 0;
-  box->hwnd = CreateWindowExA(0, "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | (axis == SB_AXIS_H ? SBS_HORZ : SBS_VERT),
+  box->hwnd = CreateWindowExA(0, "SCROLLBAR", "",
+                              WS_CHILD | WS_VISIBLE | (axis == SB_AXIS_H ? SBS_HORZ : SBS_VERT),
                               r.left, r.top, r.right - r.left, r.bottom - r.top, w->hwnd,
                               (HMENU)(uintptr_t)0xFFFF, g_instance(), nullptr);
   if (!box->hwnd || !win_add_child(w, box->hwnd, box)) {

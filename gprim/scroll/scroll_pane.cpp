@@ -68,10 +68,15 @@ int reveal(int pos, int size, int view) {
 }
 }  // namespace
 
-AreaClass ScrollPane_class = {
-    {&Area_class, spane_class_init, sizeof(ScrollPane), "ScrollPane", nullptr, nullptr, nullptr,
-     nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+AreaClass ScrollPane_class = {{&Area_class, spane_class_init, sizeof(ScrollPane), "ScrollPane",
+                               nullptr, nullptr, nullptr, nullptr, 0},
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr};
 
 void spane_class_init(ClassRec* rec) {
   area_class_init(rec);

@@ -22,8 +22,8 @@ DirSpec g_config_dir;
 namespace {
 
 constexpr int MSG_ILLEGAL_OPTION = 2002;
-constexpr int INI_VALUE_MAX = 256;      // characters of one [Options] value
-constexpr size_t INI_KEYS_START = 2000; // first size of the key list buffer
+constexpr int INI_VALUE_MAX = 256;  // characters of one [Options] value
+constexpr size_t INI_KEYS_START = 2000;  // first size of the key list buffer
 
 std::string& options_file_name() {
   static std::string name;
@@ -166,7 +166,8 @@ std::string opt_ini_text(const char* ini_file) {
   // The key list grows until it fits (the section is not cut).
   std::vector<char> keys(INI_KEYS_START);
   for (;;) {
-    DWORD n = GetPrivateProfileStringA("Options", nullptr, "", keys.data(), (DWORD)keys.size(), ini_file);
+    DWORD n =
+        GetPrivateProfileStringA("Options", nullptr, "", keys.data(), (DWORD)keys.size(), ini_file);
     if (n + 2 < keys.size() || keys.size() >= (1u << 20)) break;
     keys.assign(keys.size() * 2, '\0');
   }

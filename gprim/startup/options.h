@@ -16,9 +16,9 @@ typedef int (*OptionParser)(void* target, char* value);
 
 // One row of an option table; a table ends with a row whose name is NULL.
 struct Option {
-  const char* name;    // matched without regard to case
-  const char* text;    // not used
-  OptionParser parser; // NULL: the option is accepted and ignored
+  const char* name;  // matched without regard to case
+  const char* text;  // not used
+  OptionParser parser;  // NULL: the option is accepted and ignored
   void* target;
 };
 

@@ -123,14 +123,15 @@ RECT main_window_rect() {
   RECT r{0, 0, 0, 0};
   int l = 0, t = 0, rt = 0, b = 0;
   if (std::sscanf(text, "%d,%d,%d,%d", &l, &t, &rt, &b) == 4) r = RECT{l, t, rt, b};
-  SIZE screen = display_is_open() ? SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}
-                                  : display_real_screen_size();
+  SIZE screen = display_is_open()
+                    ? SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}
+                    : display_real_screen_size();
   bool unset = r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
   // A saved rectangle that is empty, off the screen or wider or taller than
   // an int can hold is not used (the sizes are taken in 64 bits).
   long long rw = (long long)r.right - r.left, rh = (long long)r.bottom - r.top;
-  if (!unset && (rw < 50 || rh < 50 || rw > INT_MAX || rh > INT_MAX || r.right <= 0 || r.bottom <= 0 ||
-                 r.left >= screen.cx || r.top >= screen.cy))
+  if (!unset && (rw < 50 || rh < 50 || rw > INT_MAX || rh > INT_MAX || r.right <= 0 ||
+                 r.bottom <= 0 || r.left >= screen.cx || r.top >= screen.cy))
     unset = true;
   if (unset) {
     int w = screen.cx * 4 / 5, h = screen.cy * 2 / 3;
@@ -203,7 +204,8 @@ void gb_init(int argc, char** argv, Option* table, AppDesc* desc) {
   FileSpec ini{};
   fs_make_spec(&ini, &fs_program_dir, bare.c_str());
   char ini_path[FS_PATH_SIZE];
-  st().ini = (fs_program_dir.path[0] && fs_exists(&ini) && fs_spec_path(&ini, ini_path)) ? ini_path : bare;
+  st().ini =
+      (fs_program_dir.path[0] && fs_exists(&ini) && fs_spec_path(&ini, ini_path)) ? ini_path : bare;
 
   RECT r = main_window_rect();
   if (!display_is_open()) {
@@ -212,9 +214,10 @@ void gb_init(int argc, char** argv, Option* table, AppDesc* desc) {
     display_opened = true;
   }
   bool fill = display_kind() == DISPLAY_KIND_X11;
-  HWND main = CreateWindowExA(0, desc->class_name ? desc->class_name : "GPrimMain", desc->title,
-                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, r.left, r.top, r.right - r.left,
-                              r.bottom - r.top, nullptr, nullptr, st().instance, desc);
+  HWND main =
+      CreateWindowExA(0, desc->class_name ? desc->class_name : "GPrimMain", desc->title,
+                      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, r.left, r.top, r.right - r.left,
+                      r.bottom - r.top, nullptr, nullptr, st().instance, desc);
   if (!main) internal_error("", MODULE, __LINE__);
   if (fill) user_set_fill_screen(main, true);
 
@@ -259,7 +262,8 @@ HFONT g_caption_font() { return caption_font; }
 // Before the start has made the caption font, the metrics follow the
 // system's caption buttons all the same.
 int g_caption_height() {
-  return caption_height ? caption_height : GetSystemMetrics(SM_CYSIZE) * g_opt_small_title / 100 + 4;
+  return caption_height ? caption_height
+                        : GetSystemMetrics(SM_CYSIZE) * g_opt_small_title / 100 + 4;
 }
 int g_caption_box_width() { return caption_box_width ? caption_box_width : g_caption_height(); }
 HMENU g_caption_menu() { return menu_caption_menu(); }

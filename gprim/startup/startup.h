@@ -15,15 +15,15 @@ struct Option;
 struct MenuGroup;
 
 struct AppDesc {
-  const char* short_name;   // INI file, environment variable, options file, error caption
-  const char* title;        // main window title, caption of message boxes
-  const char* class_name;   // window class of the main window (one instance at a time)
-  const MenuGroup* left_menus;   // menu groups of the menu bar (gprim/menu/menu.h)
+  const char* short_name;  // INI file, environment variable, options file, error caption
+  const char* title;  // main window title, caption of message boxes
+  const char* class_name;  // window class of the main window (one instance at a time)
+  const MenuGroup* left_menus;  // menu groups of the menu bar (gprim/menu/menu.h)
   const MenuGroup* right_menus;
-  void (*on_close)();       // the window's Close command (NULL: g_quit)
+  void (*on_close)();  // the window's Close command (NULL: g_quit)
   void (*on_size)(Rect* old_rect, Rect* new_rect);  // after the client area changed size
-  int32_t min_width, min_height;   // smallest tracking size of the main window
-  int (*query_end_session)();      // nonzero allows the session to end
+  int32_t min_width, min_height;  // smallest tracking size of the main window
+  int (*query_end_session)();  // nonzero allows the session to end
 };
 
 // The application's main routine: its result is the exit status.

@@ -97,7 +97,8 @@ int show_message(HWND owner, const char* text) {
   AppDesc* app = g_app();
   int r = MessageBoxA(owner, text ? text : "", app && app->title ? app->title : "",
                       MB_OK | MB_ICONWARNING);
-  if (r == 0) r = MessageBoxA(nullptr, load_text(2000), nullptr, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+  if (r == 0)
+    r = MessageBoxA(nullptr, load_text(2000), nullptr, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
   return r;
 }
 

@@ -41,7 +41,8 @@ void undo_class_init(ClassRec* rec) {
 
 }  // namespace
 
-ClassRec Undo_class = {&Object_class, undo_class_init, sizeof(Undo), "Undo", nullptr, nullptr, nullptr, nullptr, 0};
+ClassRec Undo_class = {&Object_class, undo_class_init, sizeof(Undo), "Undo", nullptr,
+                       nullptr,       nullptr,         nullptr,      0};
 
 Undo* undo_create(Object* target, const char* text, UndoFn fn) {
   if (!target || !o_is_a(target, &Object_class) || !text || !fn) internal_error("", MODULE, 27);

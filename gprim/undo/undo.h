@@ -17,7 +17,7 @@ struct Undo : Object {
   char* text;  // own copy, the undo command's label
   UndoFn fn;
   intptr_t data[2];  // the creator's
-  Object* owned;     // destroyed with the record; may be NULL
+  Object* owned;  // destroyed with the record; may be NULL
 };
 
 extern ClassRec Undo_class;

@@ -22,7 +22,6 @@
 #include "platform/user_wm.h"
 #include "gprim/core/toolkit_services.h"
 
-
 namespace {
 
 struct Press {
@@ -33,13 +32,13 @@ struct Press {
 
 struct InputState {
   bool have_prev_pos = false;
-  int prev_x = 0, prev_y = 0;       // client pixels (y down)
-  int prev_type = 0;                // of the previous raw event
-  DWORD prev_time = 0;              // its message time (ms)
-  Press presses[4];                 // left down, left up, right down, right up
-  bool skip_trail = false;          // DBCS: the next character is a trail byte
+  int prev_x = 0, prev_y = 0;  // client pixels (y down)
+  int prev_type = 0;  // of the previous raw event
+  DWORD prev_time = 0;  // its message time (ms)
+  Press presses[4];  // left down, left up, right down, right up
+  bool skip_trail = false;  // DBCS: the next character is a trail byte
   int grab = 0;
-  RECT band{};                      // screen rect of the rubber band
+  RECT band{};  // screen rect of the rubber band
   POINT grab_start{};
   HHOOK hook = nullptr;
 };
@@ -74,9 +73,9 @@ void client_of_screen(int sx, int sy, int* cx, int* cy) {
 
 int key_detail(MSG* msg, bool ctrl, bool alt, bool edit) {
   UINT vk = (UINT)msg->wParam;
-  if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_CAPITAL ||
-      vk == VK_NUMLOCK || vk == VK_SCROLL || vk == VK_LSHIFT || vk == VK_RSHIFT ||
-      vk == VK_LCONTROL || vk == VK_RCONTROL || vk == VK_LMENU || vk == VK_RMENU)
+  if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_CAPITAL || vk == VK_NUMLOCK ||
+      vk == VK_SCROLL || vk == VK_LSHIFT || vk == VK_RSHIFT || vk == VK_LCONTROL ||
+      vk == VK_RCONTROL || vk == VK_LMENU || vk == VK_RMENU)
     return -1;
   bool letter = vk >= 'A' && vk <= 'Z';
   if (ctrl && edit && !letter) return -1;
@@ -201,9 +200,7 @@ int message_to_event(MSG* msg, Event* out) {
   if (m == WM_CHAR || (keydown && ctrl)) edit = is_edit_control(msg->hwnd);
 
   switch (m) {
-    case WM_QUIT:
-      out->type = E_QUIT;
-      return 1;
+    case WM_QUIT: out->type = E_QUIT; return 1;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       int code = key_detail(msg, ctrl, alt, edit);
@@ -275,8 +272,7 @@ int message_to_event(MSG* msg, Event* out) {
       if (down && msg->hwnd) SetFocus(msg->hwnd);
       return 1;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -329,7 +325,8 @@ void ip_mark_double(Event* ev) {
     default: return;
   }
   Press& p = in().presses[slot];
-  if (p.valid && ev->time - p.time < IP_DOUBLE_CS && std::abs(ev->root_x - p.x) <= IP_DOUBLE_PIXELS &&
+  if (p.valid && ev->time - p.time < IP_DOUBLE_CS &&
+      std::abs(ev->root_x - p.x) <= IP_DOUBLE_PIXELS &&
       std::abs(ev->root_y - p.y) <= IP_DOUBLE_PIXELS) {
     ev->detail = 1;
     p.valid = false;  // the next press starts afresh

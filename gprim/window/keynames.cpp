@@ -11,7 +11,6 @@
 
 namespace {
 
-
 struct NamedKey {
   int code;
   int message;
@@ -29,9 +28,11 @@ struct Modifier {
   int message;
 };
 // The order in which names show them.
-constexpr Modifier name_order[] = {{KEY_SHIFT, TK_MSG_KEY_SHIFT}, {KEY_CTRL, TK_MSG_KEY_CTRL}, {KEY_ALT, TK_MSG_KEY_ALT}};
+constexpr Modifier name_order[] = {
+    {KEY_SHIFT, TK_MSG_KEY_SHIFT}, {KEY_CTRL, TK_MSG_KEY_CTRL}, {KEY_ALT, TK_MSG_KEY_ALT}};
 // The order in which names are read.
-constexpr Modifier read_order[] = {{KEY_SHIFT, TK_MSG_KEY_SHIFT}, {KEY_ALT, TK_MSG_KEY_ALT}, {KEY_CTRL, TK_MSG_KEY_CTRL}};
+constexpr Modifier read_order[] = {
+    {KEY_SHIFT, TK_MSG_KEY_SHIFT}, {KEY_ALT, TK_MSG_KEY_ALT}, {KEY_CTRL, TK_MSG_KEY_CTRL}};
 
 constexpr int KEY_BITS = 0x1FF;  // the key without its modifier bits
 
@@ -118,6 +119,7 @@ KeyCode ip_key_code(const char* name) {
 KeyCode ip_key_code_norm(const char* name) {
   int code = (uint16_t)ip_key_code(name);
   int key = code & KEY_BITS;
-  if ((code & (KEY_CTRL | KEY_ALT)) && key >= 'a' && key <= 'z') code = (code & ~KEY_BITS) | (key - 'a' + 'A');
+  if ((code & (KEY_CTRL | KEY_ALT)) && key >= 'a' && key <= 'z')
+    code = (code & ~KEY_BITS) | (key - 'a' + 'A');
   return (KeyCode)code;
 }

@@ -31,7 +31,7 @@ constexpr const char* MODULE = "_ip_even";
 struct MainState {
   HWND hwnd = nullptr;
   AppDesc* desc = nullptr;
-  RECT client{};        // screen coordinates
+  RECT client{};  // screen coordinates
   Rect root{0, 0, 0, 0};
   bool hide_windows = false;
   UINT commdlg_help = 0;
@@ -190,7 +190,8 @@ void main_window_write_settings() {
   std::snprintf(text, sizeof text, "%i", IsZoomed(h) ? 1 : 0);
   WritePrivateProfileStringA("Window", "Maximized", text, g_ini_file());
   const RECT& r = wp.rcNormalPosition;
-  std::snprintf(text, sizeof text, "%i,%i,%i,%i", (int)r.left, (int)r.top, (int)r.right, (int)r.bottom);
+  std::snprintf(text, sizeof text, "%i,%i,%i,%i", (int)r.left, (int)r.top, (int)r.right,
+                (int)r.bottom);
   WritePrivateProfileStringA("Window", "Position", text, g_ini_file());
 }
 
@@ -206,8 +207,7 @@ void main_window_destroy() {
   gb_palette_window = nullptr;
   // The quit message the destruction posted belongs to no later loop.
   MSG m;
-  while (PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-  }
+  while (PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
 }
 
 LRESULT CALLBACK GPrimWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -227,12 +227,8 @@ LRESULT CALLBACK GPrimWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       gb_set_screen_size(s.root.w, s.root.h);
       return 0;
     }
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    case WM_MOVE:
-      read_client();
-      return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_MOVE: read_client(); return 0;
     case WM_SIZE: {
       if (wp == SIZE_MINIMIZED) return 0;
       read_client();
@@ -246,9 +242,7 @@ LRESULT CALLBACK GPrimWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     }
-    case WM_PAINT:
-      paint(hwnd);
-      return 0;
+    case WM_PAINT: paint(hwnd); return 0;
     case WM_CLOSE:
       if (s.desc && s.desc->on_close) s.desc->on_close();
       else g_quit();
@@ -259,19 +253,13 @@ LRESULT CALLBACK GPrimWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (allow) main_window_write_settings();
       return allow;
     }
-    case WM_SYSCOLORCHANGE:
-      gb_palette_syscolour();
-      return 0;
+    case WM_SYSCOLORCHANGE: gb_palette_syscolour(); return 0;
     case WM_WININICHANGE:
       // lParam names the changed section; only the printers matter here.
       if (lp && strcasecmp(reinterpret_cast<const char*>(lp), "devices") == 0) print_refresh();
       return 0;
-    case WM_DEVMODECHANGE:
-      print_refresh();
-      return 0;
-    case WM_ACTIVATEAPP:
-      activate_windows(a_root_area(), wp ? 1 : 0);
-      return 0;
+    case WM_DEVMODECHANGE: print_refresh(); return 0;
+    case WM_ACTIVATEAPP: activate_windows(a_root_area(), wp ? 1 : 0); return 0;
     case WM_GETMINMAXINFO: {
       auto* mmi = reinterpret_cast<MINMAXINFO*>(lp);
       DefWindowProcA(hwnd, msg, wp, lp);
@@ -281,7 +269,8 @@ LRESULT CALLBACK GPrimWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_SYSCOMMAND: {
       UINT cmd = (UINT)(wp & 0xFFF0);
-      if ((cmd == SC_MAXIMIZE || cmd == SC_RESTORE || cmd == SC_SIZE) && !(s.desc && s.desc->on_size))
+      if ((cmd == SC_MAXIMIZE || cmd == SC_RESTORE || cmd == SC_SIZE) &&
+          !(s.desc && s.desc->on_size))
         s.hide_windows = true;
       return DefWindowProcA(hwnd, msg, wp, lp);
     }
@@ -308,9 +297,7 @@ LRESULT CALLBACK GPrimWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       return DefWindowProcA(hwnd, msg, wp, lp);
-    case WM_QUERYNEWPALETTE:
-      realise_palette(hwnd);
-      return 1;
+    case WM_QUERYNEWPALETTE: realise_palette(hwnd); return 1;
     case WM_PALETTECHANGED:
       if ((HWND)wp != hwnd) realise_palette(hwnd);
       return 0;

@@ -98,18 +98,33 @@ void close_class_init(ClassRec* rec) {
 
 }  // namespace
 
-AreaClass Window_class = {
-    {&HostArea_class, window_class_init, sizeof(Window), "Window", nullptr, nullptr, nullptr,
-     nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-AreaClass ZoomWindow_class = {
-    {&Window_class, zoom_class_init, sizeof(ZoomWindow), "ZoomWindow", nullptr, nullptr, nullptr,
-     nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+AreaClass Window_class = {{&HostArea_class, window_class_init, sizeof(Window), "Window", nullptr,
+                           nullptr, nullptr, nullptr, 0},
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr};
+AreaClass ZoomWindow_class = {{&Window_class, zoom_class_init, sizeof(ZoomWindow), "ZoomWindow",
+                               nullptr, nullptr, nullptr, nullptr, 0},
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr};
 AreaClass Close_class = {
     {&Area_class, close_class_init, sizeof(Close), "Close", nullptr, nullptr, nullptr, nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr};
 
 void window_class_init(ClassRec* rec) {
   host_area_class_init(rec);
@@ -221,9 +236,9 @@ Window* win_create(AreaClass* cls, Area* content, int flags) {
     c->close = nullptr;
     w->close = c;
   }
-  HWND h = CreateWindowExA(0, (flags & WF_SMALLCAP) ? WINDOW_CLASS_CAP : WINDOW_CLASS_MAIN, "", style,
-                           outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
-                           main_window(), nullptr, g_instance(), w);
+  HWND h = CreateWindowExA(0, (flags & WF_SMALLCAP) ? WINDOW_CLASS_CAP : WINDOW_CLASS_MAIN, "",
+                           style, outer.left, outer.top, outer.right - outer.left,
+                           outer.bottom - outer.top, main_window(), nullptr, g_instance(), w);
   if (!h) {
     // Nothing is left behind: the content goes back where it was.
     a_shift(content, parent, w);
@@ -238,8 +253,8 @@ Window* win_create(AreaClass* cls, Area* content, int flags) {
   return w;
 }
 
-Window* win_create_with_pane(AreaClass* cls, Area* parent, const Rect* rect, Area* content, int flags,
-                             const char* title) {
+Window* win_create_with_pane(AreaClass* cls, Area* parent, const Rect* rect, Area* content,
+                             int flags, const char* title) {
   if (!content) return nullptr;
   if (parent && content->parent != parent) a_add(content, parent);
   if (rect) {
@@ -277,15 +292,14 @@ void win_set_title(Window* win, const char* text) {
 
 int win_is_a(Object* obj) { return obj && o_is_a(obj, &Window_class); }
 
-Window* win_of(Area* area) {
-  return static_cast<Window*>(a_find_ancestor(area, &Window_class));
-}
+Window* win_of(Area* area) { return static_cast<Window*>(a_find_ancestor(area, &Window_class)); }
 
 Window* win_from_hwnd(HWND hwnd) {
   if (!hwnd || !IsWindow(hwnd)) return nullptr;
   char name[32] = "";
   GetClassNameA(hwnd, name, sizeof name);
-  if (std::strcmp(name, WINDOW_CLASS_MAIN) != 0 && std::strcmp(name, WINDOW_CLASS_CAP) != 0) return nullptr;
+  if (std::strcmp(name, WINDOW_CLASS_MAIN) != 0 && std::strcmp(name, WINDOW_CLASS_CAP) != 0)
+    return nullptr;
   return reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, 0));
 }
 

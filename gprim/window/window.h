@@ -11,15 +11,16 @@
 #include "platform/user_types.h"
 
 // Window flags.
-constexpr int16_t WF_SYSBOX = 0x01;    // system box; a Close area takes WM_CLOSE
-constexpr int16_t WF_CAPTION = 0x02;   // caption with the title
-constexpr int16_t WF_THICK = 0x04;     // sizing frame, else a thin border
-constexpr int16_t WF_HSCROLL = 0x08;   // horizontal scroll bar
-constexpr int16_t WF_VSCROLL = 0x10;   // vertical scroll bar
-constexpr int16_t WF_PLAIN = 0x40;     // plain child: visible at once, no frame
-constexpr int16_t WF_FLOAT = 0x80;     // stays above every other toolkit window
-constexpr int16_t WF_SMALLCAP = 0x100; // own small caption
-constexpr int16_t WF_ORDINARY = 0x400; // given: an ordinary window; kept: a plain child at the bottom
+constexpr int16_t WF_SYSBOX = 0x01;  // system box; a Close area takes WM_CLOSE
+constexpr int16_t WF_CAPTION = 0x02;  // caption with the title
+constexpr int16_t WF_THICK = 0x04;  // sizing frame, else a thin border
+constexpr int16_t WF_HSCROLL = 0x08;  // horizontal scroll bar
+constexpr int16_t WF_VSCROLL = 0x10;  // vertical scroll bar
+constexpr int16_t WF_PLAIN = 0x40;  // plain child: visible at once, no frame
+constexpr int16_t WF_FLOAT = 0x80;  // stays above every other toolkit window
+constexpr int16_t WF_SMALLCAP = 0x100;  // own small caption
+constexpr int16_t WF_ORDINARY =
+    0x400;  // given: an ordinary window; kept: a plain child at the bottom
 
 // Window classes of the platform windows.
 constexpr const char* WINDOW_CLASS_MAIN = "WindowMain";
@@ -58,9 +59,9 @@ struct Window : HostArea {
   Close* close;
   WinResizeFn resize;
   int16_t min_w, min_h, max_w, max_h;  // client limits; 0 none, 0x7FFF unlimited
-  Area* pane;                          // the scroll pane around the content, or NULL
+  Area* pane;  // the scroll pane around the content, or NULL
   WinNotifyFn notify;
-  int16_t colour;                      // -1: the default background
+  int16_t colour;  // -1: the default background
   ChildList* controls;
   int32_t control_count;
 };
@@ -124,9 +125,9 @@ void win_place_scrolled(Rect* child, const Rect* old_client, const Rect* client)
 // Scroll arithmetic of a window or scroll box.
 struct ScrollMetrics {
   int range;  // child size - pane size
-  int pos;    // 0 at the top (left)
-  int line;   // line step
-  int page;   // page step
+  int pos;  // 0 at the top (left)
+  int line;  // line step
+  int page;  // page step
 };
 // text_lines > 0: the vertical child is a text pane of that many lines.
 ScrollMetrics win_scroll_metrics(int child_size, int pane_size, int child_offset, int vertical,

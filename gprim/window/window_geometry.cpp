@@ -107,12 +107,14 @@ void win_move(Window* win, const Rect* rect) {
   Rect in_root = *rect;
   if (win->parent && win->parent != root) c_shift_rect(win->parent, rect, root, &in_root);
   RECT r = win_rect_to_client(in_root);
-  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | ((win->flags & A_HIDDEN) ? 0u : (UINT)SWP_SHOWWINDOW);
+  UINT flags =
+      SWP_NOZORDER | SWP_NOACTIVATE | ((win->flags & A_HIDDEN) ? 0u : (UINT)SWP_SHOWWINDOW);
   if (batch) {
     HDWP next = DeferWindowPos(batch, win->hwnd, nullptr, r.left, r.top, r.right - r.left,
                                r.bottom - r.top, flags);
     batch = next;
-    if (!next) SetWindowPos(win->hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
+    if (!next)
+      SetWindowPos(win->hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
   } else {
     SetWindowPos(win->hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
   }

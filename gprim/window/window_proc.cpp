@@ -32,7 +32,6 @@ namespace {
 
 constexpr UINT WM_TOOLKIT_HELP = 0x5F4;
 
-
 Window* window_of(HWND hwnd) { return reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, 0)); }
 
 bool any_floating(Window* except) {
@@ -89,10 +88,14 @@ LRESULT hit_test(HWND hwnd, Window* w, LRESULT hit) {
   bool fixed_w = w->max_w != 0 && w->max_w == w->min_w;
   bool fixed_h = w->max_h != 0 && w->max_h == w->min_h;
   switch (hit) {
-    case HTLEFT: case HTRIGHT: return fixed_w ? (LRESULT)HTERROR : hit;
-    case HTTOP: case HTBOTTOM: return fixed_h ? (LRESULT)HTERROR : hit;
-    case HTTOPLEFT: case HTTOPRIGHT: case HTBOTTOMLEFT: case HTBOTTOMRIGHT:
-      return (fixed_w || fixed_h) ? (LRESULT)HTERROR : hit;
+    case HTLEFT:
+    case HTRIGHT: return fixed_w ? (LRESULT)HTERROR : hit;
+    case HTTOP:
+    case HTBOTTOM: return fixed_h ? (LRESULT)HTERROR : hit;
+    case HTTOPLEFT:
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+    case HTBOTTOMRIGHT: return (fixed_w || fixed_h) ? (LRESULT)HTERROR : hit;
     default: return hit;
   }
   (void)hwnd;
@@ -120,9 +123,7 @@ LRESULT common(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_EXITSIZEMOVE:
       if (w) win_restack(w);
       return 0;
-    case WM_PAINT:
-      paint(hwnd);
-      return 0;
+    case WM_PAINT: paint(hwnd); return 0;
     case WM_CLOSE:
       if (w) win_close(w);
       else DestroyWindow(hwnd);
@@ -138,7 +139,8 @@ LRESULT common(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return DefWindowProcA(hwnd, msg, wp, lp);
     case WM_CHILDACTIVATE:
       // A window whose pane holds a focus object gives it the focus.
-      if (w && w->pane && w->pane->children && focus_is_a(w->pane->children)) focus_set(w->pane->children);
+      if (w && w->pane && w->pane->children && focus_is_a(w->pane->children))
+        focus_set(w->pane->children);
       return 0;
     case WM_GETMINMAXINFO: {
       auto* mmi = reinterpret_cast<MINMAXINFO*>(lp);
@@ -161,8 +163,7 @@ LRESULT common(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         pos->flags |= SWP_NOZORDER;
       return DefWindowProcA(hwnd, msg, wp, lp);
     }
-    case WM_NCHITTEST:
-      return hit_test(hwnd, w, DefWindowProcA(hwnd, msg, wp, lp));
+    case WM_NCHITTEST: return hit_test(hwnd, w, DefWindowProcA(hwnd, msg, wp, lp));
     case WM_NCACTIVATE:
       if (wp && !focus_inside(hwnd)) wp = 0;
       return DefWindowProcA(hwnd, msg, wp, lp);
@@ -181,19 +182,15 @@ LRESULT common(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       else if (w) win_scroll_message(w, msg == WM_VSCROLL, LOWORD(wp), (short)HIWORD(wp));
       return 0;
     case WM_QUERYNEWPALETTE:
-    case WM_PALETTECHANGED:
-      return 0;
-    case WM_TOOLKIT_HELP:
-      return 0;
+    case WM_PALETTECHANGED: return 0;
+    case WM_TOOLKIT_HELP: return 0;
     case WM_SPIN_FORMAT:
-    case WM_SPIN_VALUE:
-      return ctrl_window_spin_request(hwnd, msg, wp, lp);
+    case WM_SPIN_VALUE: return ctrl_window_spin_request(hwnd, msg, wp, lp);
     case WM_COMMAND:
       // A notification of one of the window's controls goes to its object.
       if (lp && ctrl_window_command(hwnd, (HWND)lp, HIWORD(wp))) return 0;
       return DefWindowProcA(hwnd, msg, wp, lp);
-    default:
-      return DefWindowProcA(hwnd, msg, wp, lp);
+    default: return DefWindowProcA(hwnd, msg, wp, lp);
   }
 }
 
@@ -284,9 +281,7 @@ LRESULT CALLBACK CapWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (x >= 0 && x < wr.right - wr.left && y >= 0 && y < ch + 1) return HTCAPTION;
       return common(hwnd, msg, wp, lp);
     }
-    case WM_NCPAINT:
-      paint_caption(hwnd, caption_active(hwnd));
-      return 0;
+    case WM_NCPAINT: paint_caption(hwnd, caption_active(hwnd)); return 0;
     case WM_NCACTIVATE:
       paint_caption(hwnd, wp && focus_inside(hwnd));
       common(hwnd, msg, wp, lp);
@@ -312,7 +307,6 @@ LRESULT CALLBACK CapWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (LOWORD(wp) == (SC_MOVE & 0xFFFF) || LOWORD(wp) == (SC_CLOSE & 0xFFFF))
         return SendMessageA(hwnd, WM_SYSCOMMAND, LOWORD(wp), lp);
       return common(hwnd, msg, wp, lp);
-    default:
-      return common(hwnd, msg, wp, lp);
+    default: return common(hwnd, msg, wp, lp);
   }
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 #include "platform/user_keyboard.h"
 
-
 void harness_mouse_move(int x, int y) { user_input_mouse_move(x, y); }
 
 void harness_mouse_down(int x, int y, UserButton button) {
@@ -70,20 +69,25 @@ HarnessCharKey harness_key_for_char(char c) {
   if (ch >= '0' && ch <= '9') return {(UINT)ch, false};
   // The shifted digits of the US layout, '0' first.
   static const char kShiftedDigits[] = ")!@#$%^&*(";
-  if (ch && strchr(kShiftedDigits, ch)) return {(UINT)('0' + (strchr(kShiftedDigits, ch) - kShiftedDigits)), true};
-  struct Punct { char plain, shifted; UINT vk; };
+  if (ch && strchr(kShiftedDigits, ch))
+    return {(UINT)('0' + (strchr(kShiftedDigits, ch) - kShiftedDigits)), true};
+  struct Punct {
+    char plain, shifted;
+    UINT vk;
+  };
   static constexpr Punct kPunct[] = {
-      {';', ':', VK_OEM_1}, {'=', '+', VK_OEM_PLUS}, {',', '<', VK_OEM_COMMA},
+      {';', ':', VK_OEM_1},     {'=', '+', VK_OEM_PLUS},   {',', '<', VK_OEM_COMMA},
       {'-', '_', VK_OEM_MINUS}, {'.', '>', VK_OEM_PERIOD}, {'/', '?', VK_OEM_2},
-      {'`', '~', VK_OEM_3}, {'[', '{', VK_OEM_4}, {'\\', '|', VK_OEM_5},
-      {']', '}', VK_OEM_6}, {'\'', '"', VK_OEM_7}};
+      {'`', '~', VK_OEM_3},     {'[', '{', VK_OEM_4},      {'\\', '|', VK_OEM_5},
+      {']', '}', VK_OEM_6},     {'\'', '"', VK_OEM_7}};
   for (const Punct& p : kPunct) {
     if (ch == (unsigned char)p.plain) return {p.vk, false};
     if (ch == (unsigned char)p.shifted) return {p.vk, true};
   }
   switch (ch) {
     case ' ': return {VK_SPACE, false};
-    case '\n': case '\r': return {VK_RETURN, false};
+    case '\n':
+    case '\r': return {VK_RETURN, false};
     case '\t': return {VK_TAB, false};
     case '\b': return {VK_BACK, false};
     case 0x1B: return {VK_ESCAPE, false};

@@ -56,8 +56,7 @@ RECT harness_caret_screen_rect() {
 
 std::string harness_dump_windows() {
   std::string out;
-  HWND focus = user_focus_window(), capture = user_capture_window(),
-       active = user_active_window();
+  HWND focus = user_focus_window(), capture = user_capture_window(), active = user_active_window();
   for (const UserWindowInfo& w : user_enum_windows()) {
     char line[512];
     snprintf(line, sizeof line, "%*s%p %s \"%s\" (%ld,%ld)-(%ld,%ld) %s%s%s%s\n", w.depth * 2, "",

@@ -9,8 +9,8 @@
 struct HarnessMessageBox {
   HWND owner;
   std::string text, caption;
-  UINT type;    // MB_ flags
-  int answer;   // the button id given, 0 when the box was shown as usual
+  UINT type;  // MB_ flags
+  int answer;  // the button id given, 0 when the box was shown as usual
 };
 
 // Queues the answer (IDOK, IDYES ...) for the next box.

@@ -20,7 +20,9 @@ void harness_printer_capture() {
 
 const std::vector<PrintPage>& harness_printed_pages() { return kept(); }
 
-std::vector<std::string> harness_page_calls(const PrintPage& page) { return print_page_describe(page); }
+std::vector<std::string> harness_page_calls(const PrintPage& page) {
+  return print_page_describe(page);
+}
 
 std::vector<uint32_t> harness_page_pixels(const PrintPage& page, int dpi, int* width, int* height) {
   return print_page_render(page, double(dpi) / page.dpi, width, height);

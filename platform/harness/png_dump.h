@@ -8,8 +8,8 @@
 
 // An image of pixel values (palette indices), top row first.
 struct IndexedImage {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
 };
 
 // The screen, or a rect of it (clipped to the screen).
@@ -21,10 +21,10 @@ bool png_write_screen(const char* path, const RECT* r = nullptr, std::string* er
 bool png_read(const char* path, IndexedImage* img, std::string* error = nullptr);
 
 struct GoldenResult {
-    bool ok = false;       // equal, or (re)written
-    bool written = false;  // VYR_UPDATE_GOLDEN=1 wrote the golden
-    long diff_count = 0;   // differing pixels (all of them when the sizes differ)
-    std::string message;   // what differed, where the dumps are
+  bool ok = false;  // equal, or (re)written
+  bool written = false;  // VYR_UPDATE_GOLDEN=1 wrote the golden
+  long diff_count = 0;  // differing pixels (all of them when the sizes differ)
+  std::string message;  // what differed, where the dumps are
 };
 
 // Compares with the golden PNG at `golden_path` pixel by pixel. With

@@ -92,7 +92,8 @@ bool XvfbServer::start(int width, int height, int depth) {
     int n = first + attempt;
     if (!number_free(n)) continue;
     std::string name = ":" + std::to_string(n);
-    std::vector<std::string> args = {program, name, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> args = {program, name,        "-screen", "0",
+                                     screen,  "-nolisten", "tcp",     "-noreset"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -94,8 +94,8 @@ class X11Backend final : public DisplayBackend {
     attrs.background_pixmap = None;  // the backend paints everything itself
     attrs.bit_gravity = NorthWestGravity;
     attrs.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                       ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
-                       FocusChangeMask | StructureNotifyMask;
+                       ButtonReleaseMask | PointerMotionMask | EnterWindowMask | FocusChangeMask |
+                       StructureNotifyMask;
     int x = placed_ ? place_x_ : 0, y = placed_ ? place_y_ : 0;
     window_ = XCreateWindow(display_, RootWindow(display_, screen_), x, y, (unsigned)width_,
                             (unsigned)height_, 0, depth_, InputOutput, visual_,
@@ -196,10 +196,8 @@ class X11Backend final : public DisplayBackend {
   void set_cursor(const DisplayCursor& c) override {
     if (!display_) return;
     Cursor cursor = cursor_for(c);
-    if (cursor)
-      XDefineCursor(display_, window_, cursor);
-    else
-      XUndefineCursor(display_, window_);
+    if (cursor) XDefineCursor(display_, window_, cursor);
+    else XUndefineCursor(display_, window_);
     XFlush(display_);
   }
 
@@ -253,7 +251,9 @@ class X11Backend final : public DisplayBackend {
   bool uses_shared_memory() const override { return shm_attached_; }
 
   bool has_system_clipboard() const override { return clipboard_ != nullptr; }
-  bool clipboard_own(const std::string* utf8) override { return clipboard_ && clipboard_->own(utf8); }
+  bool clipboard_own(const std::string* utf8) override {
+    return clipboard_ && clipboard_->own(utf8);
+  }
   bool clipboard_owned() override { return clipboard_ && clipboard_->owned(); }
   bool clipboard_read(std::string& utf8) override { return clipboard_ && clipboard_->read(utf8); }
 
@@ -293,8 +293,8 @@ class X11Backend final : public DisplayBackend {
       image_ = XShmCreateImage(display_, visual_, (unsigned)depth_, ZPixmap, nullptr, &shm_,
                                (unsigned)width_, (unsigned)height_);
       if (image_) {
-        shm_.shmid = shmget(IPC_PRIVATE, (size_t)image_->bytes_per_line * image_->height,
-                            IPC_CREAT | 0600);
+        shm_.shmid =
+            shmget(IPC_PRIVATE, (size_t)image_->bytes_per_line * image_->height, IPC_CREAT | 0600);
         if (shm_.shmid >= 0) {
           shm_.shmaddr = image_->data = (char*)shmat(shm_.shmid, nullptr, 0);
           if (shm_.shmaddr != (char*)-1) {
@@ -359,10 +359,8 @@ class X11Backend final : public DisplayBackend {
       COLORREF c = i < (int)palette_.size() ? palette_[(size_t)i] : 0;
       unsigned long pixel = pixel_for(c);
       if (swap) {
-        if (image_->bits_per_pixel == 32)
-          pixel = __builtin_bswap32((uint32_t)pixel);
-        else if (image_->bits_per_pixel == 16)
-          pixel = __builtin_bswap16((uint16_t)pixel);
+        if (image_->bits_per_pixel == 32) pixel = __builtin_bswap32((uint32_t)pixel);
+        else if (image_->bits_per_pixel == 16) pixel = __builtin_bswap16((uint16_t)pixel);
       }
       lut_[i] = (uint32_t)pixel;
     }
@@ -401,11 +399,11 @@ class X11Backend final : public DisplayBackend {
       convert(frame, in);
       int w = in.right - in.left, h = in.bottom - in.top;
       if (shm_attached_)
-        XShmPutImage(display_, window_, gc_, image_, in.left, in.top, in.left, in.top,
-                     (unsigned)w, (unsigned)h, False);
+        XShmPutImage(display_, window_, gc_, image_, in.left, in.top, in.left, in.top, (unsigned)w,
+                     (unsigned)h, False);
       else
-        XPutImage(display_, window_, gc_, image_, in.left, in.top, in.left, in.top,
-                  (unsigned)w, (unsigned)h);
+        XPutImage(display_, window_, gc_, image_, in.left, in.top, in.left, in.top, (unsigned)w,
+                  (unsigned)h);
     }
     if (r.right > frame.width)
       XFillRectangle(display_, window_, gc_, std::max<LONG>(r.left, frame.width), r.top,
@@ -463,9 +461,7 @@ class X11Backend final : public DisplayBackend {
         sink.mouse_move(ev.xmotion.x, ev.xmotion.y);
         break;
       }
-      case EnterNotify:
-        sink.mouse_move(ev.xcrossing.x, ev.xcrossing.y);
-        break;
+      case EnterNotify: sink.mouse_move(ev.xcrossing.x, ev.xcrossing.y); break;
       case ButtonPress:
       case ButtonRelease: {
         bool down = ev.type == ButtonPress;
@@ -475,8 +471,12 @@ class X11Backend final : public DisplayBackend {
           case Button1: sink.mouse_button(DISPLAY_BUTTON_LEFT, down, x, y); break;
           case Button2: sink.mouse_button(DISPLAY_BUTTON_MIDDLE, down, x, y); break;
           case Button3: sink.mouse_button(DISPLAY_BUTTON_RIGHT, down, x, y); break;
-          case Button4: if (down) sink.mouse_wheel(120, x, y); break;
-          case Button5: if (down) sink.mouse_wheel(-120, x, y); break;
+          case Button4:
+            if (down) sink.mouse_wheel(120, x, y);
+            break;
+          case Button5:
+            if (down) sink.mouse_wheel(-120, x, y);
+            break;
           default: break;
         }
         break;
@@ -511,16 +511,14 @@ class X11Backend final : public DisplayBackend {
         sink.focus(ev.type == FocusIn);
         break;
       case ClientMessage:
-        if (ev.xclient.message_type == wm_protocols_ &&
-            (Atom)ev.xclient.data.l[0] == wm_delete_)
+        if (ev.xclient.message_type == wm_protocols_ && (Atom)ev.xclient.data.l[0] == wm_delete_)
           sink.close_requested();
         break;
       case MappingNotify:
         XRefreshKeyboardMapping(&ev.xmapping);
         if (ev.xmapping.request == MappingModifier) find_numlock_mask();
         break;
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -539,8 +537,12 @@ class X11Backend final : public DisplayBackend {
       case DISPLAY_CURSOR_WAIT: cursor = XCreateFontCursor(display_, XC_watch); break;
       case DISPLAY_CURSOR_IBEAM: cursor = XCreateFontCursor(display_, XC_xterm); break;
       case DISPLAY_CURSOR_CROSS: cursor = XCreateFontCursor(display_, XC_crosshair); break;
-      case DISPLAY_CURSOR_SIZENWSE: cursor = XCreateFontCursor(display_, XC_bottom_right_corner); break;
-      case DISPLAY_CURSOR_SIZENESW: cursor = XCreateFontCursor(display_, XC_bottom_left_corner); break;
+      case DISPLAY_CURSOR_SIZENWSE:
+        cursor = XCreateFontCursor(display_, XC_bottom_right_corner);
+        break;
+      case DISPLAY_CURSOR_SIZENESW:
+        cursor = XCreateFontCursor(display_, XC_bottom_left_corner);
+        break;
       case DISPLAY_CURSOR_SIZEWE: cursor = XCreateFontCursor(display_, XC_sb_h_double_arrow); break;
       case DISPLAY_CURSOR_SIZENS: cursor = XCreateFontCursor(display_, XC_sb_v_double_arrow); break;
       case DISPLAY_CURSOR_SIZEALL: cursor = XCreateFontCursor(display_, XC_fleur); break;

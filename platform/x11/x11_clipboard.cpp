@@ -194,8 +194,7 @@ bool X11Clipboard::handle(const XEvent& ev) {
       for (const Transfer& t : transfers_)
         if (t.requestor == ev.xproperty.window) return true;
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }
 

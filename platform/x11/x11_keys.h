@@ -5,8 +5,8 @@
 #include "platform/win_types.h"
 
 struct X11Key {
-  UINT vk = 0;        // 0: a key the program has no code for
-  UINT scan = 0;      // keyboard scan code (set 1)
+  UINT vk = 0;  // 0: a key the program has no code for
+  UINT scan = 0;  // keyboard scan code (set 1)
   bool extended = false;
 };
 

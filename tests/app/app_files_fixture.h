@@ -32,8 +32,8 @@ inline std::vector<ShownMessage> g_shown;
 inline std::vector<int> g_answers;  // answers to questions, in order; then "No"
 
 inline int record_message(const AppMessage& m) {
-  g_shown.push_back({m.table, m.number, m.style, m.text[0] ? m.text[0] : "", m.text[1] ? m.text[1] : "", m.value,
-                     m.title});
+  g_shown.push_back({m.table, m.number, m.style, m.text[0] ? m.text[0] : "",
+                     m.text[1] ? m.text[1] : "", m.value, m.title});
   if (m.style == MSGS_YES_NO || m.style == MSGS_YES_NO_CANCEL) {
     if (g_answers.empty()) return MSG_ANSWER_NO;
     int a = g_answers.front();

@@ -65,7 +65,7 @@ TEST_F(CircuitFile, KnownBodyGivesKnownBytes) {
   const std::string body = "E 3 0 0 A\r\nB \"$\"\r\n$\r\n$\r\n";
   ASSERT_EQ(save("k.ca4", body), 1);
   EXPECT_EQ(read("k.ca4"), std::string("VYR Circuit File\r\n/4.10") +
-                                "BFHEFGCKDNFGCKGOBJAEEBEJCLGJGEDDAKFJFCFDAAEBEDDA\r\n");
+                               "BFHEFGCKDNFGCKGOBJAEEBEJCLGJGEDDAKFJFCFDAAEBEDDA\r\n");
   ReadBodies r = open("k.ca4");
   ASSERT_EQ(r.bodies.size(), 1u);
   EXPECT_EQ(r.bodies[0].second, body);
@@ -203,7 +203,9 @@ TEST_F(CircuitFile, MalformedFilesFailWithTheirMessage) {
 TEST_F(CircuitFile, OlderBlockFormIsRead) {
   std::string text = text_of_length(1000, 3);
   const int32_t size = 23 + 1000;
-  std::string file = "VYR Circuit File\r\n\x1a" "4.02";
+  std::string file =
+      "VYR Circuit File\r\n\x1a"
+      "4.02";
   for (size_t at = 0; at < text.size(); at += 512) {
     std::string block = text.substr(at, 512);
     std::vector<uint8_t> b(block.begin(), block.end());
@@ -269,7 +271,8 @@ TEST_F(CircuitFile, OpensByExtension) {
   r = open("o.ca");
   ASSERT_EQ(r.result, 1);
   ASSERT_EQ(r.bodies.size(), 2u);
-  EXPECT_EQ(r.bodies[0], std::make_pair((int)CIRCUIT_FORM_PLAIN, std::string("default records\r\n")));
+  EXPECT_EQ(r.bodies[0],
+            std::make_pair((int)CIRCUIT_FORM_PLAIN, std::string("default records\r\n")));
   EXPECT_EQ(r.bodies[1], std::make_pair((int)CIRCUIT_FORM_OLD_CA, std::string("old records\r\n")));
   EXPECT_EQ(temp_files(), 0);
 
@@ -288,7 +291,8 @@ TEST_F(CircuitFile, OpensByExtension) {
   r = open("d.cd3");
   set_old_circuit_converter(nullptr);
   ASSERT_EQ(r.result, 1);
-  EXPECT_EQ(r.bodies[0], std::make_pair((int)CIRCUIT_FORM_PLAIN, std::string("converted d: older")));
+  EXPECT_EQ(r.bodies[0],
+            std::make_pair((int)CIRCUIT_FORM_PLAIN, std::string("converted d: older")));
   EXPECT_EQ(temp_files(), 0);
 }
 

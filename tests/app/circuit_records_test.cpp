@@ -189,8 +189,9 @@ TEST_F(CircuitRecords, EveryKindAndWireShapeRoundTrips) {
     ASSERT_NE(c, nullptr) << "kind " << k;
     const ParamBlock* block = get_kind_params(k);
     if (block && block->size) {
-      ModelRec* m = has_model_libraries(k) && k % 2 ? find_model(k, ("lib" + std::to_string(k) + ":M1").c_str())
-                                                     : find_model(k, "");
+      ModelRec* m = has_model_libraries(k) && k % 2
+                        ? find_model(k, ("lib" + std::to_string(k) + ":M1").c_str())
+                        : find_model(k, "");
       ASSERT_NE(m, nullptr);
       set_component_model(c, m);
       for (int i = 0; i < block->count; i++) m->values[i] = 2.5 + i;
@@ -351,12 +352,15 @@ TEST_F(CircuitRecords, KeptWiresFollowTheirPartsWhenPlacesChange) {
 
 TEST_F(CircuitRecords, GroupsAreWrittenInTheirOrderAndALaterRecordWins) {
   const char in[] =
-      "OM 1 2 0\r\nL 0 \"x\"\r\nZ 0 1 2 3 4 5 6 7 8 9 10 11 12 0\r\nVW 0 0 0 10 1\r\nQ    0 00000011\r\n"
-      "Vl 0 0 0 3 P=\"x\"\r\nVS 0 5 0 0 0 0 3 0 0 3 0 0 0\r\nVF 0 10 50 -1 1 0 1 0\r\nVm 1 -3 1 3 1 -1 1 0\r\n"
+      "OM 1 2 0\r\nL 0 \"x\"\r\nZ 0 1 2 3 4 5 6 7 8 9 10 11 12 0\r\nVW 0 0 0 10 1\r\nQ    0 "
+      "00000011\r\n"
+      "Vl 0 0 0 3 P=\"x\"\r\nVS 0 5 0 0 0 0 3 0 0 3 0 0 0\r\nVF 0 10 50 -1 1 0 1 0\r\nVm 1 -3 1 3 "
+      "1 -1 1 0\r\n"
       "VM 0 1\r\nVM 1 1\r\nL 0 \"y\"\r\nL 1 \"z\"\r\nOM 5 6 1\r\n$\r\n";
   ASSERT_EQ(read_text(ws2, in), 1);
   std::string out = write_text(ws2);
-  const char* order[] = {"R ", "VM 1 1", "Vm ", "VF ", "VS ", "Q    0", "VW ", "Vl ", "L 0 \"y\"", "L 1", "Z ", "OM 5 6 1"};
+  const char* order[] = {"R ",  "VM 1 1", "Vm ",       "VF ", "VS ", "Q    0",
+                         "VW ", "Vl ",    "L 0 \"y\"", "L 1", "Z ",  "OM 5 6 1"};
   size_t at = 0;
   for (const char* s : order) {
     size_t p = out.find(s, at);
@@ -478,13 +482,16 @@ TEST_F(CircuitRecords, RestrictionFlagsAndPassword) {
   // A password longer than the circuit holds is cut to 8 characters.
   char longer[64];
   scramble_password("abcdefghijk", longer, 1);
-  ASSERT_EQ(parse_restrictions_record((" 16 \"" + std::string(longer, 8) + "\"").c_str(), &flags, pw, sizeof pw), 1);
+  ASSERT_EQ(parse_restrictions_record((" 16 \"" + std::string(longer, 8) + "\"").c_str(), &flags,
+                                      pw, sizeof pw),
+            1);
   EXPECT_STREQ(pw, "abcdefgh");
 }
 
 TEST_F(CircuitRecords, PrescanTakesOnlyTheCurrentLevel) {
   const char text[] =
-      "B \"$\"\r\nP \"plib:inlib\" 4 1 0 0 0 0 0 0 0\r\n$\r\nF -2 0 0 1 1 0 0 1 1 \"X\"\r\nP \"plib:indef\" 4 1 0 0 0 0 0 0 0\r\n$\r\n"
+      "B \"$\"\r\nP \"plib:inlib\" 4 1 0 0 0 0 0 0 0\r\n$\r\nF -2 0 0 1 1 0 0 1 1 \"X\"\r\nP "
+      "\"plib:indef\" 4 1 0 0 0 0 0 0 0\r\n$\r\n"
       "P \"plib:top\" 4 2 0 0 0 0 0 0 0\r\n$\r\nP \"plib:after\" 4 3 0 0 0 0 0 0 0\r\n";
   FILE* f = text_stream(text);
   ASSERT_EQ(prescan_models(f, 0, -1, nullptr), 1) << model_error_detail();
@@ -492,7 +499,8 @@ TEST_F(CircuitRecords, PrescanTakesOnlyTheCurrentLevel) {
   std::fclose(f);
   std::vector<std::string> names;
   for (ModelFile* lib = model_libraries(); lib; lib = static_cast<ModelFile*>(lib->next))
-    for (ModelRec* m = lib->models; m; m = static_cast<ModelRec*>(m->next)) names.push_back(m->name);
+    for (ModelRec* m = lib->models; m; m = static_cast<ModelRec*>(m->next))
+      names.push_back(m->name);
   auto has = [&](const char* n) { return std::find(names.begin(), names.end(), n) != names.end(); };
   EXPECT_TRUE(has("top"));
   EXPECT_FALSE(has("inlib"));
@@ -535,7 +543,8 @@ TEST_F(CircuitRecords, ModelsAfterALibraryFileReferenceKeepTheirValues) {
   Area* ws3 = a_create(&Area_class, root, &r);
   reset_model_libraries();
   set_circuit_workspace(ws3);
-  EXPECT_EQ(read_circuit_file(&spec, circuit_body_reader, ws3), 1) << (g_messages.empty() ? "" : g_messages[0].text);
+  EXPECT_EQ(read_circuit_file(&spec, circuit_body_reader, ws3), 1)
+      << (g_messages.empty() ? "" : g_messages[0].text);
   set_circuit_workspace(ws);
   EXPECT_TRUE(is_value(ws3, 1e-9));
   EXPECT_TRUE(g_messages.empty());
@@ -546,7 +555,8 @@ TEST_F(CircuitRecords, LibraryFileModelsAreReadFromTheProgramDirectory) {
   FILE* f = std::fopen((dir + "/parts.la").c_str(), "wb");
   std::fputs("P \"D9\" 4 1e-14 0 0 0.75 0 0.5 0 1\r\n$\r\n", f);
   std::fclose(f);
-  ASSERT_EQ(read_text(ws2, "B \"../../parts\"\r\n$\r\n"), 1) << (g_messages.empty() ? "" : g_messages[0].text);
+  ASSERT_EQ(read_text(ws2, "B \"../../parts\"\r\n$\r\n"), 1)
+      << (g_messages.empty() ? "" : g_messages[0].text);
   bool found = false;
   for (ModelFile* lib = model_libraries(); lib; lib = static_cast<ModelFile*>(lib->next))
     if (std::strcmp(lib->name, "parts") == 0 && lib->kind == KIND_DIODE) found = true;
@@ -561,12 +571,14 @@ TEST_F(CircuitRecords, LibraryFileModelsAreReadFromTheProgramDirectory) {
 TEST_F(CircuitRecords, LibraryFileBesideTheCircuitIsFound) {
   const std::string away = dir + "/away";
   ASSERT_EQ(mkdir(away.c_str(), 0700), 0);
-  ASSERT_TRUE(write_file_bytes(away + "/beside.la", "P \"B1\" 4 3e-14 0 0 0.75 0 0.5 0 1\r\n$\r\n"));
+  ASSERT_TRUE(
+      write_file_bytes(away + "/beside.la", "P \"B1\" 4 3e-14 0 0 0.75 0 0.5 0 1\r\n$\r\n"));
   ASSERT_TRUE(write_file_bytes(away + "/c.cir", "B \"beside\"\r\n$\r\n"));
   FileSpec spec;
   ASSERT_TRUE(fs_parse_spec(&spec, (away + "/c.cir").c_str()));
   set_circuit_workspace(ws2);
-  EXPECT_EQ(read_circuit_file(&spec, circuit_body_reader, ws2), 1) << (g_messages.empty() ? "" : g_messages[0].text);
+  EXPECT_EQ(read_circuit_file(&spec, circuit_body_reader, ws2), 1)
+      << (g_messages.empty() ? "" : g_messages[0].text);
   set_circuit_workspace(ws);
   bool found = false;
   for (ModelFile* lib = model_libraries(); lib; lib = static_cast<ModelFile*>(lib->next))
@@ -603,7 +615,8 @@ TEST_F(CircuitRecords, BadTextsFailWithTheirMessage) {
       {"long reference", long_ref, 34, "reference"},
       {"long line", long_line, 34, "longer than"},
       {"nesting", deep, 34, "nested"},
-      {"truncated definition", "F -2 0 0 1 1 0 0 1 1 \"N\"\r\nC 1 0 1 1  V=1 U=0\r\n", 34, "before its"},
+      {"truncated definition", "F -2 0 0 1 1 0 0 1 1 \"N\"\r\nC 1 0 1 1  V=1 U=0\r\n", 34,
+       "before its"},
       {"truncated library", "B \"$\"\r\nP \"x\" 4 1\r\n", 34, "before its"},
       {"unknown instrument", "VX 1 2\r\n$\r\n", 34, "VX"},
       {"options", "R 1 2 3\r\n$\r\n", 34, "nine"},
@@ -621,17 +634,20 @@ TEST_F(CircuitRecords, BadTextsFailWithTheirMessage) {
 // can never make a run that steps backwards or never ends.
 TEST_F(CircuitRecords, ValuesOutsideTheirRangesAreRefused) {
   auto ac_source = [](const char* frequency) {
-    return std::string("P \"ac:src\" 0 1 ") + frequency + " 0\r\nC 0 0 10 10  V=1 U=0 M=\"ac:src\" S=0 L=\"\"\r\n$\r\n";
+    return std::string("P \"ac:src\" 0 1 ") + frequency +
+           " 0\r\nC 0 0 10 10  V=1 U=0 M=\"ac:src\" S=0 L=\"\"\r\n$\r\n";
   };
   const BadText cases[] = {
       {"negative source frequency", ac_source("-1000"), 34, "AC source frequency -1000 Hz"},
       {"huge source frequency", ac_source("1e12"), 34, "AC source frequency 1e+12 Hz"},
       {"endless source frequency", ac_source("1e300"), 34, "AC source frequency"},
-      {"generator frequency", "VF 0 1e12 50 -1 1 0 0 0\r\n$\r\n", 34, "function generator frequency"},
+      {"generator frequency", "VF 0 1e12 50 -1 1 0 0 0\r\n$\r\n", 34,
+       "function generator frequency"},
       {"generator unit", "VF 0 1 50 -1 1 0 7 0\r\n$\r\n", 34, "unit 7"},
       {"older generator record", "T 2 5000\r\n$\r\n", 34, "function generator frequency"},
       {"time base", "VS 0 99 0 0 0 0 14 0 2 14 0 2 0\r\n$\r\n", 34, "time base 99"},
-      {"sweep frequency", "VB -1 -1 0 0 0 0 0 0 1 1 0 10 0 99900 4\r\n$\r\n", 34, "sweep frequency"},
+      {"sweep frequency", "VB -1 -1 0 0 0 0 0 0 1 1 0 10 0 99900 4\r\n$\r\n", 34,
+       "sweep frequency"},
       {"sweep unit", "VB -1 -1 0 0 0 0 0 0 1 1 0 10 0 10 5\r\n$\r\n", 34, "unit 5"},
   };
   for (const BadText& c : cases) {
@@ -641,8 +657,9 @@ TEST_F(CircuitRecords, ValuesOutsideTheirRangesAreRefused) {
   }
   // In range, and the generator's own frequency (0), the same records read.
   for (const std::string& text :
-       {ac_source("50"), ac_source("0"), std::string("VF 0 999 50 -1 1 0 2 0\r\nVS 0 30 0 0 0 0 14 0 2 14 0 2 0\r\n"
-                                                     "VB -1 -1 0 0 0 0 0 0 1 1 0 10 0 9990 4\r\n$\r\n")}) {
+       {ac_source("50"), ac_source("0"),
+        std::string("VF 0 999 50 -1 1 0 2 0\r\nVS 0 30 0 0 0 0 14 0 2 14 0 2 0\r\n"
+                    "VB -1 -1 0 0 0 0 0 0 1 1 0 10 0 9990 4\r\n$\r\n")}) {
     SCOPED_TRACE(text);
     g_messages.clear();
     reset_model_libraries();
@@ -656,7 +673,9 @@ TEST_F(CircuitRecords, ValuesOutsideTheirRangesAreRefused) {
   OptionsRecord rec;
   CircuitOptions o;
   for (const char* points : {"100000000", "49", "-5", "10001"}) {
-    ASSERT_EQ(parse_options_record((std::string(" 16 0 2 ") + points + " 0 0 1 1 1 -1").c_str(), &rec), 1);
+    ASSERT_EQ(
+        parse_options_record((std::string(" 16 0 2 ") + points + " 0 0 1 1 1 -1").c_str(), &rec),
+        1);
     options_from_record(&rec, &o);
     EXPECT_EQ(o.time_points, 100) << points;
     EXPECT_EQ(o.result_memory, DEFAULT_RESULT_MEMORY);
@@ -680,8 +699,8 @@ TEST_F(CircuitRecords, DamagedContainersFailCleanly) {
     std::string bytes;
     int message;
   } cases[] = {
-      {"VYR Circuit File\r\n", 34},             // no separator
-      {"VYR Circuit File\r\n/5.00", 235},       // newer version
+      {"VYR Circuit File\r\n", 34},  // no separator
+      {"VYR Circuit File\r\n/5.00", 235},  // newer version
       {"VYR Circuit File\r\n/4.10ABCDEFG", 34},  // a body cut inside a line
   };
   for (const Case& c : cases) {
@@ -712,13 +731,17 @@ TEST_F(CircuitRecords, OldCaComponentsMoveByTheirOffsets) {
   std::fputs("$\r\n", f);
   std::fclose(f);
   f = std::fopen((dir + "/old.ca").c_str(), "wb");
-  std::fputs("C 1 0 100 100  V=1 U=0 S=0 L=\"\"\r\nC 2 1 50 50  V=1 U=0 S=0 L=\"\"\r\nC 25 0 70 70  V=0 U=0 S=0 L=\"\"\r\n$\r\n", f);
+  std::fputs(
+      "C 1 0 100 100  V=1 U=0 S=0 L=\"\"\r\nC 2 1 50 50  V=1 U=0 S=0 L=\"\"\r\nC 25 0 70 70  V=0 "
+      "U=0 S=0 L=\"\"\r\n$\r\n",
+      f);
   std::fclose(f);
   reset_old_position_offsets();
   FileSpec old;
   ASSERT_TRUE(fs_parse_spec(&old, (dir + "/old.ca").c_str()));
   set_circuit_workspace(ws2);
-  ASSERT_EQ(read_circuit_file(&old, circuit_body_reader, ws2), 1) << (g_messages.empty() ? "" : g_messages[0].text);
+  ASSERT_EQ(read_circuit_file(&old, circuit_body_reader, ws2), 1)
+      << (g_messages.empty() ? "" : g_messages[0].text);
   set_circuit_workspace(ws);
   ASSERT_EQ(children(ws2), 3);
   EXPECT_EQ(child(ws2, 0)->rect.x, 95);

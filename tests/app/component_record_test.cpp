@@ -27,7 +27,9 @@ class RecordTest : public PartsTest {
     if (b.size() >= 2 && b.compare(b.size() - 2, 2, "\r\n") == 0) b.resize(b.size() - 2);
     return b;
   }
-  Component* parse(const std::string& line) { return parse_component_record(body(line).c_str(), ws, line[0]); }
+  Component* parse(const std::string& line) {
+    return parse_component_record(body(line).c_str(), ws, line[0]);
+  }
   int children() {
     int n = 0;
     for (Area* a = ws->children; a; a = static_cast<Area*>(a->next)) n++;
@@ -103,7 +105,8 @@ TEST_F(RecordTest, TheRecordTextOfAResistor) {
   EXPECT_EQ(text(g), "C 8 0 -5 7  V=0 U=0 M= S=0 L=\"\"\r\n");
   o_free(g);
   // An AC source writes its further values; all prefixes 0 write one 0.
-  Component* s = create_component(&Component_class, ws, 0, 0, &part_kinds[KIND_AC_VOLTAGE_SOURCE], 0);
+  Component* s =
+      create_component(&Component_class, ws, 0, 0, &part_kinds[KIND_AC_VOLTAGE_SOURCE], 0);
   ModelRec* sm = find_model(KIND_AC_VOLTAGE_SOURCE, "");
   sm->values[0] = 120;
   sm->values[1] = 60;
@@ -168,8 +171,8 @@ TEST_F(RecordTest, ReadingRules) {
 // A record whose V or U field is malformed reads with the kind's defaults
 // and saves as what it then reads back (found by the round-trip fuzzer).
 TEST_F(RecordTest, ARecordCutShortSavesAsItReadsBack) {
-  for (const char* line : {"C 19 0 100 20 V=1 U =0L=\"F1\"", "C 1 0 0 0 V=x", "C 3 0 5 5  V=2 U=",
-                           "C 8 0 0 0"}) {
+  for (const char* line :
+       {"C 19 0 100 20 V=1 U =0L=\"F1\"", "C 1 0 0 0 V=x", "C 3 0 5 5  V=2 U=", "C 8 0 0 0"}) {
     Component* c = parse(line);
     ASSERT_NE(c, nullptr) << line;
     std::string first = text(c);
@@ -220,7 +223,8 @@ TEST_F(RecordTest, BadRecordsAreSkippedWithTheirReason) {
       {"C 1 0 20000000 10", CRS_BAD_NUMBERS},
       {"C 1 0 10 -20000000", CRS_BAD_NUMBERS},
       {"C 1 0 10 10  V=1 U=9", CRS_BAD_VALUE},
-      {"C 3 0 10 10  V=1 U=5", CRS_BAD_VALUE},  // base -4: shown prefix 1 is fine, 5 is not a prefix
+      {"C 3 0 10 10  V=1 U=5",
+       CRS_BAD_VALUE},  // base -4: shown prefix 1 is fine, 5 is not a prefix
       {"C 0 0 10 10  V=1 U=1,x", CRS_BAD_VALUE},
       {"C 0 0 10 10  V=1 U=0 M=\"\" S=0 L=\"\" 50 abc", CRS_BAD_VALUE},
       {"C 0 0 10 10  V=1 U=0 M=\"\" S=0 L=\"\" 50 nan", CRS_BAD_VALUE},
@@ -235,7 +239,8 @@ TEST_F(RecordTest, BadRecordsAreSkippedWithTheirReason) {
     SCOPED_TRACE(b.line);
     int before = children();
     EXPECT_EQ(parse(b.line), nullptr);
-    EXPECT_EQ(component_read_status(), b.status) << component_read_status_text(component_read_status());
+    EXPECT_EQ(component_read_status(), b.status)
+        << component_read_status_text(component_read_status());
     EXPECT_EQ(children(), before);
   }
   parse("X \"NoSuchType\" 0 10 10");
@@ -284,14 +289,10 @@ TEST_F(RecordTest, Tokens) {
     const char* token;
     const char* rest;
   } cases[] = {
-      {"abc def", 3, "abc", " def"},
-      {"   abc", 3, "abc", ""},
-      {"\"a b\" c", 3, "a b", " c"},
-      {"L=\"x y\" z", 5, "L=x y", " z"},
-      {"M= S=1", 2, "M=", " S=1"},
-      {"ab\r\ncd", 2, "ab", "\r\ncd"},
-      {"\"open quote", -1, "open qu", ""},
-      {"", 0, "", ""},
+      {"abc def", 3, "abc", " def"},       {"   abc", 3, "abc", ""},
+      {"\"a b\" c", 3, "a b", " c"},       {"L=\"x y\" z", 5, "L=x y", " z"},
+      {"M= S=1", 2, "M=", " S=1"},         {"ab\r\ncd", 2, "ab", "\r\ncd"},
+      {"\"open quote", -1, "open qu", ""}, {"", 0, "", ""},
       {"0123456789", -1, "0123456", ""},
   };
   for (auto& c : cases) {

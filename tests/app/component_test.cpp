@@ -112,7 +112,8 @@ TEST_F(ComponentTest, RotatingTurnsTheSidesAndKeepsTheCentre) {
       EXPECT_EQ(c->rect.x, old.x + (old.w - c->rect.w) / 2);
       EXPECT_EQ(c->rect.y, old.y + (old.h - c->rect.h) / 2);
       auto ts = terminals(c);
-      for (size_t i = 0; i < ts.size(); i++) EXPECT_EQ(ts[i]->side, turned(before[i])) << "terminal " << i;
+      for (size_t i = 0; i < ts.size(); i++)
+        EXPECT_EQ(ts[i]->side, turned(before[i])) << "terminal " << i;
       expect_terminals_match(c);
     }
     EXPECT_EQ(set_component_rotation(c, c->rotation), 0);
@@ -169,8 +170,8 @@ TEST_F(ComponentTest, ValueTextsWithPrefixesAndUnits) {
       {KIND_RESISTOR, {4.7}, {1}, "4.7kO"},
       {KIND_RESISTOR, {100}, {0}, "100O"},
       {KIND_RESISTOR, {2.2}, {2}, "2.2MO"},
-      {KIND_CAPACITOR, {10}, {0}, "10pF"},   // base -4
-      {KIND_CAPACITOR, {47}, {2}, "47uF"},   // micro: message 828
+      {KIND_CAPACITOR, {10}, {0}, "10pF"},  // base -4
+      {KIND_CAPACITOR, {47}, {2}, "47uF"},  // micro: message 828
       {KIND_CAPACITOR, {1}, {3}, "1mF"},
       {KIND_INDUCTOR, {1}, {2}, "1H"},
       {KIND_DC_VOLTAGE_SOURCE, {12}, {2}, "12V"},
@@ -179,7 +180,7 @@ TEST_F(ComponentTest, ValueTextsWithPrefixesAndUnits) {
       {KIND_LAMP, {100, 12}, {0, 0}, "100W/12V"},
       {KIND_TRANSFORMER, {10, 1, 2, 3, 4}, {}, "10"},  // rows 1..4 never in the text
       {KIND_TIME_DELAY_SWITCH, {1, 2, 3, 4}, {}, "3s"},  // hidden rows skipped
-      {KIND_AMMETER, {1, 1}, {1, 0}, ""},   // meters never show values
+      {KIND_AMMETER, {1, 1}, {1, 0}, ""},  // meters never show values
       {KIND_VOLTMETER, {1, 1}, {0, 0}, ""},
       {KIND_VCVS, {2}, {0}, "2V/V"},
       {KIND_GROUND, {}, {}, ""},
@@ -187,7 +188,8 @@ TEST_F(ComponentTest, ValueTextsWithPrefixesAndUnits) {
   for (const ValueCase& vc : cases) {
     SCOPED_TRACE(vc.expected);
     Component* c = make(vc.kind);
-    if (get_kind_params(vc.kind)) set_component_model(c, own_model(vc.kind, vc.values, vc.prefixes));
+    if (get_kind_params(vc.kind))
+      set_component_model(c, own_model(vc.kind, vc.values, vc.prefixes));
     char text[COMPONENT_TEXT_SIZE];
     component_value_text(c, text, sizeof text);
     EXPECT_STREQ(text, vc.expected);
@@ -253,10 +255,10 @@ struct PlaceCase {
 TEST_F(ComponentTest, TextsGoOnTheFirstSideWithoutTerminals) {
   part_font = &font;
   const PlaceCase cases[] = {
-      {KIND_RESISTOR, SIDE_TOP},          // left and right terminals
+      {KIND_RESISTOR, SIDE_TOP},  // left and right terminals
       {KIND_DC_VOLTAGE_SOURCE, SIDE_RIGHT},  // top and bottom
-      {KIND_GROUND, SIDE_RIGHT},          // top only
-      {KIND_CONNECTOR, SIDE_TOP},         // all four: above
+      {KIND_GROUND, SIDE_RIGHT},  // top only
+      {KIND_CONNECTOR, SIDE_TOP},  // all four: above
       {KIND_BIPOLAR_TRANSISTOR, SIDE_RIGHT},  // left, top, bottom
   };
   for (const PlaceCase& pc : cases) {
@@ -345,9 +347,10 @@ TEST_F(ComponentTest, ValuesWithPrefixesFormatAndParseBothWays) {
     int unit;
     const char* text;
   } formats[] = {
-      {4.7, 1, 341, "4.7kO"}, {1, -4, 326, "1pF"}, {2.5, -3, 326, "2.5nF"}, {10, -2, 326, "10uF"},
-      {33, -1, 338, "33mA"},  {5, 0, 344, "5V"},   {1.5, 2, 341, "1.5MO"},  {3, 3, 278, "3GHz"},
-      {7, 4, 278, "7THz"},    {0.25, 0, 0, "0.25"}, {1e-05, 0, 344, "1e-05V"},
+      {4.7, 1, 341, "4.7kO"}, {1, -4, 326, "1pF"},       {2.5, -3, 326, "2.5nF"},
+      {10, -2, 326, "10uF"},  {33, -1, 338, "33mA"},     {5, 0, 344, "5V"},
+      {1.5, 2, 341, "1.5MO"}, {3, 3, 278, "3GHz"},       {7, 4, 278, "7THz"},
+      {0.25, 0, 0, "0.25"},   {1e-05, 0, 344, "1e-05V"},
   };
   for (auto& f : formats) {
     SCOPED_TRACE(f.text);
@@ -361,10 +364,10 @@ TEST_F(ComponentTest, ValuesWithPrefixesFormatAndParseBothWays) {
     EXPECT_EQ(p, f.prefix);
   }
   const ParseCase parses[] = {
-      {"4.7 k", 341, 1, 4.7, 1},   {"10\xB5", 326, 1, 10, -2}, {"3u", 326, 1, 3, -2},
-      {"12", 344, 1, 12, 0},       {"12 V", 344, 1, 12, 0},    {"x", 344, 0, 0, 0},
-      {"", 344, 0, 0, 0},          {"5 kV extra", 344, 0, 0, 0}, {"5q", 344, 0, 0, 0},
-      {"nan", 344, 0, 0, 0},       {"1e999", 344, 0, 0, 0},
+      {"4.7 k", 341, 1, 4.7, 1}, {"10\xB5", 326, 1, 10, -2},   {"3u", 326, 1, 3, -2},
+      {"12", 344, 1, 12, 0},     {"12 V", 344, 1, 12, 0},      {"x", 344, 0, 0, 0},
+      {"", 344, 0, 0, 0},        {"5 kV extra", 344, 0, 0, 0}, {"5q", 344, 0, 0, 0},
+      {"nan", 344, 0, 0, 0},     {"1e999", 344, 0, 0, 0},
   };
   for (const ParseCase& pc : parses) {
     SCOPED_TRACE(pc.text);

@@ -14,9 +14,10 @@
 namespace {
 
 std::vector<ModelConflict> g_questions;
-std::vector<std::string> g_question_models;  // the names asked about (the question's text is the reader's)
-std::vector<ModelConflict> g_replies;  // answers in order; the first answer's code in new_library when < 0
-
+std::vector<std::string>
+    g_question_models;  // the names asked about (the question's text is the reader's)
+std::vector<ModelConflict>
+    g_replies;  // answers in order; the first answer's code in new_library when < 0
 
 int answer_conflict(ModelConflict* q) {
   g_questions.push_back(*q);
@@ -41,7 +42,8 @@ std::string encode_library(const std::string& plain, long checksum = -1) {
   uint32_t sum = 0;
   for (unsigned char c : header + plain) sum += c;
   char line[16];
-  std::snprintf(line, sizeof line, "%08lx\r\n", checksum < 0 ? (unsigned long)sum : (unsigned long)checksum);
+  std::snprintf(line, sizeof line, "%08lx\r\n",
+                checksum < 0 ? (unsigned long)sum : (unsigned long)checksum);
   std::string body = header + line + plain;
   int32_t seed = letter_file_size((long)header.size() + 1, (long)body.size());
   std::string out = header + "\x1a";
@@ -50,7 +52,8 @@ std::string encode_library(const std::string& plain, long checksum = -1) {
   char text[LETTER_LINE];
   while (at < body.size()) {
     size_t n = at == 0 && first ? first : 32;
-    int len = encode_letter_line(reinterpret_cast<const uint8_t*>(body.data() + at), (int)n, seed, text);
+    int len =
+        encode_letter_line(reinterpret_cast<const uint8_t*>(body.data() + at), (int)n, seed, text);
     out.append(text, len);
     at += n;
   }
@@ -65,7 +68,8 @@ FILE* stream_of(const std::string& text) {
   return f;
 }
 
-int read_p(const std::string& text, int ask = 1, int library = -1, const char* file_library = nullptr) {
+int read_p(const std::string& text, int ask = 1, int library = -1,
+           const char* file_library = nullptr) {
   FILE* f = stream_of(text);
   int r = read_p_record(f, ask, library, file_library);
   std::fclose(f);
@@ -152,7 +156,8 @@ TEST_F(Models, EncodedLibraryRoundTrip) {
   ASSERT_EQ(save_model_library(mine), 1);
   EXPECT_FALSE(mine->in_memory);
   const std::string first = read("models/mine.M04");
-  EXPECT_EQ(first.substr(0, std::strlen(MODEL_FILE_HEADER) + 3), std::string(MODEL_FILE_HEADER) + "\r\n\x1a");
+  EXPECT_EQ(first.substr(0, std::strlen(MODEL_FILE_HEADER) + 3),
+            std::string(MODEL_FILE_HEADER) + "\r\n\x1a");
   // Every line after the marker is letters, the short one first.
   EXPECT_EQ(temp_files(), 0);
 
@@ -346,7 +351,7 @@ TEST_F(Models, MergeQuestionAnsweredEachWay) {
     int result;
     double library_value;  // D1's first value in the default library afterwards
     bool modified;
-    const char* alias;     // the model the reference now gives, or null for D1 itself
+    const char* alias;  // the model the reference now gives, or null for D1 itself
   } cases[] = {
       {"use the library's", reply(MODEL_USE_LIBRARY), 1, 2e-14, false, nullptr},
       {"use the circuit's", reply(MODEL_USE_CIRCUIT), 1, 3e-14, true, nullptr},
@@ -425,7 +430,8 @@ TEST_F(Models, RenameFillingTheWholeNameFieldAsksAgain) {
 
 TEST_F(Models, AnAnswerThatNeverSettlesEnds) {
   start_with(kDiodeLib);
-  set_model_conflict_hook([](ModelConflict*) -> int { return MODEL_OTHER_LIBRARY; });  // never a valid library
+  set_model_conflict_hook(
+      [](ModelConflict*) -> int { return MODEL_OTHER_LIBRARY; });  // never a valid library
   EXPECT_EQ(read_p("\"D1\" 4 9e-14\r\n"), 0);
 }
 
@@ -473,7 +479,8 @@ TEST_F(Models, MalformedPRecordsInACircuit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(read_p(c.record), 0);
-    EXPECT_NE(std::string(model_error_detail()).find(c.detail), std::string::npos) << model_error_detail();
+    EXPECT_NE(std::string(model_error_detail()).find(c.detail), std::string::npos)
+        << model_error_detail();
   }
   EXPECT_EQ(library_count(), before);
   // The reader took exactly its line.

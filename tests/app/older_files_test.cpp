@@ -40,7 +40,9 @@ class OlderFiles : public AppFiles {
     put("digcvt.inc", slurp(std::string(VYR_SOURCE_DIR) + "/data/digcvt.inc"));
     put("OLDLIB.LD", slurp(fixture("OLDLIB.LD")));
   }
-  static std::string fixture(const std::string& name) { return std::string(VYR_FIXTURES) + "/older/" + name; }
+  static std::string fixture(const std::string& name) {
+    return std::string(VYR_FIXTURES) + "/older/" + name;
+  }
   // The converted text of a fixture; "" when the conversion failed.
   std::string convert(const std::string& text) {
     FILE* in = std::tmpfile();
@@ -96,7 +98,8 @@ TEST_F(OlderFiles, PinMaps) {
   EXPECT_STREQ(old_digital_kind(7).pins, "2103564");
   EXPECT_EQ(old_digital_kind(8).name, nullptr);
   EXPECT_EQ(old_digital_kind(21).pins, nullptr);
-  std::string out = convert("C 7 0 0 0 V=0 U=0 L=\"\"\r\nC 1 0 0 0 V=0 U=0 L=\"\"\r\nU 0 0 3 1 0 0 0\r\n");
+  std::string out =
+      convert("C 7 0 0 0 V=0 U=0 L=\"\"\r\nC 1 0 0 0 V=0 U=0 L=\"\"\r\nU 0 0 3 1 0 0 0\r\n");
   EXPECT_NE(out.find("U 0 0 3 1 0 0 0"), std::string::npos);  // position 3 of 2103564 is 3
   out = convert("C 7 0 0 0 V=0 U=0 L=\"\"\r\nC 1 0 0 0 V=0 U=0 L=\"\"\r\nU 0 0 0 1 0 0 0\r\n");
   EXPECT_NE(out.find("U 0 0 2 1 0 0 0"), std::string::npos);
@@ -115,7 +118,8 @@ TEST_F(OlderFiles, BadOldFilesFailWithTheirReason) {
       {"column", "P 9 0000000000000000\r\n", "column"},
       {"instrument", "I 7 0 1 1\r\n", "index"},
       {"wire element", "C 1 0 0 0 V=0 U=0 L=\"\"\r\nU 0 0 0 3 1 0 0\r\n", "element 3"},
-      {"wire pin", "C 0 0 0 0 V=0 U=0 L=\"\"\r\nC 1 0 0 0 V=0 U=0 L=\"\"\r\nU 0 0 5 1 0 0 0\r\n", "terminal 5"},
+      {"wire pin", "C 0 0 0 0 V=0 U=0 L=\"\"\r\nC 1 0 0 0 V=0 U=0 L=\"\"\r\nU 0 0 5 1 0 0 0\r\n",
+       "terminal 5"},
       {"component", "C 1 0 0\r\n", "incomplete"},
       {"library", "B NOSUCH\r\n$\r\n", "NOSUCH.LD"},
       {"too many", many, "512"},

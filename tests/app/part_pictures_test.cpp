@@ -111,7 +111,8 @@ TEST_F(PartFileTest, ALaterPictureOfZeroSizeIsNone) {
   int w = b[pos + 4] | (b[pos + 5] << 8), h = b[pos + 6] | (b[pos + 7] << 8);
   size_t second = pos + 10 + size_t(h) * ((w + 7) / 8);
   int w2 = b[second + 4] | (b[second + 5] << 8), h2 = b[second + 6] | (b[second + 7] << 8);
-  b.erase(b.begin() + long(second + 10), b.begin() + long(second + 10 + size_t(h2) * ((w2 + 7) / 8)));
+  b.erase(b.begin() + long(second + 10),
+          b.begin() + long(second + 10 + size_t(h2) * ((w2 + 7) / 8)));
   b[second + 4] = b[second + 5] = 0;
   ASSERT_TRUE(read_bytes(b));
   EXPECT_NE(part_kinds[1].bitmaps[0], nullptr);
@@ -129,19 +130,31 @@ struct Damage {
 
 const Damage DAMAGES[] = {
     {"empty file", [](std::vector<uint8_t>& b) { b.clear(); }, PA_TRUNCATED, 0},
-    {"cut inside kind 5", [](std::vector<uint8_t>& b) { b.resize(entry_offset(b, 5) + 30); }, PA_TRUNCATED, 5},
-    {"cut before the last terminal",
-     [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }, PA_TRUNCATED, 38},
+    {"cut inside kind 5", [](std::vector<uint8_t>& b) { b.resize(entry_offset(b, 5) + 30); },
+     PA_TRUNCATED, 5},
+    {"cut before the last terminal", [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); },
+     PA_TRUNCATED, 38},
     {"first picture of zero size",
-     [](std::vector<uint8_t>& b) { size_t p = entry_offset(b, 3); b[p + 4] = b[p + 5] = 0; },
+     [](std::vector<uint8_t>& b) {
+       size_t p = entry_offset(b, 3);
+       b[p + 4] = b[p + 5] = 0;
+     },
      PA_BAD_PICTURE, 3},
     {"picture of an unknown kind",
-     [](std::vector<uint8_t>& b) { size_t p = entry_offset(b, 7); b[p] = 5; }, PA_BAD_PICTURE, 7},
+     [](std::vector<uint8_t>& b) {
+       size_t p = entry_offset(b, 7);
+       b[p] = 5;
+     },
+     PA_BAD_PICTURE, 7},
     {"huge picture",
-     [](std::vector<uint8_t>& b) { size_t p = entry_offset(b, 2); b[p + 4] = 0xFF; b[p + 5] = 0x7F; },
+     [](std::vector<uint8_t>& b) {
+       size_t p = entry_offset(b, 2);
+       b[p + 4] = 0xFF;
+       b[p + 5] = 0x7F;
+     },
      PA_PICTURE_TOO_LARGE, 2},
-    {"unknown side",
-     [](std::vector<uint8_t>& b) { b[entry_offset(b, 9) - 1] = 3; }, PA_BAD_SIDE, 8},
+    {"unknown side", [](std::vector<uint8_t>& b) { b[entry_offset(b, 9) - 1] = 3; }, PA_BAD_SIDE,
+     8},
 };
 
 TEST_F(PartFileTest, DamagedFilesFailWithTheirReasonAndLeaveNoKindLoaded) {

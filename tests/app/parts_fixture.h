@@ -45,9 +45,10 @@ inline std::string built_part_file() {
 
 // Texts of the program messages the component code looks up.
 inline std::map<int, std::string>& test_messages() {
-  static std::map<int, std::string> m = {
-      {341, "O"}, {326, "F"}, {344, "V"}, {338, "A"}, {329, "H"}, {278, "Hz"},
-      {335, "Deg"}, {483, "V/V"}, {332, "W"}, {346, "s"}, {828, "u"}, {604, "Unknown part type %s"}};
+  static std::map<int, std::string> m = {{341, "O"},   {326, "F"},   {344, "V"},
+                                         {338, "A"},   {329, "H"},   {278, "Hz"},
+                                         {335, "Deg"}, {483, "V/V"}, {332, "W"},
+                                         {346, "s"},   {828, "u"},   {604, "Unknown part type %s"}};
   return m;
 }
 inline const char* test_message(int n) {

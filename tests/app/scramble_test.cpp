@@ -37,7 +37,8 @@ TEST(Scramble, KeyWindowsRunOverThirtySevenPositionsThenStartAgain) {
   ASSERT_EQ(std::strlen(key), 39u);
   for (int w = 0; w < 40; ++w) {
     int p = w % 37;
-    for (int b = 0; b < 4; ++b) EXPECT_EQ(buf[4 * w + b], (uint8_t)key[p + b]) << w;  // key[39] is the zero byte
+    for (int b = 0; b < 4; ++b)
+      EXPECT_EQ(buf[4 * w + b], (uint8_t)key[p + b]) << w;  // key[39] is the zero byte
   }
   // The seed is XORed into every word, little-endian.
   uint8_t one[4] = {};

@@ -23,11 +23,20 @@ inline void part_class_init(ClassRec* rec) {
   element_class_init(rec);
   static_cast<AreaClass*>(rec)->draw = part_draw;
 }
-inline ElementClass Part_class = {
-    {{&Element_class, part_class_init, sizeof(Element), "TestPart", nullptr, nullptr, nullptr,
-      nullptr, 0},
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    nullptr, nullptr, nullptr, nullptr, nullptr};
+inline ElementClass Part_class = {{{&Element_class, part_class_init, sizeof(Element), "TestPart",
+                                    nullptr, nullptr, nullptr, nullptr, 0},
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr},
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr};
 
 // Terminals of a 20 x 10 part: 0 on the left, 1 on the right, 2 at the top,
 // 3 at the bottom.

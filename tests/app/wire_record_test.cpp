@@ -193,8 +193,7 @@ TEST_F(WireRecordTest, SkippedElementsNeverJoinTheWrongParts) {
   EXPECT_EQ(term(a, 1)->wire, nullptr);
   // The stream stands after the dropped record: the next one reads.
   int ch;
-  while ((ch = getc(f)) != EOF && ch != 'U') {
-  }
+  while ((ch = getc(f)) != EOF && ch != 'U') {}
   ASSERT_EQ(ch, 'U');
   EXPECT_EQ(read_wire_record_mapped(ws, f, 1, &map), 1);
   EXPECT_EQ(wire_read_status(), WRS_OK);

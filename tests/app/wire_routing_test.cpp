@@ -50,12 +50,13 @@ struct Space {
     }
     if (!obstacles.empty()) {
       // The first part's bounds take in its wires, as element bounds do.
-      for (const RouteWireRun& r : runs) r_union(&obstacles[0].bounds, &r.rect, &obstacles[0].bounds);
+      for (const RouteWireRun& r : runs)
+        r_union(&obstacles[0].bounds, &r.rect, &obstacles[0].bounds);
       obstacles[0].first_run = 0;
       obstacles[0].run_count = int(runs.size());
     }
-    space = RouteSpace{w, h, obstacles.data(), int(obstacles.size()), runs.data(),
-                       int(runs.size())};
+    space =
+        RouteSpace{w, h, obstacles.data(), int(obstacles.size()), runs.data(), int(runs.size())};
   }
 };
 
@@ -104,7 +105,9 @@ bool path_crosses(const Space& s, RouteEnd a, RouteEnd b, const Rect& r) {
   return hit;
 }
 
-RouteEnd end(int x, int y, int side, int ox, int oy) { return RouteEnd{x, y, uint8_t(side), ox, oy, 0}; }
+RouteEnd end(int x, int y, int side, int ox, int oy) {
+  return RouteEnd{x, y, uint8_t(side), ox, oy, 0};
+}
 
 class RouterTest : public ::testing::Test {
  protected:
@@ -118,7 +121,7 @@ struct PathCase {
   std::vector<Part> parts;
   RouteEnd a, b;
   const char* path;  // expected segments from end 0
-  int start_key;     // which end became end 0
+  int start_key;  // which end became end 0
 };
 
 TEST_F(RouterTest, PathCases) {
@@ -126,21 +129,41 @@ TEST_F(RouterTest, PathCases) {
   const std::vector<PathCase> cases = {
       // Facing on one line, nothing between: start stub, run and target stub
       // merge into one straight segment.
-      {"facing", {{left_part}, {right_part}}, end(20, 50, 1, 0, 45), end(100, 50, 4, 100, 45),
-       "R80", 0},
+      {"facing",
+       {{left_part}, {right_part}},
+       end(20, 50, 1, 0, 45),
+       end(100, 50, 4, 100, 45),
+       "R80",
+       0},
       // The same asked for from the right: the left element's end starts.
-      {"facing reversed", {{left_part}, {right_part}}, end(100, 50, 4, 100, 45),
-       end(20, 50, 1, 0, 45), "R80", 1},
+      {"facing reversed",
+       {{left_part}, {right_part}},
+       end(100, 50, 4, 100, 45),
+       end(20, 50, 1, 0, 45),
+       "R80",
+       1},
       // Offset vertically, facing: out, across, in (one turn each way).
-      {"offset", {{Rect{0, 15, 20, 10}}, {Rect{100, 85, 20, 10}}}, end(20, 20, 1, 0, 15),
-       end(100, 90, 4, 100, 85), "R68 U70 R12", 0},
+      {"offset",
+       {{Rect{0, 15, 20, 10}}, {Rect{100, 85, 20, 10}}},
+       end(20, 20, 1, 0, 15),
+       end(100, 90, 4, 100, 85),
+       "R68 U70 R12",
+       0},
       // Same x: the lower element starts, going up into the upper one's
       // bottom terminal.
-      {"same x", {{Rect{40, 100, 20, 10}}, {Rect{40, 20, 20, 10}}}, end(50, 100, 8, 40, 100),
-       end(50, 30, 2, 40, 20), "U70", 1},
+      {"same x",
+       {{Rect{40, 100, 20, 10}}, {Rect{40, 20, 20, 10}}},
+       end(50, 100, 8, 40, 100),
+       end(50, 30, 2, 40, 20),
+       "U70",
+       1},
       // Both sides pointing up, side by side: up, across, down.
-      {"both up", {{Rect{20, 40, 20, 10}}, {Rect{100, 40, 20, 10}}}, end(30, 50, 2, 20, 40),
-       end(110, 50, 2, 100, 40), "U12 R80 D12", 0},
+      {"both up",
+       {{Rect{20, 40, 20, 10}}, {Rect{100, 40, 20, 10}}},
+       end(30, 50, 2, 20, 40),
+       end(110, 50, 2, 100, 40),
+       "U12 R80 D12",
+       0},
   };
   Space empty(400, 300, {});
   for (const PathCase& c : cases) {
@@ -169,13 +192,11 @@ TEST_F(RouterTest, GoesAroundAnElementInTheWay) {
 TEST_F(RouterTest, DoesNotRunAlongAnotherWire) {
   // Another wire lies on the straight line between the two terminals; the
   // new one keeps off it. A wire crossing the way does not block it.
-  Space along(400, 300, {{Rect{0, 45, 20, 10}}, {Rect{140, 45, 20, 10}}},
-              {{40, 50, 1, 60}});
+  Space along(400, 300, {{Rect{0, 45, 20, 10}}, {Rect{140, 45, 20, 10}}}, {{40, 50, 1, 60}});
   Routed r = route(along, end(20, 50, 1, 0, 45), end(140, 50, 4, 140, 45));
   EXPECT_EQ(r.found, 1);
   EXPECT_NE(r.path, "R120");
-  Space across(400, 300, {{Rect{0, 45, 20, 10}}, {Rect{140, 45, 20, 10}}},
-               {{80, 10, 2, 90}});
+  Space across(400, 300, {{Rect{0, 45, 20, 10}}, {Rect{140, 45, 20, 10}}}, {{80, 10, 2, 90}});
   r = route(across, end(20, 50, 1, 0, 45), end(140, 50, 4, 140, 45));
   EXPECT_EQ(r.path, "R120");
 }
@@ -322,8 +343,8 @@ TEST(RayHit, DistancesAndExtents) {
   EXPECT_EQ(ray_hit(11, 40, 8, &r, &a, &b), 14);
   EXPECT_EQ(a, 1);  // down: to the left first
   EXPECT_EQ(b, 3);
-  EXPECT_EQ(ray_hit(12, 22, 8, &r, &a, &b), 0);   // inside
-  EXPECT_EQ(ray_hit(0, 27, 1, &r, &a, &b), -1);   // passes above
+  EXPECT_EQ(ray_hit(12, 22, 8, &r, &a, &b), 0);  // inside
+  EXPECT_EQ(ray_hit(0, 27, 1, &r, &a, &b), -1);  // passes above
   EXPECT_EQ(ray_hit(20, 22, 1, &r, &a, &b), -1);  // behind
 }
 

@@ -39,8 +39,7 @@ TEST(PointsToSegments, Cases) {
   // ... or two places back.
   EXPECT_EQ(segments_of({{0, 0}, {0, 30}, {30, 30}, {30, 34}, {60, 34}}), "U34 R60");
   // Not when it would shorten the last run below its stub spacing.
-  EXPECT_EQ(segments_of({{0, 0}, {12, 0}, {12, 3}, {30, 3}, {30, -20}}, 12, 25),
-            "R12 U3 R18 D23");
+  EXPECT_EQ(segments_of({{0, 0}, {12, 0}, {12, 3}, {30, 3}, {30, -20}}, 12, 25), "R12 U3 R18 D23");
   EXPECT_EQ(segments_of({{0, 0}, {12, 0}, {12, 3}, {30, 3}, {30, -20}}, 12, 12), "R30 D20");
 }
 
@@ -184,9 +183,9 @@ TEST_F(RubberTest, ShiftingOneRun) {
     int run, delta;
     const char* path;
   } cases[] = {
-      {1, 10, "R50 U60 R11"},            // a middle run simply moves
-      {0, 20, "R5 U20 R35 U40 R21"},     // the run at a: 5 units stay at the terminal
-      {2, -10, "R40 U50 R16 U10 R5"},    // the run at b likewise
+      {1, 10, "R50 U60 R11"},  // a middle run simply moves
+      {0, 20, "R5 U20 R35 U40 R21"},  // the run at a: 5 units stay at the terminal
+      {2, -10, "R40 U50 R16 U10 R5"},  // the run at b likewise
   };
   for (const Case& c : cases) {
     WireRec* w = fresh({{1, 40}, {2, 60}, {1, 21}});

@@ -22,12 +22,12 @@ TEST(WireSegments, AddingInFrontMerges) {
     int dir, len;
     const char* path;
   } cases[] = {
-      {1, 5, "R15 U7"},   // same direction: lengths added
-      {4, 4, "R6 U7"},    // opposite and shorter: the first keeps the difference
-      {4, 14, "L4 U7"},   // opposite and longer: the new one wins with the difference
-      {4, 10, "U7"},      // equal: both go
+      {1, 5, "R15 U7"},  // same direction: lengths added
+      {4, 4, "R6 U7"},  // opposite and shorter: the first keeps the difference
+      {4, 14, "L4 U7"},  // opposite and longer: the new one wins with the difference
+      {4, 10, "U7"},  // equal: both go
       {2, 3, "U3 R10 U7"},  // across: a new segment in front
-      {1, 0, "R10 U7"},   // length 0: nothing
+      {1, 0, "R10 U7"},  // length 0: nothing
   };
   for (const Case& c : cases) {
     WireRec* w = wire_of({{1, 10}, {2, 7}});
@@ -243,8 +243,8 @@ TEST_F(WireTest, RouteWireAroundAPartInTheWay) {
   for (size_t i = 1; i < pts.size(); i++) {
     int x0 = std::min(pts[i - 1].x, pts[i].x), x1 = std::max(pts[i - 1].x, pts[i].x);
     int y0 = std::min(pts[i - 1].y, pts[i].y), y1 = std::max(pts[i - 1].y, pts[i].y);
-    bool apart = x1 < block->rect.x || x0 >= block->rect.x + block->rect.w ||
-                 y1 < block->rect.y || y0 >= block->rect.y + block->rect.h;
+    bool apart = x1 < block->rect.x || x0 >= block->rect.x + block->rect.w || y1 < block->rect.y ||
+                 y0 >= block->rect.y + block->rect.h;
     EXPECT_TRUE(apart) << path_of(w);
   }
 }

@@ -23,10 +23,10 @@ public:
     // At poll number first (1-based) the state becomes state.
     std::vector<std::pair<int, int>> state_script;
     std::vector<int> state_at_poll;  // recorded state at each poll
-    double time_step = 0.0;          // oscilloscope's first step (0: span / time points)
-    std::vector<double> times;       // show_sim_time
+    double time_step = 0.0;  // oscilloscope's first step (0: span / time points)
+    std::vector<double> times;  // show_sim_time
     std::vector<int> status_values;  // set_status_value
-    std::vector<int> statuses;       // set_status messages
+    std::vector<int> statuses;  // set_status messages
     // Bode plotter
     std::vector<double> bode_freqs;  // frequencies the sweep asks for, in order
     size_t bode_index = 0;

@@ -54,9 +54,11 @@ TEST(FetChannel, CurrentAndDerivativesFollowSquareLaw)
             ASSERT_NEAR(f->channel_current(), want, 1e-12 * want + 1e-18) << vgs << " " << vds;
             const double d = 1e-6;
             double gm = (shichman_hodges(vgs + d - vt, vds, b, lambda) -
-                         shichman_hodges(vgs - d - vt, vds, b, lambda)) / (2 * d);
+                         shichman_hodges(vgs - d - vt, vds, b, lambda)) /
+                        (2 * d);
             double gds = (shichman_hodges(vgs - vt, vds + d, b, lambda) -
-                          shichman_hodges(vgs - vt, vds - d, b, lambda)) / (2 * d);
+                          shichman_hodges(vgs - vt, vds - d, b, lambda)) /
+                         (2 * d);
             if (vds != 0 && std::fabs(vds - (vgs - vt)) > 1e-3 && std::fabs(vgs - vt) > 1e-3) {
                 // away from the region edges
                 EXPECT_NEAR(f->operating_point().gm, gm, 1e-6 * std::fabs(gm) + 1e-12);
@@ -83,9 +85,16 @@ TEST(FetChannel, StampsLinearisedSource)
     const double id = b * k * vgst * vgst, gm = 2 * b * k * vgst, gds = b * lambda * vgst * vgst;
     const double ieq = id - gm * vgs - gds * vds;
     expect_stamps(s.working(),
-                  {{2, 2, gds}, {3, 3, gds}, {2, 3, -gds}, {3, 2, -gds},
-                   {2, 0, gm}, {3, 1, gm}, {3, 0, -gm}, {2, 1, -gm},
-                   {2, -1, -ieq}, {3, -1, ieq}},
+                  {{2, 2, gds},
+                   {3, 3, gds},
+                   {2, 3, -gds},
+                   {3, 2, -gds},
+                   {2, 0, gm},
+                   {3, 1, gm},
+                   {3, 0, -gm},
+                   {2, 1, -gm},
+                   {2, -1, -ieq},
+                   {3, -1, ieq}},
                   "FET", 1e-12);
     EXPECT_EQ(f->channel_current(), id);
 }
@@ -170,8 +179,14 @@ TEST(MosChannel, StampsIncludeBodyTransconductance)
     double id = b * vgst * vgst, gm = 2 * b * vgst, gmbs = b * vgst * gamma / std::sqrt(phi - vbs);
     double ieq = id - gm * vgs - gmbs * vbs;
     expect_stamps(s.working(),
-                  {{1, 0, gm}, {2, 2, gm + gmbs}, {2, 0, -gm}, {1, 2, -gm - gmbs},
-                   {1, 3, gmbs}, {2, 3, -gmbs}, {1, -1, -ieq}, {2, -1, ieq}},
+                  {{1, 0, gm},
+                   {2, 2, gm + gmbs},
+                   {2, 0, -gm},
+                   {1, 2, -gm - gmbs},
+                   {1, 3, gmbs},
+                   {2, 3, -gmbs},
+                   {1, -1, -ieq},
+                   {2, -1, ieq}},
                   "MOS", 1e-12);
     EXPECT_NEAR(mos->channel_current(), id, 1e-18);
     // AC: the same conductances at that operating point.
@@ -179,8 +194,12 @@ TEST(MosChannel, StampsIncludeBodyTransconductance)
     s.c()->working = mat_create(s.n(), 1);
     mos->load_ac(1, 1e3);
     expect_stamps(s.working(),
-                  {{1, 0, gm}, {2, 2, gm + gmbs}, {2, 0, -gm}, {1, 2, -gm - gmbs},
-                   {1, 3, gmbs}, {2, 3, -gmbs}},
+                  {{1, 0, gm},
+                   {2, 2, gm + gmbs},
+                   {2, 0, -gm},
+                   {1, 2, -gm - gmbs},
+                   {1, 3, gmbs},
+                   {2, 3, -gmbs}},
                   "MOS AC", 1e-12);
 }
 
@@ -204,9 +223,9 @@ TEST(MosCircuit, InverterSolvesToSquareLaw)
     struct Case {
         double vin, vout;
     } cases[] = {
-        {0.5, 5.0},                              // off
-        {2.0, 5.0 - 1e4 * b * 1.0},              // saturation: 4 V
-        {5.0, (9 - std::sqrt(61.0)) / 2},        // linear: Vds^2 - 9 Vds + 5 = 0
+        {0.5, 5.0},  // off
+        {2.0, 5.0 - 1e4 * b * 1.0},  // saturation: 4 V
+        {5.0, (9 - std::sqrt(61.0)) / 2},  // linear: Vds^2 - 9 Vds + 5 = 0
     };
     for (const Case& k : cases) {
         ModelValues m{{vt0, b, 0.0, 0.6, 0.0}};

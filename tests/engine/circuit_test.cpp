@@ -78,11 +78,11 @@ TEST_F(EngineTest, JunctionLimit)
         double v_new, v_old, expected;
     };
     const Case cases[] = {
-        {0.5, 0.0, 0.5},                                      // below Vcrit
-        {0.65, 0.64, 0.65},                                   // small step
-        {1.0, 0.7, 0.7 + vt * std::log((1.0 - 0.7) / vt + 1)}, // rising from above 0
-        {0.8, -0.2, vt * std::log(0.8 / vt)},                  // from at or below 0
-        {0.7, 0.9, 0.7},                                       // falling: unchanged
+        {0.5, 0.0, 0.5},  // below Vcrit
+        {0.65, 0.64, 0.65},  // small step
+        {1.0, 0.7, 0.7 + vt * std::log((1.0 - 0.7) / vt + 1)},  // rising from above 0
+        {0.8, -0.2, vt * std::log(0.8 / vt)},  // from at or below 0
+        {0.7, 0.9, 0.7},  // falling: unchanged
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(CDevice::limit_junction_voltage(c.v_new, c.v_old, vcrit, vt), c.expected);

@@ -154,11 +154,9 @@ TEST(Lamp, DarkLitAndBurntOut)
         int passes;
     };
     const Step steps[] = {
-        {5.9, LAMP_INTACT, 1},
-        {6.0, LAMP_INTACT | LAMP_LIT, 1},
-        {12.0, LAMP_INTACT | LAMP_LIT, 1},
+        {5.9, LAMP_INTACT, 1}, {6.0, LAMP_INTACT | LAMP_LIT, 1}, {12.0, LAMP_INTACT | LAMP_LIT, 1},
         {12.5, LAMP_BURNT, 2},  // burns out: a second pass with the open lamp
-        {1.0, LAMP_BURNT, 1},   // and stays so for the run
+        {1.0, LAMP_BURNT, 1},  // and stays so for the run
     };
     for (const Step& s : steps) {
         v->change_value(s.volts);
@@ -239,10 +237,10 @@ TEST(TransportSource, FactorAndGains)
     const double sqrt2 = std::sqrt(2.0);
     const Case cases[] = {
         {0, 0, 0, 1.0},
-        {0.8, 0, 0, 2 / (1 + sqrt2)},          // 4 I2 BF / IKF = 1
+        {0.8, 0, 0, 2 / (1 + sqrt2)},  // 4 I2 BF / IKF = 1
         {0.8, 10, 1, 2 * 1.1 / (1 + sqrt2)},  // Early factor 1 + Ve / VAF
-        {0.8, 0, 1, 2 / (1 + sqrt2)},          // VAF 0: no Early effect
-        {0, 10, 1, 1.1},                       // IKF 0: no knee, the Early factor stays
+        {0.8, 0, 1, 2 / (1 + sqrt2)},  // VAF 0: no Early effect
+        {0, 10, 1, 1.1},  // IKF 0: no knee, the Early factor stays
         {0, 10, -2, 0.8},
     };
     for (const Case& c : cases) {
@@ -285,14 +283,11 @@ TEST(TimeDelaySwitch, PositionsAndBreakpoints)
         double break_time;
     };
     const Case cases[] = {
-        {1e-3, 3e-3, -1, 1, 1e-3},      // DC point: t' = 0
-        {1e-3, 3e-3, 0.5e-3, 1, 1e-3},
-        {1e-3, 3e-3, 1e-3, 2, 3e-3},
-        {1e-3, 3e-3, 2e-3, 2, 3e-3},
-        {1e-3, 3e-3, 3e-3, 1, 0.0},     // both past: the field is left as it was
+        {1e-3, 3e-3, -1, 1, 1e-3},  // DC point: t' = 0
+        {1e-3, 3e-3, 0.5e-3, 1, 1e-3}, {1e-3, 3e-3, 1e-3, 2, 3e-3}, {1e-3, 3e-3, 2e-3, 2, 3e-3},
+        {1e-3, 3e-3, 3e-3, 1, 0.0},  // both past: the field is left as it was
         {3e-3, 1e-3, 0.5e-3, 2, 1e-3},  // on later than off
-        {3e-3, 1e-3, 2e-3, 1, 3e-3},
-        {3e-3, 1e-3, 4e-3, 2, 0.0},
+        {3e-3, 1e-3, 2e-3, 1, 3e-3},   {3e-3, 1e-3, 4e-3, 2, 0.0},
     };
     for (const Case& c : cases) {
         TestCircuit tc(3);

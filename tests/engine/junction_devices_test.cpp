@@ -110,13 +110,13 @@ TEST(DiodeStamps, LinearisationWithStartAndStepLimit)
     struct Case {
         double h;
         int iteration;
-        double x0;      // V(a) - V(b) in the working solution
+        double x0;  // V(a) - V(b) in the working solution
         double v_want;  // the junction voltage linearised around
     } cases[] = {
-        {-1, 0, 5.0, vcrit},   // the DC point starts at the critical voltage
-        {-1, 1, 5.0, limited}, // then the step is limited
-        {1e-6, 0, 0.4, 0.4},   // a transient step's first iteration takes x as it is
-        {-1, 1, 0.2, 0.2},     // below the critical voltage no limit
+        {-1, 0, 5.0, vcrit},  // the DC point starts at the critical voltage
+        {-1, 1, 5.0, limited},  // then the step is limited
+        {1e-6, 0, 0.4, 0.4},  // a transient step's first iteration takes x as it is
+        {-1, 1, 0.2, 0.2},  // below the critical voltage no limit
     };
     for (const Case& k : cases) {
         TestCircuit s(2);
@@ -133,8 +133,12 @@ TEST(DiodeStamps, LinearisationWithStartAndStepLimit)
         double g = is * e / kVt, i = is * (e - 1);
         double ieq = i - g * k.v_want;
         expect_stamps(s.working(),
-                      {{0, 0, g + 1e-14}, {1, 1, g + 1e-14}, {0, 1, -(g + 1e-14)},
-                       {1, 0, -(g + 1e-14)}, {0, -1, -ieq}, {1, -1, ieq}},
+                      {{0, 0, g + 1e-14},
+                       {1, 1, g + 1e-14},
+                       {0, 1, -(g + 1e-14)},
+                       {1, 0, -(g + 1e-14)},
+                       {0, -1, -ieq},
+                       {1, -1, ieq}},
                       "diode", 1e-9);
     }
 }
@@ -231,7 +235,7 @@ TEST(Zener, CarriesZenerCurrentAtZenerVoltage)
 TEST(Zener, ThermalVoltageFallbacks)
 {
     EXPECT_EQ(zener_thermal_voltage(1e-14, 0.0, 0.005), 0.025);  // no zener voltage
-    EXPECT_EQ(zener_thermal_voltage(1e-14, 5.1, 0.0), 5.1e12);   // ln 1 = 0
+    EXPECT_EQ(zener_thermal_voltage(1e-14, 5.1, 0.0), 5.1e12);  // ln 1 = 0
 }
 
 // The zener network of the builder: a forward diode from anode to cathode and
@@ -257,9 +261,9 @@ TEST(Led, LightsAboveTurnOnCurrent)
         int16_t start;
         int16_t want;
     } cases[] = {
-        {200, 1, 1 | 8},      // about 16 mA: lit
-        {10000, 1 | 8, 1},    // about 0.4 mA: dark
-        {200, 2, 2},          // not intact: left alone
+        {200, 1, 1 | 8},  // about 16 mA: lit
+        {10000, 1 | 8, 1},  // about 0.4 mA: dark
+        {200, 2, 2},  // not intact: left alone
     };
     for (const Case& k : cases) {
         ModelValues m{{1e-20, 0, 0, 0, 0, 0, 0.005}};
@@ -382,7 +386,8 @@ TEST(JunctionCap, AcSusceptanceAtLastVoltage)
     c->load_ac(1, 1e6);
     double b = 6.283185307179586 * 1e6 * c->capacitance(-3.0);
     EXPECT_NEAR(c->susceptance(), b, 1e-12 * b);
-    expect_stamps(s.working(), {{0, 0, 0, b}, {1, 1, 0, b}, {0, 1, 0, -b}, {1, 0, 0, -b}}, "AC", 1e-12);
+    expect_stamps(s.working(), {{0, 0, 0, b}, {1, 1, 0, b}, {0, 1, 0, -b}, {1, 0, 0, -b}}, "AC",
+                  1e-12);
 }
 
 // With M = 0 and no transit time the junction charge is CJO v: a reverse

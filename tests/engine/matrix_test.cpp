@@ -148,9 +148,15 @@ TEST_F(MatrixTest, PolarToRect)
         bool exact;
     };
     const Case cases[] = {
-        {2, 0, {2, 0}, true},      {2, 360, {2, 0}, true},   {2, -360, {2, 0}, true},
-        {2, 90, {0, 2}, true},     {2, -270, {0, 2}, true},  {2, 180, {-2, 0}, true},
-        {2, -180, {-2, 0}, true},  {2, 270, {0, -2}, true},  {2, -90, {0, -2}, true},
+        {2, 0, {2, 0}, true},
+        {2, 360, {2, 0}, true},
+        {2, -360, {2, 0}, true},
+        {2, 90, {0, 2}, true},
+        {2, -270, {0, 2}, true},
+        {2, 180, {-2, 0}, true},
+        {2, -180, {-2, 0}, true},
+        {2, 270, {0, -2}, true},
+        {2, -90, {0, -2}, true},
         {2, 45.5, {2 * std::cos(45.5 * M_PI / 180), 2 * std::sin(45.5 * M_PI / 180)}, false},
         {2, 450, {2 * std::cos(450 * M_PI / 180), 2 * std::sin(450 * M_PI / 180)}, false},
         {1, 89.9999, {std::cos(89.9999 * M_PI / 180), std::sin(89.9999 * M_PI / 180)}, false},
@@ -244,10 +250,10 @@ TEST_F(MatrixTest, EmptyAndSingularSystems)
         std::vector<std::vector<double>> a;
     };
     const Case singular[] = {
-        {{{0}}},                                   // 1 x 1 zero
-        {{{1, 0}, {0, 0}}},                         // zero last pivot
-        {{{1, 0, 1}, {2, 0, 1}, {0, 0, 3}}},        // a floating node: column of zeros
-        {{{1, 2}, {2, 4}}},                          // dependent rows
+        {{{0}}},  // 1 x 1 zero
+        {{{1, 0}, {0, 0}}},  // zero last pivot
+        {{{1, 0, 1}, {2, 0, 1}, {0, 0, 3}}},  // a floating node: column of zeros
+        {{{1, 2}, {2, 4}}},  // dependent rows
     };
     for (const Case& c : singular) {
         SimError = 0;
@@ -268,8 +274,7 @@ TEST_F(MatrixTest, DigitalRowsAreNeverSolved)
 {
     // Rows 0 and 1 are digital: x = b there, whatever the rows hold, and the
     // analog rows ignore entries in the digital columns.
-    Matrix* m = make_real({{9, 9, 9, 9}, {9, 9, 9, 9}, {5, 5, 2, 0}, {5, 5, 0, 4}},
-                          {3, -1, 6, 8});
+    Matrix* m = make_real({{9, 9, 9, 9}, {9, 9, 9, 9}, {5, 5, 2, 0}, {5, 5, 0, 4}}, {3, -1, 6, 8});
     mat_solve(m, 2);
     EXPECT_EQ(SimError, 0);
     EXPECT_EQ(m->x[0], 3.0);

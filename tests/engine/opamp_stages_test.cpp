@@ -164,10 +164,9 @@ TEST(OpAmpOut, LockAllowsOneJumpBetweenLimitsPerPass)
         double vin;
         int state;
     } steps[] = {
-        {1.0, STAGE_UPPER},
-        {-1.0, STAGE_LOWER},   // the first jump of the pass is allowed
-        {1.0, STAGE_LINEAR},   // the next one is ignored: linear
-        {1.0, STAGE_UPPER},    // from linear the limit is taken again
+        {1.0, STAGE_UPPER},   {-1.0, STAGE_LOWER},  // the first jump of the pass is allowed
+        {1.0, STAGE_LINEAR},  // the next one is ignored: linear
+        {1.0, STAGE_UPPER},  // from linear the limit is taken again
         {-1.0, STAGE_LINEAR},  // still locked in this pass
     };
     int i = 0;
@@ -196,11 +195,11 @@ TEST(OpAmpOut, EveryChangeOfStateSetsBreakpoint)
         double vin;
         double t, want_break;
     } steps[] = {
-        {0.0, 2e-3, 0.0},              // undecided -> linear: no time point
-        {1.0, 2e-3, 2e-3 + 1e-10},     // linear -> upper
-        {0.0, 3e-3, 3e-3 + 1e-10},     // upper -> linear
-        {0.0, 4e-3, 3e-3 + 1e-10},     // no change
-        {-1.0, 5e-3, 5e-3 + 1e-10},    // linear -> lower
+        {0.0, 2e-3, 0.0},  // undecided -> linear: no time point
+        {1.0, 2e-3, 2e-3 + 1e-10},  // linear -> upper
+        {0.0, 3e-3, 3e-3 + 1e-10},  // upper -> linear
+        {0.0, 4e-3, 3e-3 + 1e-10},  // no change
+        {-1.0, 5e-3, 5e-3 + 1e-10},  // linear -> lower
     };
     for (const Step& k : steps) {
         s.set_x(0, k.vin);
@@ -243,8 +242,13 @@ TEST(OpAmp741, AcStampsIncludeLeakAndOutput)
     mat_clear(s.working(), 0);
     amp->load_ac(1, 1e3);
     expect_stamps(s.working(),
-                  {{0, 0, 1e-10}, {1, 1, 1e-10}, {0, 1, -1e-10}, {1, 0, -1e-10}, {2, 2, 1.0},
-                   {2, 1, 1e6}, {2, 0, -1e6}},
+                  {{0, 0, 1e-10},
+                   {1, 1, 1e-10},
+                   {0, 1, -1e-10},
+                   {1, 0, -1e-10},
+                   {2, 2, 1.0},
+                   {2, 1, 1e6},
+                   {2, 0, -1e6}},
                   "741 AC");
     // The step matrix holds the same leak and output; the iterations add nothing linear.
     s.load_step(-1, 0);

@@ -106,7 +106,8 @@ protected:
     // `col` enters or leaves its clamp (|v| within 0.05 % of its extreme):
     // the step in which the engine meets the corner, the point it forces just
     // after it and the first step it damps.
-    static std::vector<std::pair<double, double>> clamp_corners(const Reference& ref, int col, double h)
+    static std::vector<std::pair<double, double>> clamp_corners(const Reference& ref, int col,
+                                                                double h)
     {
         const double level = 0.9995 * std::max(ref.extreme(col, 1), -ref.extreme(col, -1));
         std::vector<std::pair<double, double>> corners;
@@ -123,8 +124,9 @@ protected:
         double worst = 0;
         for (size_t k = 1; k + 1 < pts.size(); k++)
             if (pts[k - 1].t > from)
-                worst = std::max(worst, std::fabs(pts[k - 1].v[node] - 2 * pts[k].v[node] +
-                                                  pts[k + 1].v[node]) / 4);
+                worst = std::max(
+                    worst,
+                    std::fabs(pts[k - 1].v[node] - 2 * pts[k].v[node] + pts[k + 1].v[node]) / 4);
         return worst;
     }
     AnalysisHost host;

@@ -80,8 +80,8 @@ void drive(result* r, double v0, const std::vector<Step>& steps)
 // Span 1: 0, 2, 4, 0 at steps 1, 1, 2 (area 1 + 3 + 4 = 8 over 4 s).
 // Span 2 slides over it: 2 (h 1), 6 (h 1), then closes with 0 (h 1).
 struct StatCase {
-    size_t steps;           // how many of the steps below
-    double average;         // node 0's running average
+    size_t steps;  // how many of the steps below
+    double average;  // node 0's running average
     double span_time;
 };
 
@@ -93,19 +93,21 @@ const std::vector<Step> kSteps = {
 TEST_F(ResultsTest, SpanStatisticsOfTheRingAndWideFormsAgree)
 {
     const StatCase cases[] = {
-        {1, 1.0, 1.0},             // (0 + 2) / 2 x 1 over 1 s
-        {2, 4.0 / 2, 2.0},         // 1 + 3
-        {3, 8.0 / 4, 4.0},         // span 1 closed
-        {4, 8.0 / 4, 4.0},         // drops 0->2 (1), adds 0->2 (1)
-        {5, 9.0 / 4, 4.0},         // drops 2->4 (3), adds 2->6 (4)
-        {6, 8.0 / 3, 3.0},         // drops 4->0 (4), adds 6->0 (3): span 2 alone
+        {1, 1.0, 1.0},  // (0 + 2) / 2 x 1 over 1 s
+        {2, 4.0 / 2, 2.0},  // 1 + 3
+        {3, 8.0 / 4, 4.0},  // span 1 closed
+        {4, 8.0 / 4, 4.0},  // drops 0->2 (1), adds 0->2 (1)
+        {5, 9.0 / 4, 4.0},  // drops 2->4 (3), adds 2->6 (4)
+        {6, 8.0 / 3, 3.0},  // drops 4->0 (4), adds 6->0 (3): span 2 alone
     };
     for (int wide = 0; wide <= 1; ++wide) {
         for (const StatCase& c : cases) {
             result* r = make(2, wide);
             drive(r, 0.0, std::vector<Step>(kSteps.begin(), kSteps.begin() + c.steps));
-            EXPECT_NEAR(r->averages[0], c.average, 1e-12) << "wide " << wide << " steps " << c.steps;
-            EXPECT_NEAR(r->span_time, c.span_time, 1e-12) << "wide " << wide << " steps " << c.steps;
+            EXPECT_NEAR(r->averages[0], c.average, 1e-12)
+                << "wide " << wide << " steps " << c.steps;
+            EXPECT_NEAR(r->span_time, c.span_time, 1e-12)
+                << "wide " << wide << " steps " << c.steps;
             EXPECT_EQ(r->averages[1], 0.0);
             delete r;
         }
@@ -117,8 +119,8 @@ TEST_F(ResultsTest, SpanStatisticsOfTheRingAndWideFormsAgree)
 // (area 8); span 2: 0, 2 (area 2 + 1 over 2 s).
 TEST_F(ResultsTest, ShortSpanAfterALongOneKeepsOnlyItself)
 {
-    const std::vector<Step> steps = {{1, 1, false}, {1, 2, false}, {1, 3, false}, {1, 4, true},
-                                     {1, 0, false}, {1, 2, true}};
+    const std::vector<Step> steps = {{1, 1, false}, {1, 2, false}, {1, 3, false},
+                                     {1, 4, true},  {1, 0, false}, {1, 2, true}};
     for (int wide = 0; wide <= 1; ++wide) {
         result* r = make(2, wide);
         drive(r, 0.0, {steps.begin(), steps.begin() + 4});
@@ -190,7 +192,7 @@ TEST_F(ResultsTest, MeanAndMeanSquareOverTheWindow)
         EXPECT_NEAR(r->mean_square(0, -1, &constant), 7.0, 1e-12);
         EXPECT_EQ(constant, 0);
         EXPECT_NEAR(r->mean(-1, 0), -2.0, 1e-12);  // V(b) alone
-        EXPECT_NEAR(r->mean(0, 1), 2.0, 1e-12);    // against ground (0 V)
+        EXPECT_NEAR(r->mean(0, 1), 2.0, 1e-12);  // against ground (0 V)
         r->set_phasor_results(0);
         EXPECT_NEAR(r->meter_reading(0, -1, 1), 2.0, 1e-12);
         EXPECT_NEAR(r->meter_reading(0, -1, 0), std::sqrt(3.0), 1e-12);
@@ -364,7 +366,8 @@ TEST_F(ResultsTest, PhasorPlayback)
         for (size_t k = 0; k < host.samples.size(); k += 37) {
             double tau = k * dt;
             EXPECT_EQ(host.samples[k].h, dt);
-            EXPECT_NEAR(host.samples[k].values[0], 1.0 + 2.0 * std::sin(2 * PI * 0.5 * tau + 0.5), 1e-12);
+            EXPECT_NEAR(host.samples[k].values[0], 1.0 + 2.0 * std::sin(2 * PI * 0.5 * tau + 0.5),
+                        1e-12);
             EXPECT_EQ(host.samples[k].means[0], 1.0);
         }
         EXPECT_EQ(host.end_at_edge, 0);  // restored
@@ -468,7 +471,8 @@ TEST_F(ResultsTest, PagingGivesTheSameResultsAsMemory)
                 double h = 1e-3 * (1 + (k % 5));
                 t += h;
                 for (result* r : both) {
-                    for (int i = 0; i < n - 1; ++i) r->values[i] = std::sin(50 * t + i) * (i + 1) + 0.01 * s;
+                    for (int i = 0; i < n - 1; ++i)
+                        r->values[i] = std::sin(50 * t + i) * (i + 1) + 0.01 * s;
                     if (k == points) r->end_span(h);
                     else r->add_point(h);
                 }
@@ -482,7 +486,8 @@ TEST_F(ResultsTest, PagingGivesTheSameResultsAsMemory)
             void* a;
             void* b;
             ASSERT_EQ(varray_get(&mem->array, i, 0, &a), VA_OK);
-            std::vector<double> copy(static_cast<double*>(a), static_cast<double*>(a) + mem->record_size / 8);
+            std::vector<double> copy(static_cast<double*>(a),
+                                     static_cast<double*>(a) + mem->record_size / 8);
             ASSERT_EQ(varray_get(&paged->array, i, 0, &b), VA_OK);
             ASSERT_EQ(std::memcmp(copy.data(), b, mem->record_size), 0) << "record " << i;
         }
@@ -517,7 +522,8 @@ TEST_F(ResultsTest, NodeMeanSquaresEqualMeanSquareBitForBit)
             for (int k = 1; k <= points; ++k) {
                 const double h = 1e-3 * (1 + k % 3);
                 t += h;
-                for (int i = 0; i < n - 1; ++i) r->values[i] = std::sin(300 * t + i) * (i + 1) + 0.1 * s;
+                for (int i = 0; i < n - 1; ++i)
+                    r->values[i] = std::sin(300 * t + i) * (i + 1) + 0.1 * s;
                 if (k == points) r->end_span(h);
                 else r->add_point(h);
                 for (int i = -1; i <= n; ++i) {

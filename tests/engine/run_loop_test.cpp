@@ -173,8 +173,8 @@ TEST_F(RunTest, CircuitWithoutGroundKeepsEveryNodeValue)
     b.flags = RUN_METER;
     b.cls = CLASS_NONLINEAR;
     b.build = [&](circuit*) {
-        add<CDCVolt>(1, 0, 3);          // node 1 is 3 V above node 0
-        add<CResistor>(0, -1, 1.0);     // the reference resistor of a circuit without ground
+        add<CDCVolt>(1, 0, 3);  // node 1 is 3 V above node 0
+        add<CResistor>(0, -1, 1.0);  // the reference resistor of a circuit without ground
     };
     run(b);
     ASSERT_EQ(SimError, 0);
@@ -348,9 +348,9 @@ TEST_F(RunTest, QuasiStaticTransientStepsInTenthsWhileAheadOfTheClock)
 TEST_F(RunTest, EveryErrorCodeHasItsMessage)
 {
     const std::pair<int, int> table[] = {
-        {0, 0},   {1, 99},  {2, 99},   {3, 0},    {4, 0},   {5, 93},   {6, 95},
-        {7, 94},  {8, 96},  {9, 97},   {10, 98},  {11, 99}, {12, 253}, {13, 90},
-        {14, 0},  {15, 557}, {16, 558}, {17, 99}, {-1, 99},
+        {0, 0},  {1, 99},   {2, 99},   {3, 0},   {4, 0},   {5, 93},   {6, 95},
+        {7, 94}, {8, 96},   {9, 97},   {10, 98}, {11, 99}, {12, 253}, {13, 90},
+        {14, 0}, {15, 557}, {16, 558}, {17, 99}, {-1, 99},
     };
     for (auto [code, msg] : table) EXPECT_EQ(sim_error_message(code), msg) << "code " << code;
 
@@ -367,10 +367,8 @@ TEST_F(RunTest, EveryErrorCodeHasItsMessage)
         };
         run(b);
         EXPECT_EQ(SimError, code);
-        if (msg)
-            EXPECT_EQ(host.info_messages, std::vector<int>{msg}) << "code " << code;
-        else
-            EXPECT_TRUE(host.info_messages.empty()) << "code " << code;
+        if (msg) EXPECT_EQ(host.info_messages, std::vector<int>{msg}) << "code " << code;
+        else EXPECT_TRUE(host.info_messages.empty()) << "code " << code;
         EXPECT_EQ(host.statuses.back(), 260) << "code " << code;
         EXPECT_FALSE(current_results) << "a failed run frees its results";
     }
@@ -522,7 +520,8 @@ TEST_F(RunTest, TimingLogAppendsOneLinePerRun)
     std::string text = read_file(path);
     // 1 s simulated, paced: execution 1 s on the virtual clock.
     const char* line =
-        "setup    0.00   execution    1.00   total    1.00   label-of-this-run-that-is-much-longer-t\n";
+        "setup    0.00   execution    1.00   total    1.00   "
+        "label-of-this-run-that-is-much-longer-t\n";
     EXPECT_EQ(text, std::string(line) + line);
 }
 
@@ -548,10 +547,11 @@ TEST_F(RunTest, IterationDumpWritesTitleAndOneLinePerPoint)
     ASSERT_EQ(SimError, 0);
     std::string text = read_file(path);
     char expect[512];
-    std::snprintf(expect, sizeof expect,
-                  "divider\n\n"
-                  "%3d %12.4e %2d %4d %12.4e\n%3d %12.4e %2d %4d %12.4e\n%3d %12.4e %2d %4d %12.4e\n",
-                  1, 0.0, 1, 1, 5.0, 2, 0.1, 1, 2, 5.0, 3, 0.2, 1, 3, 5.0);
+    std::snprintf(
+        expect, sizeof expect,
+        "divider\n\n"
+        "%3d %12.4e %2d %4d %12.4e\n%3d %12.4e %2d %4d %12.4e\n%3d %12.4e %2d %4d %12.4e\n",
+        1, 0.0, 1, 1, 5.0, 2, 0.1, 1, 2, 5.0, 3, 0.2, 1, 3, 5.0);
     EXPECT_EQ(text, expect);
 }
 

@@ -17,13 +17,20 @@ TEST(SafeMath, FailuresReturnZero)
         double got;
     };
     const Case cases[] = {
-        {"exp overflow", safe_exp(1000)},  {"exp of inf", safe_exp(inf)},
-        {"log of 0", safe_log(0)},         {"log of -1", safe_log(-1)},
-        {"log10 of 0", safe_log10(0)},     {"sqrt of -1", safe_sqrt(-1)},
-        {"pow domain", safe_pow(-8, 1.0 / 3)}, {"pow pole", safe_pow(0, -1)},
-        {"pow overflow", safe_pow(10, 400)}, {"sin of inf", safe_sin(inf)},
-        {"cos of nan", safe_cos(nan)},     {"asin domain", safe_asin(2)},
-        {"acos domain", safe_acos(-2)},    {"sinh overflow", safe_sinh(1000)},
+        {"exp overflow", safe_exp(1000)},
+        {"exp of inf", safe_exp(inf)},
+        {"log of 0", safe_log(0)},
+        {"log of -1", safe_log(-1)},
+        {"log10 of 0", safe_log10(0)},
+        {"sqrt of -1", safe_sqrt(-1)},
+        {"pow domain", safe_pow(-8, 1.0 / 3)},
+        {"pow pole", safe_pow(0, -1)},
+        {"pow overflow", safe_pow(10, 400)},
+        {"sin of inf", safe_sin(inf)},
+        {"cos of nan", safe_cos(nan)},
+        {"asin domain", safe_asin(2)},
+        {"acos domain", safe_acos(-2)},
+        {"sinh overflow", safe_sinh(1000)},
         {"cosh overflow", safe_cosh(-1000)},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, 0.0) << c.what;
@@ -49,8 +56,11 @@ TEST(SafeMath, ComplexToPolar)
         double mag, phase;
     };
     const Case cases[] = {
-        {{0, -2}, -2, M_PI / 2}, {{-3, 0}, 3, M_PI}, {{3, 0}, 3, 0},
-        {{0, 0}, 0, 0},          {{3, 4}, 5, std::atan2(4, 3)},
+        {{0, -2}, -2, M_PI / 2},
+        {{-3, 0}, 3, M_PI},
+        {{3, 0}, 3, 0},
+        {{0, 0}, 0, 0},
+        {{3, 4}, 5, std::atan2(4, 3)},
         {{-1, -1}, std::sqrt(2.0), std::atan2(-1, -1)},
     };
     for (const Case& c : cases) {

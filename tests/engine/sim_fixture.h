@@ -41,7 +41,10 @@ struct TestPart {
     std::vector<double> values;
     int16_t live = 1;
     CDevice* device = nullptr;
-    PartRef ref() { return test_part_ref(values, live, device, reinterpret_cast<Component*>(this)); }
+    PartRef ref()
+    {
+        return test_part_ref(values, live, device, reinterpret_cast<Component*>(this));
+    }
 };
 
 // A circuit of `nodes` node rows (no ground part, no digital rows), made
@@ -106,7 +109,8 @@ public:
     {
         mat_copy(c()->working, c()->step, c()->digital_count);
         double worst = 0.0;
-        for (CDevice* d : list(CAP_NONLINEAR)) worst = std::max(worst, d->load_nonlinear(h, t, iteration));
+        for (CDevice* d : list(CAP_NONLINEAR))
+            worst = std::max(worst, d->load_nonlinear(h, t, iteration));
         return worst;
     }
     // load_iteration, solved.
@@ -156,10 +160,8 @@ public:
         for (CDevice* d : list(CAP_INTEGRATES)) d->save_state();
         for (int attempt = 0; attempt < 3 && !SimError; attempt++) {
             if (newton_solve(limit, h, t0 + h) < limit) return h;
-            if (attempt == 0)
-                h /= 4;
-            else
-                limit = NEWTON_LARGE_LIMIT;
+            if (attempt == 0) h /= 4;
+            else limit = NEWTON_LARGE_LIMIT;
             vec_copy(c()->working->x, c()->saved_solution, n);
             for (CDevice* d : list(CAP_INTEGRATES)) d->restore_state();
         }
@@ -188,7 +190,7 @@ public:
     }
 
     long iterations = 0;  // over every solve
-    int passes = 0;       // of the last solve
+    int passes = 0;  // of the last solve
 };
 
 // All non-zero entries of a matrix and its right-hand side (col -1).
@@ -213,10 +215,13 @@ inline std::vector<Entry> nonzero_entries(const Matrix* m)
 // Compares a matrix with the expected entries (any order; everything else
 // 0), each within tolerance(expected value).
 template <class Tolerance>
-void compare_entries(const Matrix* m, std::vector<Entry> expected, const char* what, Tolerance tolerance)
+void compare_entries(const Matrix* m, std::vector<Entry> expected, const char* what,
+                     Tolerance tolerance)
 {
     std::vector<Entry> got = nonzero_entries(m);
-    auto order = [](const Entry& a, const Entry& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; };
+    auto order = [](const Entry& a, const Entry& b) {
+        return a.row != b.row ? a.row < b.row : a.col < b.col;
+    };
     std::sort(expected.begin(), expected.end(), order);
     std::sort(got.begin(), got.end(), order);
     ASSERT_EQ(got.size(), expected.size()) << what;
@@ -232,14 +237,17 @@ void compare_entries(const Matrix* m, std::vector<Entry> expected, const char* w
 
 inline void expect_entries(const Matrix* m, std::vector<Entry> expected, const char* what)
 {
-    compare_entries(m, std::move(expected), what, [](double e) { return 1e-12 * (1 + std::fabs(e)); });
+    compare_entries(m, std::move(expected), what,
+                    [](double e) { return 1e-12 * (1 + std::fabs(e)); });
 }
 
 // One entry of a matrix (col -1: the right-hand side), compared relatively.
 using Stamp = Entry;
-inline void expect_stamps(const Matrix* m, std::vector<Stamp> expected, const char* what, double rel = 1e-12)
+inline void expect_stamps(const Matrix* m, std::vector<Stamp> expected, const char* what,
+                          double rel = 1e-12)
 {
-    compare_entries(m, std::move(expected), what, [rel](double e) { return rel * std::fabs(e) + 1e-300; });
+    compare_entries(m, std::move(expected), what,
+                    [rel](double e) { return rel * std::fabs(e) + 1e-300; });
 }
 
 // A model's values for PartRef (SI and stored values alike), standing for
@@ -248,5 +256,8 @@ struct ModelValues {
     std::vector<double> values;
     int16_t live = 1;
     CDevice* device = nullptr;
-    PartRef ref(Component* component = nullptr) { return test_part_ref(values, live, device, component); }
+    PartRef ref(Component* component = nullptr)
+    {
+        return test_part_ref(values, live, device, component);
+    }
 };

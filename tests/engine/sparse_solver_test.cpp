@@ -32,14 +32,16 @@ bool is_zero(double v) { return v == 0.0; }
 bool is_zero(cplx z) { return z.real() == 0.0 && z.imag() == 0.0; }
 cplx mul(cplx a, cplx z)
 {
-    return cplx(a.real() * z.real() - a.imag() * z.imag(), a.real() * z.imag() + a.imag() * z.real());
+    return cplx(a.real() * z.real() - a.imag() * z.imag(),
+                a.real() * z.imag() + a.imag() * z.real());
 }
 double mul(double a, double z) { return a * z; }
 bool divide(cplx a, cplx z, cplx& out)
 {
     const double d = magnitude(z);
     if (d == 0.0) return false;
-    out = cplx((a.real() * z.real() + a.imag() * z.imag()) / d, (a.imag() * z.real() - a.real() * z.imag()) / d);
+    out = cplx((a.real() * z.real() + a.imag() * z.imag()) / d,
+               (a.imag() * z.real() - a.real() * z.imag()) / d);
     return true;
 }
 
@@ -103,10 +105,8 @@ int dense_solve(std::vector<std::vector<T>> A, std::vector<T> b, int d, std::vec
 template <class T>
 T entry_of(const Matrix* m, int i, int j)
 {
-    if constexpr (std::is_same_v<T, cplx>)
-        return mat_entry(m, i, j);
-    else
-        return mat_entry(m, i, j).real();
+    if constexpr (std::is_same_v<T, cplx>) return mat_entry(m, i, j);
+    else return mat_entry(m, i, j).real();
 }
 
 // Solves m (first row d) and the dense reference of its entries and b; both
@@ -124,14 +124,13 @@ void expect_same_as_dense(Matrix* m, int d, const char* what, int seed)
     }
     const int expected = dense_solve(A, b, d, x);
     SimError = 0;
-    if constexpr (std::is_same_v<T, cplx>)
-        mat_solve_complex(m);
-    else
-        mat_solve(m, d);
+    if constexpr (std::is_same_v<T, cplx>) mat_solve_complex(m);
+    else mat_solve(m, d);
     EXPECT_EQ(SimError, expected) << what << " seed " << seed;
     const T* mx = reinterpret_cast<const T*>(m->x);
     for (int i = 0; i < n; i++)
-        EXPECT_EQ(std::memcmp(&mx[i], &x[i], sizeof(T)), 0) << what << " seed " << seed << " x[" << i << "]";
+        EXPECT_EQ(std::memcmp(&mx[i], &x[i], sizeof(T)), 0)
+            << what << " seed " << seed << " x[" << i << "]";
     SimError = 0;
 }
 
@@ -143,10 +142,8 @@ struct Stamp {
 template <class T>
 void stamp(Matrix* m, const Stamp& s)
 {
-    if constexpr (std::is_same_v<T, cplx>)
-        mat_add_complex(s.row, s.col, s.re, s.im, m);
-    else
-        mat_add(s.row, s.col, s.re, m);
+    if constexpr (std::is_same_v<T, cplx>) mat_add_complex(s.row, s.col, s.re, s.im, m);
+    else mat_add(s.row, s.col, s.re, m);
 }
 
 template <class T>
@@ -162,13 +159,16 @@ void random_systems(int count)
         const bool integers = pick(0, 1) == 0;
         auto value = [&]() {
             if (integers) return double(pick(-3, 3));
-            return std::uniform_real_distribution<double>(-1.0, 1.0)(rng) * std::pow(10.0, pick(-3, 3));
+            return std::uniform_real_distribution<double>(-1.0, 1.0)(rng) *
+                   std::pow(10.0, pick(-3, 3));
         };
         std::vector<Stamp> stamps;
         const int per_row = pick(1, 4);
         for (int i = 0; i < n; i++) {
-            if (pick(0, 9) > 0) stamps.push_back({i, i, value() + (integers ? 0.0 : 4.0), complex ? value() : 0.0});
-            for (int k = 0; k < per_row; k++) stamps.push_back({i, pick(0, n - 1), value(), complex ? value() : 0.0});
+            if (pick(0, 9) > 0)
+                stamps.push_back({i, i, value() + (integers ? 0.0 : 4.0), complex ? value() : 0.0});
+            for (int k = 0; k < per_row; k++)
+                stamps.push_back({i, pick(0, n - 1), value(), complex ? value() : 0.0});
         }
         std::shuffle(stamps.begin(), stamps.end(), rng);
 
@@ -177,10 +177,8 @@ void random_systems(int count)
         T* b = reinterpret_cast<T*>(m->b);
         auto new_rhs = [&]() {
             for (int i = 0; i < n; i++) {
-                if constexpr (complex)
-                    b[i] = T(value(), value());
-                else
-                    b[i] = value();
+                if constexpr (complex) b[i] = T(value(), value());
+                else b[i] = value();
             }
         };
         for (const Stamp& s : stamps) stamp<T>(m, s);
@@ -226,7 +224,8 @@ void expect_working_solution_is_fresh(TestCircuit& sb, const char* what)
     for (int i = 0; i < n; i++)
         for (int j = 0; j < n; j++) A[i][j] = mat_entry(w, i, j).real();
     ASSERT_EQ(dense_solve(A, b, 0, x), 0) << what;
-    for (int i = 0; i < n; i++) ASSERT_EQ(std::memcmp(&x[i], &w->x[i], sizeof(double)), 0) << what << " x[" << i << "]";
+    for (int i = 0; i < n; i++)
+        ASSERT_EQ(std::memcmp(&x[i], &w->x[i], sizeof(double)), 0) << what << " x[" << i << "]";
 }
 
 // 5 V through 1 kOhm onto node 1, which a switch controlled by a 1 kHz sine
@@ -310,7 +309,8 @@ TEST(SparseSolver, NonLinearIterationsMatchFreshMatricesBitForBit)
     ASSERT_EQ(kept.size(), fresh.size());
     for (size_t i = 0; i < kept.size(); i++)
         for (size_t j = 0; j < kept[i].size(); j++)
-            EXPECT_EQ(std::memcmp(&kept[i][j], &fresh[i][j], sizeof(double)), 0) << "iteration " << i << " x[" << j << "]";
+            EXPECT_EQ(std::memcmp(&kept[i][j], &fresh[i][j], sizeof(double)), 0)
+                << "iteration " << i << " x[" << j << "]";
     EXPECT_GT(kept.back()[1], 0.5);  // the first diode conducts
     EXPECT_LT(kept.back()[1], 0.9);
 }

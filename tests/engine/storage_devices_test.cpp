@@ -48,10 +48,8 @@ TEST(StorageStamps, DcPointIsOpenCapacitorAndShortedInductor)
     } cases[] = {{false, 1, 1e-12}, {true, 1, 1e12}, {false, -1, 1e-12}, {true, -1, 1e12}};
     for (const Case& k : cases) {
         TestCircuit s(2);
-        if (k.inductor)
-            s.add<CInductor>(0, k.b, 1e-3);
-        else
-            s.add<CCapacitor>(0, k.b, 1e-6);
+        if (k.inductor) s.add<CInductor>(0, k.b, 1e-3);
+        else s.add<CCapacitor>(0, k.b, 1e-6);
         s.fix();
         put_voltage(s, 3.0);
         s.load_step(-1, -1);
@@ -79,18 +77,16 @@ TEST(StorageStamps, FirstStepAfterDcMatchesHandComputedCompanion)
     for (const Case& k : cases) {
         TestCircuit s(2);
         CDevice* d;
-        if (k.inductor)
-            d = s.add<CInductor>(0, 1, k.value);
-        else
-            d = s.add<CCapacitor>(0, 1, k.value);
+        if (k.inductor) d = s.add<CInductor>(0, 1, k.value);
+        else d = s.add<CCapacitor>(0, 1, k.value);
         s.fix();
         s.load_step(-1, 0);
         put_voltage(s, k.v);
         s.load_step(k.h, k.h);
-        expect_stamps(s.step(),
-                      {{0, 0, k.g}, {1, 1, k.g}, {0, 1, -k.g}, {1, 0, -k.g},
-                       {0, -1, -k.ieq}, {1, -1, k.ieq}},
-                      k.inductor ? "inductor step" : "capacitor step", 1e-9);
+        expect_stamps(
+            s.step(),
+            {{0, 0, k.g}, {1, 1, k.g}, {0, 1, -k.g}, {1, 0, -k.g}, {0, -1, -k.ieq}, {1, -1, k.ieq}},
+            k.inductor ? "inductor step" : "capacitor step", 1e-9);
         (void)d;
     }
 }
@@ -129,7 +125,7 @@ TEST(StorageStamps, BackwardEulerStepLeavesTheStartDerivativeOut)
     CInductor* ind = r.ind;
     put_voltage(s, 2.0);
     s.load_step(1e-5, 1e-5);  // trapezoidal
-    put_voltage(s, 3.0);         // the point the Euler step starts from
+    put_voltage(s, 3.0);  // the point the Euler step starts from
     const double il0 = ind->conductance() * 3.0 + ind->companion_current();
     companion_step_rule = StepRule::backward_euler;
     s.load_step(1e-5, 2e-5);
@@ -163,7 +159,7 @@ TEST(StorageStepProtocol, RepeatedPassInOneStepDoesNotAdvanceHistory)
     s.load_step(2e-5, 3e-5);  // step 2, first pass
     double gc = cap->conductance(), ic = cap->companion_current();
     double gl = ind->conductance(), il = ind->companion_current();
-    put_voltage(s, 7.0);      // the first pass's solution
+    put_voltage(s, 7.0);  // the first pass's solution
     s.load_step(2e-5, 3e-5);  // second pass of step 2
     EXPECT_EQ(cap->conductance(), gc);
     EXPECT_EQ(cap->companion_current(), ic);
@@ -195,13 +191,13 @@ TEST(StorageStepProtocol, RejectedStepLeavesNoTrace)
         s.load_step(-1, 0);
         set(0.5);
         s.load_step(1e-5, 1e-5);  // accepted step
-        set(0.6);                 // accepted solution
+        set(0.6);  // accepted solution
         a->save_state();
         b->save_state();
         a->load_step(4e-5, 5e-5, 1);  // the attempt that fails
         set(9.0);
         a->load_step(4e-5, 5e-5, 1);
-        set(0.6);                     // the run restores the solution
+        set(0.6);  // the run restores the solution
         a->restore_state();
         b->restore_state();
         s.load_step(1e-5, 2e-5);  // the retry at a quarter of the step
@@ -284,10 +280,8 @@ TEST(StorageAc, AdmittancesAtFrequency)
     };
     for (const Case& k : cases) {
         TestCircuit s(2);
-        if (k.inductor)
-            s.add<CInductor>(0, 1, k.value);
-        else
-            s.add<CCapacitor>(0, 1, k.value);
+        if (k.inductor) s.add<CInductor>(0, 1, k.value);
+        else s.add<CCapacitor>(0, 1, k.value);
         s.fix(true);
         mat_clear(s.working(), 0);
         s.c()->all.at(0)->load_ac(1, k.f);
@@ -309,10 +303,8 @@ TEST(StorageAc, FilterCornersFromCompanionAdmittances)
         TestCircuit s(2);
         s.add<CACVolt>(0, -1, ac.ref());
         s.add<CResistor>(0, 1, r);
-        if (inductor)
-            s.add<CInductor>(1, -1, l);
-        else
-            s.add<CCapacitor>(1, -1, c);
+        if (inductor) s.add<CInductor>(1, -1, l);
+        else s.add<CCapacitor>(1, -1, c);
         s.fix(true);
         s.solve_ac(1, fc);
         cplx want = inductor ? cplx(0, 1) / cplx(1, 1) : cplx(1, 0) / cplx(1, 1);
@@ -444,9 +436,9 @@ TEST(Relay, PullsInAtPullInAndDropsOutOnlyBelowDropOut)
         bool energised;
         int passes;  // 2 when the state changed (the pass is repeated)
     } steps[] = {
-        {0.0, false, 1},   {0.0099, false, 1}, {0.010, true, 2}, {0.007, true, 1},
-        {0.005, true, 1},  {0.0049, false, 2}, {0.007, false, 1}, {-0.011, true, 2},
-        {-0.004, false, 2},
+        {0.0, false, 1},   {0.0099, false, 1}, {0.010, true, 2},
+        {0.007, true, 1},  {0.005, true, 1},   {0.0049, false, 2},
+        {0.007, false, 1}, {-0.011, true, 2},  {-0.004, false, 2},
     };
     for (const Step& k : steps) {
         r.drive->change_value(k.amps);

@@ -54,10 +54,10 @@ TEST_F(VarrayTest, BlockGeometry)
         int record_size, block_bytes;
         int want_block, want_per_block;
     } cases[] = {
-        {24, 8192, 8184, 341},   // the largest multiple of the record
+        {24, 8192, 8184, 341},  // the largest multiple of the record
         {16, 8192, 8192, 512},
-        {9000, 8192, 9000, 1},   // a record larger than a block: one record each
-        {3, 8, 18, 6},           // at least 16 bytes, whole records
+        {9000, 8192, 9000, 1},  // a record larger than a block: one record each
+        {3, 8, 18, 6},  // at least 16 bytes, whole records
     };
     for (const Case& c : cases) {
         varray a;
@@ -247,7 +247,8 @@ TEST_F(VarrayTest, FailedWriteIsStickyAndLosesNothing)
         varray_init(&a, rs, 8192, 2 * 8192, 0.4, -1);
         void* rec;
         int stored = 0, code;
-        while ((code = varray_append(&a, &rec)) == VA_OK && stored < 100000) fill(rec, rs, stored++);
+        while ((code = varray_append(&a, &rec)) == VA_OK && stored < 100000)
+            fill(rec, rs, stored++);
         if (code != VA_WRITE_FAILED) _exit(11);
         if (!a.write_failed) _exit(12);
         if (stored != 5 * 128) _exit(13);  // three blocks written, two in memory

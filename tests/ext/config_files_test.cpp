@@ -26,7 +26,9 @@ int define(const char* const texts[7]) {
   g_calls.push_back(std::string("comp ") + texts[0] + "/" + texts[1]);
   return 1;
 }
-void menu(const char* text, const char* base) { g_calls.push_back(std::string("menu ") + text + "/" + base); }
+void menu(const char* text, const char* base) {
+  g_calls.push_back(std::string("menu ") + text + "/" + base);
+}
 
 class ConfigFiles : public ::testing::Test {
  protected:
@@ -57,7 +59,9 @@ class ConfigFiles : public ::testing::Test {
     remove_temp_dir(dir);
     remove_temp_dir(cwd);
   }
-  void write(const std::string& path, const std::string& text) { ASSERT_TRUE(write_file_bytes(path, text)); }
+  void write(const std::string& path, const std::string& text) {
+    ASSERT_TRUE(write_file_bytes(path, text));
+  }
   std::vector<std::string> boxes() {
     std::vector<std::string> out;
     for (const HarnessMessageBox& b : harness_msgbox_log()) out.push_back(b.text);
@@ -107,16 +111,20 @@ TEST_F(ConfigFiles, AFileThatIncludesItselfStopsAtTheNestingLimit) {
 }
 
 TEST_F(ConfigFiles, MessageNumbersNameComponentsOfTheCurrentExtension) {
-  write(dir + "/x.msg", "13 40 \"m0\" \"m1\" \"m2\" \"m3\" \"m4\" \"m5\" \"m6\" \"m7\" \"m8\" \"m9\" \"m10\" \"m11\" \"Twelve\"");
+  write(dir + "/x.msg",
+        "13 40 \"m0\" \"m1\" \"m2\" \"m3\" \"m4\" \"m5\" \"m6\" \"m7\" \"m8\" \"m9\" \"m10\" "
+        "\"m11\" \"Twelve\"");
   MsgTable table = m_load_file((dir + "/x.msg").c_str());
   ASSERT_NE(table, nullptr);
-  const std::string def = "VyrDefineComp(12, \"t\", \"s\", \"\", \"\", \"\", \"\") "
-                          "VyrDefineComp(40, \"u\", \"s\", \"\", \"\", \"\", \"\")";
+  const std::string def =
+      "VyrDefineComp(12, \"t\", \"s\", \"\", \"\", \"\", \"\") "
+      "VyrDefineComp(40, \"u\", \"s\", \"\", \"\", \"\", \"\")";
   ext_set_current_messages(table);
   EXPECT_EQ(interpret_config_text(def.data(), def.size(), dir.c_str()), 0);
   ext_set_current_messages(nullptr);
   EXPECT_EQ(interpret_config_text(def.data(), def.size(), dir.c_str()), 0);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"comp Twelve/t", "comp 40/u", "comp 12/t", "comp 40/u"}));
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"comp Twelve/t", "comp 40/u", "comp 12/t", "comp 40/u"}));
   m_free(table);
 }
 

@@ -11,9 +11,9 @@
 namespace {
 
 struct Recorded {
-  std::vector<std::string> calls;    // "Routine(arg|arg)"
+  std::vector<std::string> calls;  // "Routine(arg|arg)"
   std::vector<std::string> reports;
-  int end_on = -1;                   // the routine whose call ends the file
+  int end_on = -1;  // the routine whose call ends the file
 };
 
 int record_call(void* ctx, const ConfigCall& call) {
@@ -23,7 +23,9 @@ int record_call(void* ctx, const ConfigCall& call) {
   r->calls.push_back(s + ")");
   return call.routine == r->end_on ? -1 : 0;
 }
-void record_report(void* ctx, const char* text) { static_cast<Recorded*>(ctx)->reports.push_back(text); }
+void record_report(void* ctx, const char* text) {
+  static_cast<Recorded*>(ctx)->reports.push_back(text);
+}
 
 int run(const std::string& text, Recorded* r, int dbcs = 0) {
   ConfigSink sink{record_call, record_report, r};
@@ -45,8 +47,8 @@ std::vector<ConfigToken> tokens(const std::string& text, int dbcs = 0) {
 TEST(ConfigLexer, TokensOfEveryType) {
   auto t = tokens("Name_1 ( ) , 123 \"a b\" TRUE FALSE true ;");
   std::vector<std::pair<int, std::string>> want = {
-      {CFG_NAME, "Name_1"}, {CFG_OPEN, "("},      {CFG_CLOSE, ")"},      {CFG_COMMA, ","},
-      {CFG_INTEGER, "123"}, {CFG_STRING, "a b"}, {CFG_BOOLEAN, "TRUE"}, {CFG_BOOLEAN, "FALSE"},
+      {CFG_NAME, "Name_1"}, {CFG_OPEN, "("},     {CFG_CLOSE, ")"},          {CFG_COMMA, ","},
+      {CFG_INTEGER, "123"}, {CFG_STRING, "a b"}, {CFG_BOOLEAN, "TRUE"},     {CFG_BOOLEAN, "FALSE"},
       {CFG_NAME, "true"},   {CFG_OTHER, ";"},    {CFG_END, "<END_OF_FILE>"}};
   ASSERT_EQ(t.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
@@ -117,8 +119,9 @@ TEST(ConfigParser, StatementsAreCalledInOrder) {
 }
 
 TEST(ConfigParser, EachErrorEndsTheFileWithItsMessage) {
-  const std::string many = "VyrSetPartsBin(\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\","
-                           "\"11\",\"12\",\"13\",\"14\",\"15\",\"16\"";
+  const std::string many =
+      "VyrSetPartsBin(\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\","
+      "\"11\",\"12\",\"13\",\"14\",\"15\",\"16\"";
   struct Case {
     std::string text, message;
   } cases[] = {
@@ -133,7 +136,8 @@ TEST(ConfigParser, EachErrorEndsTheFileWithItsMessage) {
       {"VyrLoadExtension(\"a\"", "expecting ',' or ')', got: VyrSetChipsBin"},
       {"VyrLoadExtension(12)", "VyrLoadExtension: incorrect argument type"},
       {"VyrLoadExtension(TRUE)", "VyrLoadExtension: incorrect argument type"},
-      {"VyrDefineComp(TRUE,\"\",\"\",\"\",\"\",\"\",\"\")", "VyrDefineComp: incorrect argument type"},
+      {"VyrDefineComp(TRUE,\"\",\"\",\"\",\"\",\"\",\"\")",
+       "VyrDefineComp: incorrect argument type"},
       {"VyrDefineChip(\"a\",1,\"\",\"\",\"\",\"\",\"\")", "VyrDefineChip: incorrect argument type"},
       {"VyrAddMenuExtension(\"a\")", "VyrAddMenuExtension: incorrect number of arguments"},
       {many + ")", "VyrSetPartsBin: incorrect number of arguments"},  // 16 pass the grammar
@@ -145,7 +149,8 @@ TEST(ConfigParser, EachErrorEndsTheFileWithItsMessage) {
     EXPECT_EQ(run(c.text + "\nVyrSetChipsBin(\"after\")", &r), -1) << c.text;
     ASSERT_EQ(r.reports.size(), 1u) << c.text;
     EXPECT_EQ(r.reports[0], c.message.substr(0, 79)) << c.text;
-    for (const std::string& call : r.calls) EXPECT_EQ(call.find("after"), std::string::npos) << c.text;
+    for (const std::string& call : r.calls)
+      EXPECT_EQ(call.find("after"), std::string::npos) << c.text;
   }
 }
 
@@ -184,8 +189,8 @@ TEST(ConfigParser, EmptyAndCommentOnlyFilesEndNormally) {
 
 namespace {
 TEST(ConfigParser, FilesEndingMidStatementEndWithAMessage) {
-  for (const char* text : {"VyrSetPartsBin", "VyrSetPartsBin(", "VyrSetPartsBin(\"a\",", "Evaluate(",
-                           "Evaluate(FileGetText"}) {
+  for (const char* text : {"VyrSetPartsBin", "VyrSetPartsBin(", "VyrSetPartsBin(\"a\",",
+                           "Evaluate(", "Evaluate(FileGetText"}) {
     Recorded r;
     EXPECT_EQ(run(text, &r), -1) << text;
     ASSERT_EQ(r.reports.size(), 1u) << text;

@@ -93,7 +93,9 @@ class ExtensionLoader : public ::testing::Test {
   void install(const std::string& fixture, const std::string& as, const std::string& where = "") {
     std::filesystem::copy_file(kBuilt + fixture + ".so", (where.empty() ? dir : where) + "/" + as);
   }
-  void write(const std::string& name, const std::string& text) { ASSERT_TRUE(write_file_bytes(dir + "/" + name, text)); }
+  void write(const std::string& name, const std::string& text) {
+    ASSERT_TRUE(write_file_bytes(dir + "/" + name, text));
+  }
   void debug_box(bool on) { write("VYR.INI", on ? "[Debug]\nDLLError=1\n" : ""); }
   std::vector<std::string> calls() {
     std::vector<std::string> lines;
@@ -117,8 +119,10 @@ class ExtensionLoader : public ::testing::Test {
 TEST_F(ExtensionLoader, LoadsInitialisesRegistersAndUnloadsAtStop) {
   install("testext", "alpha.so");
   write("alpha.MSG", "1 20 \"hello\"");
-  write("alpha.INI", "VyrDefineComp(\"A\", \"unread\", \"s\", \"\", \"\", \"\", \"\")");  // no .VYX: not read
-  write("vyrext.cnf", "VyrAddMenuExtension(\"Alpha command\", \"alpha\")\nVyrLoadExtension(\"alpha\")\n");
+  write("alpha.INI",
+        "VyrDefineComp(\"A\", \"unread\", \"s\", \"\", \"\", \"\", \"\")");  // no .VYX: not read
+  write("vyrext.cnf",
+        "VyrAddMenuExtension(\"Alpha command\", \"alpha\")\nVyrLoadExtension(\"alpha\")\n");
   read_extension_config();
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(calls(), std::vector<std::string>{"init alpha.so hello"});
@@ -146,7 +150,8 @@ TEST_F(ExtensionLoader, LoadsInitialisesRegistersAndUnloadsAtStop) {
   EXPECT_EQ(ext_menu_state(item), EXT_MENU_CALLS_ENTRY);
   EXPECT_EQ(ext_menu_run(item), 7);
   EXPECT_EQ(ext_library_count(), 1);  // loaded again: not initialised again
-  EXPECT_EQ(calls(), (std::vector<std::string>{"init alpha.so hello", "entry alpha.so", "entry alpha.so"}));
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{"init alpha.so hello", "entry alpha.so", "entry alpha.so"}));
 
   EXPECT_THROW(gb_stop(GB_EXIT_OK), GbStop);
   EXPECT_EQ(calls().back(), "exit alpha.so");
@@ -160,13 +165,16 @@ TEST_F(ExtensionLoader, LibrariesAreFreedInTheOrderTheyWereRecorded) {
   EXPECT_EQ(VyrLoadExtension("two"), 1);
   EXPECT_EQ(VyrLoadExtension((dir + "/one").c_str()), 1);
   unload_extensions();
-  EXPECT_EQ(calls(), (std::vector<std::string>{"init two.so -", "init one.so -", "exit two.so", "exit one.so"}));
+  EXPECT_EQ(calls(), (std::vector<std::string>{"init two.so -", "init one.so -", "exit two.so",
+                                               "exit one.so"}));
 }
 
 TEST_F(ExtensionLoader, TheSeventeenthLibraryIsRefused) {
   debug_box(true);
-  for (int i = 0; i <= EXT_MAX_LIBRARIES; ++i) install("testext", "lib" + std::to_string(i) + ".so");
-  for (int i = 0; i <= EXT_MAX_LIBRARIES; ++i) EXPECT_EQ(VyrLoadExtension(("lib" + std::to_string(i)).c_str()), 1);
+  for (int i = 0; i <= EXT_MAX_LIBRARIES; ++i)
+    install("testext", "lib" + std::to_string(i) + ".so");
+  for (int i = 0; i <= EXT_MAX_LIBRARIES; ++i)
+    EXPECT_EQ(VyrLoadExtension(("lib" + std::to_string(i)).c_str()), 1);
   EXPECT_EQ(ext_library_count(), EXT_MAX_LIBRARIES);
   EXPECT_EQ(calls().size(), (size_t)EXT_MAX_LIBRARIES);
   ASSERT_EQ(boxes().size(), 1u);
@@ -195,7 +203,8 @@ TEST_F(ExtensionLoader, FailuresAreReportedAndTheProgramGoesOn) {
     if (run.debug) {
       EXPECT_EQ(shown[0], dir + "/missing.so (2): File not found\nlibrary not found");
       EXPECT_EQ(shown[1].rfind(dir + "/junk.so (14): Bad executable format\n", 0), 0u) << shown[1];
-      EXPECT_GT(shown[1].size(), (dir + "/junk.so (14): Bad executable format\n").size() + 45);  // dlerror's text
+      EXPECT_GT(shown[1].size(),
+                (dir + "/junk.so (14): Bad executable format\n").size() + 45);  // dlerror's text
     }
     // The library without DLLInit went again; the good one loaded.
     EXPECT_EQ(ext_library_count(), 1);
@@ -226,7 +235,9 @@ TEST_F(ExtensionLoader, TheConfigurationOfAnExtensionWithSymbolsIsRead) {
         "VyrDefineComp(\"B\", \"bt\", \"s\", \"\", \"\", \"\", \"\")\n"
         "VyrDefineComp(\"C\" \"broken\")\n"
         "VyrDefineComp(\"D\", \"never\", \"s\", \"\", \"\", \"\", \"\")\n");
-  write("vyrext.cnf", "VyrLoadExtension(\"beta\")\nVyrDefineComp(\"E\", \"after\", \"s\", \"\", \"\", \"\", \"\")\n");
+  write("vyrext.cnf",
+        "VyrLoadExtension(\"beta\")\nVyrDefineComp(\"E\", \"after\", \"s\", \"\", \"\", \"\", "
+        "\"\")\n");
   read_extension_config();
   // The broken .INI ends alone; the outer file goes on without the prefix.
   EXPECT_EQ(g_defined, (std::vector<std::string>{"beta: bt", ": after"}));
@@ -295,10 +306,12 @@ TEST_F(ExtensionLoader, TheDeliveredConfigurationReadsWithoutLibraries) {
   debug_box(true);
   read_extension_config();
   std::vector<std::string> texts;
-  for (ExtMenuItem* item = ext_menu_first(); item; item = ext_menu_next(item)) texts.push_back(item->text);
+  for (ExtMenuItem* item = ext_menu_first(); item; item = ext_menu_next(item))
+    texts.push_back(item->text);
   EXPECT_EQ(texts, (std::vector<std::string>{"Import SPICE netlist...", "Export SPICE netlist...",
                                              "Export PCB netlist..."}));
-  EXPECT_EQ(boxes(), std::vector<std::string>{dir + "/chip.so (2): File not found\nlibrary not found"});
+  EXPECT_EQ(boxes(),
+            std::vector<std::string>{dir + "/chip.so (2): File not found\nlibrary not found"});
   EXPECT_EQ(ext_library_count(), 0);
 }
 }  // namespace

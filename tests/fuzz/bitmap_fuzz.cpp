@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bitmap* again = b_load(out);
   std::fclose(out);
   if (!again) fuzz::fail("a saved bitmap does not reload");
-  if (bitmap->kind != again->kind || bitmap->width != again->width || bitmap->height != again->height)
+  if (bitmap->kind != again->kind || bitmap->width != again->width ||
+      bitmap->height != again->height)
     fuzz::fail("kind or size changed");
   for (int y = 0; y < bitmap->height; y++)
     for (int x = 0; x < bitmap->width; x++)

@@ -16,7 +16,8 @@ inline void circuit_setup() {
   done = true;
   folder();
   std::error_code ec;
-  fs::copy_file(VYR_BINARY_DIR "/data/default.ca4", path("default.ca4"), fs::copy_options::overwrite_existing, ec);
+  fs::copy_file(VYR_BINARY_DIR "/data/default.ca4", path("default.ca4"),
+                fs::copy_options::overwrite_existing, ec);
   std::string why;
   if (!simdrive_init(VYR_BINARY_DIR "/data", &why)) {
     std::fprintf(stderr, "%s\n", why.c_str());

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every model read must be found again by its name.
     for (ModelRec* m = library->models; m; m = static_cast<ModelRec*>(m->next)) {
       ModelRec* found = nullptr;
-      if (m->name && m->name[0] && !find_library_model(m->kind, index, m->name, &found)) fuzz::fail("a model read is not found");
+      if (m->name && m->name[0] && !find_library_model(m->kind, index, m->name, &found))
+        fuzz::fail("a model read is not found");
     }
   }
   fuzz::reset_after_input();

@@ -24,12 +24,9 @@ int fresh_string(void* target, char* value) {
 }
 
 Option table[] = {
-    {"Level", nullptr, opt_int32, &level},
-    {"Fast", nullptr, opt_flag, &flag},
-    {"Small", nullptr, opt_int16, &small},
-    {"Name", nullptr, fresh_string, &name},
-    {"Where", nullptr, opt_directory, &where},
-    {"Ignored", nullptr, nullptr, nullptr},
+    {"Level", nullptr, opt_int32, &level},     {"Fast", nullptr, opt_flag, &flag},
+    {"Small", nullptr, opt_int16, &small},     {"Name", nullptr, fresh_string, &name},
+    {"Where", nullptr, opt_directory, &where}, {"Ignored", nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -27,12 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (n >= sizeof list) fuzz::fail("a section list longer than its buffer");
   for (const std::string& section : names(list, n)) {
     static char keys[8192];
-    DWORD k = GetPrivateProfileStringA(section.c_str(), nullptr, "", keys, sizeof keys, file.c_str());
+    DWORD k =
+        GetPrivateProfileStringA(section.c_str(), nullptr, "", keys, sizeof keys, file.c_str());
     if (k >= sizeof keys) fuzz::fail("a key list longer than its buffer");
     for (const std::string& key : names(keys, k)) {
-      DWORD v = GetPrivateProfileStringA(section.c_str(), key.c_str(), "", value, sizeof value, file.c_str());
+      DWORD v = GetPrivateProfileStringA(section.c_str(), key.c_str(), "", value, sizeof value,
+                                         file.c_str());
       // A value may hold NUL bytes of the file; it ends where the length says.
-      if (v >= sizeof value || value[v] != 0) fuzz::fail("a value is not ended where its length says");
+      if (v >= sizeof value || value[v] != 0)
+        fuzz::fail("a value is not ended where its length says");
       GetPrivateProfileIntA(section.c_str(), key.c_str(), 7, file.c_str());
     }
   }

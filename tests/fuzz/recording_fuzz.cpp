@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<RecEntry> entries = rec_entries(data, check);
   if (entries.size() != check.records) std::abort();
   for (const RecEntry& e : entries) {
-    if (e.rec.type == REC_NOTE && (e.text > check.length || (size_t)e.rec.detail > check.length - e.text))
+    if (e.rec.type == REC_NOTE &&
+        (e.text > check.length || (size_t)e.rec.detail > check.length - e.text))
       std::abort();
   }
   return 0;

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!again) fuzz::fail("a saved circuit does not reopen");
       if (!save(again, second)) fuzz::fail("a reopened circuit does not save");
       fuzz::free_circuit(again);
-      if (fuzz::read_all(first) != fuzz::read_all(second)) fuzz::fail("the reopened circuit saves differently");
+      if (fuzz::read_all(first) != fuzz::read_all(second))
+        fuzz::fail("the reopened circuit saves differently");
     }
   }
   fuzz::reset_after_input();

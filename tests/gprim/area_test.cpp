@@ -50,7 +50,8 @@ TEST_F(AreaTest, ChildListsRunFrontToBack) {
   TestArea* cc = make("cc", c, {1, 1, 2, 2}, -1);
   // Pre-order: root, a, b, c, cc.
   Names order;
-  for (Area* x = a_traverse(root); x; x = a_traverse(x)) order.push_back(static_cast<TestArea*>(x)->name);
+  for (Area* x = a_traverse(root); x; x = a_traverse(x))
+    order.push_back(static_cast<TestArea*>(x)->name);
   EXPECT_EQ(order, (Names{"a", "b", "c", "cc"}));
   EXPECT_EQ(a_root(cc), root);
   EXPECT_TRUE(a_is_child(cc, c));
@@ -106,7 +107,7 @@ TEST_F(AreaTest, InAreaTellsInsideOverlapAndApart) {
     int expected;
   } cases[] = {
       {{10, 10, 20, 20}, 1}, {{90, 90, 20, 20}, -1}, {{100, 0, 5, 5}, -1},  // touching
-      {{150, 0, 5, 5}, 0},  {{-10, -10, 5, 5}, 0},
+      {{150, 0, 5, 5}, 0},   {{-10, -10, 5, 5}, 0},
   };
   for (const Case& k : cases) {
     TestArea* c = make("c", root, k.r, -1, 0, false);
@@ -219,7 +220,7 @@ TEST_F(AreaTest, DamageIsCutToEveryLevel) {
 
 TEST_F(AreaTest, OpaqueChildrenInFrontPaintFirstAndTheRestBackToFront) {
   TestArea* bg = make("bg", root, {0, 0, ROOT_W, ROOT_H}, 7, A_OPAQUE);
-  TestArea* n = make("n", root, {40, 40, 60, 60}, 10);              // not opaque
+  TestArea* n = make("n", root, {40, 40, 60, 60}, 10);  // not opaque
   TestArea* o1 = make("o1", root, {80, 80, 40, 40}, 12, A_OPAQUE);  // frontmost
   (void)bg;
   (void)o1;
@@ -477,7 +478,7 @@ TEST_F(AreaTest, PaintingIntoABitmapTakesTheSourceRect) {
   Rect source = {5, 5, 30, 30};
   ASSERT_TRUE(a_to_bitmap(a, bm, &source));
   EXPECT_EQ(b_get_pixel(bm, 0, 0), 3);
-  EXPECT_EQ(b_get_pixel(bm, 6, 6), 12);   // the child at (10, 10) of the area
+  EXPECT_EQ(b_get_pixel(bm, 6, 6), 12);  // the child at (10, 10) of the area
   EXPECT_EQ(b_get_pixel(bm, 14, 14), 12);
   EXPECT_EQ(b_get_pixel(bm, 15, 15), 3);
   EXPECT_EQ(b_get_pixel(bm, 29, 29), 3);
@@ -493,7 +494,8 @@ TEST_F(AreaTest, DeviceRectsOfABitmap) {
   Rect r = {2, 3, 10, 5};
   RECT d;
   rect_to_device(bm, &r, &d);
-  EXPECT_EQ((std::vector<int>{d.left, d.top, d.right, d.bottom}), (std::vector<int>{2, 22, 12, 27}));
+  EXPECT_EQ((std::vector<int>{d.left, d.top, d.right, d.bottom}),
+            (std::vector<int>{2, 22, 12, 27}));
   Rect back;
   device_to_rect(bm, &d, &back);
   EXPECT_TRUE(r_equal(&back, &r));

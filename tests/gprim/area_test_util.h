@@ -31,9 +31,9 @@ constexpr int ROOT_W = 200;
 constexpr int ROOT_H = 150;
 
 struct TestArea : Area {
-  int colour;      // painted with this palette index; -1 paints nothing
-  int draws;       // draw slot calls with mode 1
-  int erases;      // draw slot calls with mode 0
+  int colour;  // painted with this palette index; -1 paints nothing
+  int draws;  // draw slot calls with mode 1
+  int erases;  // draw slot calls with mode 0
   int highlights;  // highlight slot calls
   const char* name;
 };
@@ -83,10 +83,15 @@ inline void test_area_class_init(ClassRec* rec) {
   c->highlight = test_area_highlight;
   c->event = test_area_event;
 }
-inline AreaClass TestArea_class = {
-    {&Area_class, test_area_class_init,
-     sizeof(TestArea), "TestArea", nullptr, nullptr, nullptr, nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+inline AreaClass TestArea_class = {{&Area_class, test_area_class_init, sizeof(TestArea), "TestArea",
+                                    nullptr, nullptr, nullptr, nullptr, 0},
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr};
 
 class AreaTest : public ::testing::Test {
  protected:

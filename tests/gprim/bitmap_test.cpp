@@ -28,7 +28,8 @@ FILE* stream_of(const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> header(int kind, int w, int h) {
-  return {uint8_t(kind), uint8_t(kind >> 8), 0, 0, uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 0, 0};
+  return {uint8_t(kind), uint8_t(kind >> 8), 0, 0, uint8_t(w), uint8_t(w >> 8),
+          uint8_t(h),    uint8_t(h >> 8),    0, 0};
 }
 
 class Bitmaps : public ::testing::Test {
@@ -46,8 +47,10 @@ class Bitmaps : public ::testing::Test {
 };
 
 TEST_F(Bitmaps, KindsDepthsAndColours) {
-  struct Case { int32_t kind; int depth, colours, stride; } cases[] = {
-      {BM_2, 1, 1, 4}, {BM_16, 4, 15, 8}, {BM_256, 8, 255, 12}};
+  struct Case {
+    int32_t kind;
+    int depth, colours, stride;
+  } cases[] = {{BM_2, 1, 1, 4}, {BM_16, 4, 15, 8}, {BM_256, 8, 255, 12}};
   for (const Case& k : cases) {
     Bitmap* b = b_create(k.kind, 9, 3);
     ASSERT_NE(b, nullptr) << k.kind;
@@ -182,10 +185,10 @@ TEST_F(Bitmaps, FilePlanesAreBottomRowFirstLeftmostPixelHighest) {
   Bitmap* b = b_load(f);
   fclose(f);
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(px(b, 0, 0), 1 + 4);       // bottom row, left: planes 0 and 2
+  EXPECT_EQ(px(b, 0, 0), 1 + 4);  // bottom row, left: planes 0 and 2
   EXPECT_EQ(px(b, 1, 0), 0);
-  EXPECT_EQ(px(b, 0, 1), 8);           // top row, left: plane 3
-  EXPECT_EQ(px(b, 1, 1), 1 + 2 + 8);   // top row, right: planes 0, 1 and 3
+  EXPECT_EQ(px(b, 0, 1), 8);  // top row, left: plane 3
+  EXPECT_EQ(px(b, 1, 1), 1 + 2 + 8);  // top row, right: planes 0, 1 and 3
   b_free(b);
 }
 
@@ -194,7 +197,10 @@ TEST_F(Bitmaps, DamagedFilesGiveNullAndLeaveNothingBehind) {
   two_rows.push_back(0xFF);  // one row of two
   std::vector<uint8_t> sixteen_short = header(BM_16, 8, 1);
   sixteen_short.insert(sixteen_short.end(), {1, 2, 3});  // three planes of four
-  struct Case { const char* what; std::vector<uint8_t> bytes; } cases[] = {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
       {"empty", {}},
       {"short header", {0, 0, 0, 0, 8, 0}},
       {"zero width", header(BM_2, 0, 4)},

@@ -26,7 +26,13 @@ void counted_init(ClassRec* rec) {
 }
 AreaClass Counted_class = {
     {&Area_class, counted_init, sizeof(Area), "Counted", nullptr, nullptr, nullptr, nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr};
 
 class ClipButtons : public ToolkitMainWindow {
  protected:
@@ -111,7 +117,7 @@ TEST_F(ClipButtons, PanelsWriteTheButtonThatIsOn) {
   };
   struct Case {
     int toggle;
-    int pressed;   // 1-based
+    int pressed;  // 1-based
     int expected;  // the variable afterwards
   } cases[] = {
       {0, 2, 2},  // radio: the button that is on stays on
@@ -122,8 +128,8 @@ TEST_F(ClipButtons, PanelsWriteTheButtonThatIsOn) {
   for (const Case& c : cases) {
     int selection = -1;
     presses = 0;
-    ButtonPanel* panel = button_panel_create(&ButtonPanel_class, &Button_class, a_root_area(), &r, c.toggle,
-                                             defs, 3, 2, &selection);
+    ButtonPanel* panel = button_panel_create(&ButtonPanel_class, &Button_class, a_root_area(), &r,
+                                             c.toggle, defs, 3, 2, &selection);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(selection, 2);
     Area* b = panel->children;
@@ -132,11 +138,13 @@ TEST_F(ClipButtons, PanelsWriteTheButtonThatIsOn) {
     EXPECT_EQ(selection, c.expected) << c.toggle << " " << c.pressed;
     EXPECT_EQ(presses, 1);
     int on = 0;
-    for (Area* a = panel->children; a; a = static_cast<Area*>(a->next)) on += (a->flags & A_ON) != 0;
+    for (Area* a = panel->children; a; a = static_cast<Area*>(a->next))
+      on += (a->flags & A_ON) != 0;
     EXPECT_EQ(on, c.expected ? 1 : 0);
     o_free(panel);
   }
-  EXPECT_EQ(button_panel_create(&ButtonPanel_class, &Button_class, a_root_area(), &r, 0, nullptr, 0, 0, nullptr),
+  EXPECT_EQ(button_panel_create(&ButtonPanel_class, &Button_class, a_root_area(), &r, 0, nullptr, 0,
+                                0, nullptr),
             nullptr);
 }
 

@@ -16,9 +16,10 @@ TEST_F(CursorTest, ShapesMapToTheirCursors) {
     int shape;
     HCURSOR cursor;
   } cases[] = {
-      {-1, system(IDC_ARROW)},   {-2, system(IDC_WAIT)},     {-4, system(IDC_IBEAM)},
-      {2, system(IDC_SIZENWSE)}, {18, system(IDC_SIZENWSE)}, {3, system(IDC_SIZENESW)},
-      {99, system(IDC_ICON)},    {1, LoadCursorA(nullptr, "MOVECUR")},
+      {-1, system(IDC_ARROW)},    {-2, system(IDC_WAIT)},
+      {-4, system(IDC_IBEAM)},    {2, system(IDC_SIZENWSE)},
+      {18, system(IDC_SIZENWSE)}, {3, system(IDC_SIZENESW)},
+      {99, system(IDC_ICON)},     {1, LoadCursorA(nullptr, "MOVECUR")},
       {19, system(IDC_ARROW)},  // a missing resource shows the arrow
   };
   for (const Case& c : cases) {
@@ -70,9 +71,15 @@ TEST_F(CursorTest, TheStackHoldsThirtyTwo) {
 int sight_shape(Area*) { return -3; }
 
 TEST_F(CursorTest, AnAreaShowsTheShapeOfItsClass) {
-  static AreaClass Sight_class = {
-      {&Area_class, area_class_init, sizeof(Area), "SightArea", nullptr, nullptr, nullptr, nullptr, 0},
-      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static AreaClass Sight_class = {{&Area_class, area_class_init, sizeof(Area), "SightArea", nullptr,
+                                   nullptr, nullptr, nullptr, 0},
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr};
   cl_init(&Sight_class);
   Sight_class.cursor = sight_shape;
   Rect r = {10, 10, 20, 20};

@@ -226,18 +226,21 @@ TEST_F(DemoTest, BadRecordingsAreRefusedBeforeAnythingPlays) {
       {"wrong magic", with(0, 'X'), "not a recording"},
       {"too short for a header", Bytes(good.begin(), good.begin() + 7), "not a recording"},
       {"length beyond the file", with(4, uint8_t(good[4] + 18)), "length"},
-      {"whole records past the length", [&] {
+      {"whole records past the length",
+       [&] {
          Bytes b = good;
          b.insert(b.end(), good.begin() + 12, good.begin() + 30);
          return b;
-       }(), "length"},
+       }(),
+       "length"},
       {"one changed byte", with(20, uint8_t(good[20] ^ 1)), "checksum"},
       {"unknown record type", rehead(with(12, 0x03)), "unknown type"},
       {"null event recorded", rehead([&] {
          Bytes b = with(12, 0);
          b[13] = 0x40;
          return b;
-       }()), "unknown type"},
+       }()),
+       "unknown type"},
       {"off the screen", rehead(with(16, 250)), "outside the screen"},
       {"negative position", rehead(with(19, 0xFF)), "outside the screen"},
       {"note past the end", long_note, "runs past the end"},
@@ -263,7 +266,7 @@ TEST_F(DemoTest, LongPausesShrinkToOneSecondAndShortOnesStay) {
   ASSERT_TRUE(demo_play(file.c_str()));
   auto got = play_all();
   ASSERT_EQ(got.size(), 4u);
-  EXPECT_EQ(got[1].time - got[0].time, 50);   // half a second kept
+  EXPECT_EQ(got[1].time - got[0].time, 50);  // half a second kept
   EXPECT_NEAR(got[2].time - got[1].time, 100, 1);  // five seconds shortened to one (one poll)
   EXPECT_EQ(got[3].time - got[2].time, 50);
 }

@@ -29,8 +29,12 @@ struct Call {
 std::vector<Call> calls;
 int nested_result = -1;
 
-void record_a(void* self, void* other, int msg, int arg) { calls.push_back({self, other, msg, arg, 'a'}); }
-void record_b(void* self, void* other, int msg, int arg) { calls.push_back({self, other, msg, arg, 'b'}); }
+void record_a(void* self, void* other, int msg, int arg) {
+  calls.push_back({self, other, msg, arg, 'a'});
+}
+void record_b(void* self, void* other, int msg, int arg) {
+  calls.push_back({self, other, msg, arg, 'b'});
+}
 void nesting_a(void* self, void* other, int msg, int arg) {
   record_a(self, other, msg, arg);
   nested_result = dep_notify(self, msg, arg);

@@ -149,8 +149,8 @@ TEST_F(Dialogs, ButtonsEndTheDialogOnlyWithANonzeroResult) {
   harness_script_push([&] { click(item(d, stay)); });
   harness_script_push([&] {
     EXPECT_NE(d->hwnd, nullptr);  // neither ended it
-    SetFocus(item(d, check));     // off the pushed button, which Enter would press
-    harness_key(VK_RETURN);       // the default button
+    SetFocus(item(d, check));  // off the pushed button, which Enter would press
+    harness_key(VK_RETURN);  // the default button
   });
   EXPECT_EQ(dlog_run(d), 3);
   EXPECT_EQ(check->state, 0);
@@ -232,10 +232,13 @@ TEST_F(Dialogs, MessageBoxesAnswerByKind) {
 
 TEST_F(Dialogs, TheMessageDialogAnswersTheButtonsIndex) {
   const char* buttons[] = {"Save", "Discard", "Cancel"};
-  for (int flags : {MSG_BUTTONS_RIGHT, MSG_BUTTONS_ROW, MSG_BUTTONS_BELOW | MSG_CENTRE_LINES, MSG_BUTTONS_BESIDE}) {
+  for (int flags : {MSG_BUTTONS_RIGHT, MSG_BUTTONS_ROW, MSG_BUTTONS_BELOW | MSG_CENTRE_LINES,
+                    MSG_BUTTONS_BESIDE}) {
     harness_script_wait(2);
-    harness_script_push([] { click(GetDlgItem(dlog_running()->hwnd, IDOK)); });  // the default button
-    EXPECT_EQ(std_message("Title", "First line\nA second, longer line", buttons, 3, 1, 2, flags), 1) << flags;
+    harness_script_push(
+        [] { click(GetDlgItem(dlog_running()->hwnd, IDOK)); });  // the default button
+    EXPECT_EQ(std_message("Title", "First line\nA second, longer line", buttons, 3, 1, 2, flags), 1)
+        << flags;
     harness_script_wait(2);
     harness_script_push([] { harness_key(VK_ESCAPE); });
     EXPECT_EQ(std_message("Title", "One line", buttons, 3, 1, 2, flags), 2) << flags;
@@ -245,7 +248,8 @@ TEST_F(Dialogs, TheMessageDialogAnswersTheButtonsIndex) {
   harness_script_wait(2);
   harness_script_push([&] {
     char t[32];
-    GetWindowTextA(GetDlgItem(dlog_running()->hwnd, 100 + 2), t, sizeof t);  // after the line and Keep
+    GetWindowTextA(GetDlgItem(dlog_running()->hwnd, 100 + 2), t,
+                   sizeof t);  // after the line and Keep
     second = t;
     harness_key(VK_ESCAPE);
   });
@@ -255,7 +259,8 @@ TEST_F(Dialogs, TheMessageDialogAnswersTheButtonsIndex) {
   harness_script_wait(2);
   harness_script_push([] { harness_type("abc\n"); });
   EXPECT_EQ(std_message_input(nullptr, "Give a name", "Name", "", 12, &result, buttons, 3, 0, 2,
-                              MSG_CENTRE_FIELD), 0);
+                              MSG_CENTRE_FIELD),
+            0);
   ASSERT_NE(result, nullptr);
   EXPECT_STREQ(result, "abc");
   mem_free(result);

@@ -64,7 +64,11 @@ TEST(Dither, DamagedTablesAreRejectedAndKeepTheOldOne) {
   FILE* f = stream_of("01 02\n");
   ASSERT_EQ(dither_read(f, nullptr), 1);
   fclose(f);
-  struct Case { const char* what; std::string text; int bad_line; } cases[] = {
+  struct Case {
+    const char* what;
+    std::string text;
+    int bad_line;
+  } cases[] = {
       {"empty", "", 0},
       {"only blank lines", "\n\n", 0},
       {"one byte", "0a\n", 1},

@@ -144,8 +144,8 @@ void counted_init(ClassRec* rec) {
   object_class_init(rec);
   rec->destroy = counted_destroy;
 }
-ClassRec Counted_class = {&Object_class, counted_init, sizeof(Object), "Counted", nullptr, nullptr, nullptr,
-                          nullptr, 0};
+ClassRec Counted_class = {&Object_class, counted_init, sizeof(Object), "Counted", nullptr,
+                          nullptr,       nullptr,      nullptr,        0};
 void count_undo(Undo*) { ++undone; }
 
 TEST(UndoRecord, ANewRecordReplacesThePendingOne) {

@@ -84,9 +84,9 @@ TEST_F(Errors, CodesMapToToolkitMessages) {
   struct Case {
     int code;
     const char* text;
-  } cases[] = {{-7, "m15"},  {-1, "m46"},  {-2, "m47"},  {-3, "m48"}, {-4, "m49"}, {-101, "m9"},
-               {-102, "m81"}, {-103, "m21"}, {1, "m44"},  {3, "m43"},  {32, "m79"}, {33, "m79"},
-               {2, "m45"},   {500, "m45"}};
+  } cases[] = {{-7, "m15"},  {-1, "m46"},   {-2, "m47"},   {-3, "m48"}, {-4, "m49"},
+               {-101, "m9"}, {-102, "m81"}, {-103, "m21"}, {1, "m44"},  {3, "m43"},
+               {32, "m79"},  {33, "m79"},   {2, "m45"},    {500, "m45"}};
   for (const Case& c : cases) {
     error_reset();
     error_set(c.code);
@@ -105,8 +105,8 @@ TEST_F(Errors, FailedFileOperationKeepsTheSystemErrorNumber) {
   struct Case {
     int err;
     const char* text;
-  } cases[] = {{ENOENT, "m9"}, {ENOTDIR, "m10"}, {EMFILE, "m11"}, {EACCES, "m78"}, {EROFS, "m78"},
-               {EBUSY, "m79"}, {ENOSPC, "m45"}};
+  } cases[] = {{ENOENT, "m9"}, {ENOTDIR, "m10"}, {EMFILE, "m11"}, {EACCES, "m78"},
+               {EROFS, "m78"}, {EBUSY, "m79"},   {ENOSPC, "m45"}};
   for (const Case& c : cases) {
     error_reset();
     errno = c.err;

@@ -65,7 +65,9 @@ class EventTest : public AreaTest {
   void feed(std::initializer_list<Event> evs) {
     for (const Event& e : evs) script().events.push_back(e);
   }
-  void on(Area* a, std::function<int(Area*, Event*)> fn) { handlers().push_back({a, std::move(fn)}); }
+  void on(Area* a, std::function<int(Area*, Event*)> fn) {
+    handlers().push_back({a, std::move(fn)});
+  }
   std::vector<std::string> who_got(int type) {
     std::vector<std::string> out;
     for (const Received& r : received())
@@ -567,8 +569,8 @@ TEST_F(MainWindowEvents, RootRepaintsReachAreasInChildWindowsAndSpareWindowsAbov
   back->flags |= A_OPAQUE;
   a_show(back);
   // A child window at client (50, 20), 80 x 60: root rect (50, 70, 80, 60).
-  HWND child = CreateWindowExA(0, "AreaEventsChild", "", WS_CHILD | WS_VISIBLE, 50, 20, 80, 60, main,
-                               nullptr, nullptr, nullptr);
+  HWND child = CreateWindowExA(0, "AreaEventsChild", "", WS_CHILD | WS_VISIBLE, 50, 20, 80, 60,
+                               main, nullptr, nullptr, nullptr);
   ASSERT_NE(child, nullptr);
   Rect wr = {50, 70, 80, 60};
   auto* win = static_cast<HostArea*>(a_create(&HostArea_class, root, &wr));
@@ -581,8 +583,8 @@ TEST_F(MainWindowEvents, RootRepaintsReachAreasInChildWindowsAndSpareWindowsAbov
   content->colour = 12;
   a_show(content);
   // A window above the main window, over its bottom-left corner.
-  HWND above = CreateWindowExA(0, "AreaEventsChild", "", WS_POPUP | WS_VISIBLE, 40, 140, 30, 30, nullptr,
-                               nullptr, nullptr, nullptr);
+  HWND above = CreateWindowExA(0, "AreaEventsChild", "", WS_POPUP | WS_VISIBLE, 40, 140, 30, 30,
+                               nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(above, nullptr);
   harness_pump();
   screen_row(150)[45] = 3;  // under the window above
@@ -590,9 +592,9 @@ TEST_F(MainWindowEvents, RootRepaintsReachAreasInChildWindowsAndSpareWindowsAbov
   a_flush_damage();
   EXPECT_GE(content->draws, 1);
   EXPECT_EQ(screen_row(30 + 20 + 10)[40 + 50 + 10], 12);  // inside the child window
-  EXPECT_EQ(screen_row(30 + 5)[40 + 5], 7);               // the root elsewhere
-  EXPECT_EQ(screen_row(150)[45], 3);                      // the window above is spared
-  EXPECT_EQ(screen_row(139)[45], 7);                      // just above it: the root
+  EXPECT_EQ(screen_row(30 + 5)[40 + 5], 7);  // the root elsewhere
+  EXPECT_EQ(screen_row(150)[45], 3);  // the window above is spared
+  EXPECT_EQ(screen_row(139)[45], 7);  // just above it: the root
   a_drop_damage();
   DestroyWindow(above);
   UnregisterClassA("AreaEventsChild", nullptr);

@@ -56,7 +56,10 @@ std::string normalised(const char* in) {
 }
 
 TEST(FsNormalise, SeparatorsBlanksAndCase) {
-  struct Case { const char* in; const char* want; } cases[] = {
+  struct Case {
+    const char* in;
+    const char* want;
+  } cases[] = {
       {"  /Work/A.TXT  ", "/Work/A.TXT"},  // case preserved
       {"\\work\\sub\\x.txt", "/work/sub/x.txt"},
       {"/a//b///c/", "/a/b/c"},
@@ -80,10 +83,14 @@ TEST_F(Files, FullPathAndJoin) {
   ASSERT_TRUE(fs_full_path("sub\\..\\A.txt", out));
   EXPECT_EQ(std::string(out), dir + "/A.txt");
 
-  struct Case { const char* dir; const char* name; const char* want; } cases[] = {
+  struct Case {
+    const char* dir;
+    const char* name;
+    const char* want;
+  } cases[] = {
       {"/work", "/tmp/A.TXT", "/tmp/A.TXT"},  // an absolute name replaces the directory
       {"/work", "//tmp/a.txt", "/tmp/a.txt"},
-      {"/", "", "/"},                         // the root keeps its separator
+      {"/", "", "/"},  // the root keeps its separator
       {"/work/", "", "/work"},
       {"/work", "Sub\\X.txt", "/work/Sub/X.txt"},
       {"/work/", "x", "/work/x"},
@@ -122,12 +129,13 @@ TEST_F(Files, OverlongPathsGiveAnErrorResult) {
 }
 
 TEST(FsSplitPath, Cases) {
-  struct Case { const char* path; const char* dir; const char* name; } cases[] = {
-      {"A.TXT", "", "A.TXT"},
-      {"/A.TXT", "/", "A.TXT"},
-      {"/work/a.txt", "/work", "a.txt"},
-      {"work\\a.txt", "work", "a.txt"},
-      {"/work/", "/work", ""},
+  struct Case {
+    const char* path;
+    const char* dir;
+    const char* name;
+  } cases[] = {
+      {"A.TXT", "", "A.TXT"},           {"/A.TXT", "/", "A.TXT"}, {"/work/a.txt", "/work", "a.txt"},
+      {"work\\a.txt", "work", "a.txt"}, {"/work/", "/work", ""},
   };
   for (const Case& c : cases) {
     char d[FS_PATH_SIZE], n[FS_PATH_SIZE];
@@ -178,11 +186,18 @@ TEST_F(Files, SpecsAndExtensions) {
 }
 
 TEST(FsMatch, Wildcards) {
-  struct Case { const char* name; const char* pattern; int want; } cases[] = {
-      {"PARTS.LIB", "*.lib", 1}, {"parts.lib", "P?RTS.*", 1}, {"parts", "*", 1}, {"", "*", 1},
-      {"parts.lib", "*.mod", 0}, {"ab", "a?c", 0}, {"abc", "a*c*", 1}, {"abc", "", 0},
+  struct Case {
+    const char* name;
+    const char* pattern;
+    int want;
+  } cases[] = {
+      {"PARTS.LIB", "*.lib", 1}, {"parts.lib", "P?RTS.*", 1},
+      {"parts", "*", 1},         {"", "*", 1},
+      {"parts.lib", "*.mod", 0}, {"ab", "a?c", 0},
+      {"abc", "a*c*", 1},        {"abc", "", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(fs_match(c.name, c.pattern), c.want) << c.name << " / " << c.pattern;
+  for (const Case& c : cases)
+    EXPECT_EQ(fs_match(c.name, c.pattern), c.want) << c.name << " / " << c.pattern;
   fs_dbcs_system = 1;
   EXPECT_EQ(fs_match("\x81\x41x", "?x"), 1);  // a two-byte character counts as one
   EXPECT_EQ(fs_match("\x81\x41x", "\x81\x61x"), 0);  // and compares byte by byte
@@ -322,11 +337,14 @@ TEST_F(Files, SearchOrderAndCase) {
   fs_config_dirs = dirs.data();
   ASSERT_TRUE(ds_make(&fs_program_dir, "prog"));
   setenv("VYR_DATA", (dir + "/data").c_str(), 1);
-  struct Case { const char* name; const char* found; } cases[] = {
-      {"here.dat", "here.dat"},            // as given first
-      {"only2.dat", "cfg2/only2.dat"},     // then the Config directories in order
-      {"prog.dat", "prog/Prog.DAT"},       // then the program's directory, without regard to case
-      {"data.tpl", "data/DATA.TPL"},       // then the data directory
+  struct Case {
+    const char* name;
+    const char* found;
+  } cases[] = {
+      {"here.dat", "here.dat"},  // as given first
+      {"only2.dat", "cfg2/only2.dat"},  // then the Config directories in order
+      {"prog.dat", "prog/Prog.DAT"},  // then the program's directory, without regard to case
+      {"data.tpl", "data/DATA.TPL"},  // then the data directory
       {"HERE.DAT", "here.dat"},
   };
   for (const Case& c : cases) {

@@ -70,12 +70,17 @@ void holder_class_init(ClassRec* rec) {
   c->focused = holder_focused;
   c->menus = holder_menus;
 }
-FocusClass Holder_class = {
-    {{&Focus_class, holder_class_init, sizeof(Focus), "Holder", nullptr, nullptr, nullptr,
-      nullptr, 0},
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    nullptr,
-    nullptr};
+FocusClass Holder_class = {{{&Focus_class, holder_class_init, sizeof(Focus), "Holder", nullptr,
+                             nullptr, nullptr, nullptr, 0},
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr},
+                           nullptr,
+                           nullptr};
 
 // Reads one event through a hook, so that the reader's flags are those of
 // the outermost loop (outer) or of a nested reader.
@@ -259,7 +264,8 @@ TEST(MenuIds, TheFiveHundredThirteenthIdIsZero) {
 
 TEST(MenuLocalise, TextsOfAnyLengthFitAndBadKeyNamesGiveNoKey) {
   std::string long_text(2000, 'L');
-  std::string file = "5 256\n\"\" \"Open\" \"F2\" \"" + long_text + "\" \"Ctrl+" + long_text + "\"\n";
+  std::string file =
+      "5 256\n\"\" \"Open\" \"F2\" \"" + long_text + "\" \"Ctrl+" + long_text + "\"\n";
   FILE* f = fmemopen(file.data(), file.size(), "r");
   program_msgs = load_messages(f);
   std::fclose(f);

@@ -29,7 +29,8 @@ void put16(std::vector<uint8_t>* v, int x) {
 
 // An own font file: glyphs of the given widths side by side in one strip
 // of `height` rows; glyph i has its column 0 inked on every row.
-std::vector<uint8_t> font_file(int first, const std::vector<int>& widths, int height, bool offsets = true) {
+std::vector<uint8_t> font_file(int first, const std::vector<int>& widths, int height,
+                               bool offsets = true) {
   std::vector<uint8_t> v;
   int strip = 0;
   for (int w : widths) strip += offsets ? w : 0;
@@ -121,7 +122,11 @@ TEST_F(Fonts, DefaultDialogFontIsAnEightPointBoldPlatformFont) {
 }
 
 TEST_F(Fonts, StyleLettersAndPixelSizes) {
-  struct Case { const char* desc; int height; int weight, italic, underline, strike; } cases[] = {
+  struct Case {
+    const char* desc;
+    int height;
+    int weight, italic, underline, strike;
+  } cases[] = {
       {"Arial,-12", -12, FW_NORMAL, 0, 0, 0},
       {"Arial,-12,biUS", -12, FW_BOLD, 1, 1, 1},
       {"Arial,-13,i", -13, FW_NORMAL, 1, 0, 0},
@@ -139,8 +144,8 @@ TEST_F(Fonts, StyleLettersAndPixelSizes) {
     EXPECT_EQ(lf.lfStrikeOut, k.strike) << k.desc;
     f_free(f);
   }
-  for (const char* bad : {"Arial,", "Arial,x", "Arial,99999",
-                          "AVeryLongFaceNameThatNoPlatformTakesAtAll,8"})
+  for (const char* bad :
+       {"Arial,", "Arial,x", "Arial,99999", "AVeryLongFaceNameThatNoPlatformTakesAtAll,8"})
     EXPECT_EQ(f_parse(bad), nullptr) << bad;
 }
 
@@ -217,7 +222,11 @@ TEST_F(Fonts, DamagedFontFilesAreRejected) {
     return b;
   };
   size_t table = good.size() - 24;
-  struct Case { const char* what; std::vector<uint8_t> bytes; FontFileStatus status; } cases[] = {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    FontFileStatus status;
+  } cases[] = {
       {"empty", {}, FONT_SHORT_HEADER},
       {"half a header", cut(5), FONT_SHORT_HEADER},
       {"zero height", with(2, 0), FONT_BAD_HEADER},

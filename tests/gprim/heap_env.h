@@ -7,8 +7,8 @@
 // The heap's arenas live until the toolkit stops; give them back at the end
 // so that the leak checker of the sanitizer build sees none.
 class HeapEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { mem_shutdown(); }
+ public:
+  void TearDown() override { mem_shutdown(); }
 };
 inline const ::testing::Environment* const heap_environment =
     ::testing::AddGlobalTestEnvironment(new HeapEnvironment);

@@ -21,7 +21,9 @@
 
 namespace {
 
-LRESULT CALLBACK plain_proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+LRESULT CALLBACK plain_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  return DefWindowProcA(h, m, w, l);
+}
 
 class InputTranslate : public ::testing::Test {
  protected:
@@ -157,8 +159,8 @@ TEST_F(InputTranslate, EditControlsKeepTheirKeys) {
 }
 
 TEST_F(InputTranslate, GrandchildrenGiveOnlyCtrlAndAltKeys) {
-  HWND child = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 100, main_, nullptr,
-                               nullptr, nullptr);
+  HWND child = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 100, main_,
+                               nullptr, nullptr, nullptr);
   HWND inner = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 5, 5, 50, 20, child, nullptr,
                                nullptr, nullptr);
   ASSERT_NE(inner, nullptr);
@@ -211,11 +213,10 @@ TEST_F(InputTranslate, DoublePresses) {
     DWORD wait_ms;
     int down_detail;
   } steps[] = {
-      {a, 1000, 0},
-      {b, 400, 1},   // 40 cs later, 2 pixels away
-      {b, 10, 0},    // right after: starts afresh
-      {b, 600, 0},   // too late
-      {far, 100, 0}, // too far
+      {a, 1000, 0},  {b, 400, 1},  // 40 cs later, 2 pixels away
+      {b, 10, 0},  // right after: starts afresh
+      {b, 600, 0},  // too late
+      {far, 100, 0},  // too far
   };
   for (const Step& s : steps) {
     harness_clock_advance(s.wait_ms);

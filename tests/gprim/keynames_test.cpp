@@ -28,15 +28,35 @@ TEST_F(KeyNames, NamesOfCodes) {
     int code;
     const char* name;
   } cases[] = {
-      {'a', "a"},          {'Z', "Z"},           {0x20, "Space"},          {0x0D, "Enter"},
-      {0x1B, "Esc"},       {0x08, "Backspace"},  {0x09, "Tab"},            {0x12E, "Delete"},
-      {0x124, "Home"},     {0x123, "End"},       {0x12D, "Insert"},        {0x126, "Up"},
-      {0x128, "Down"},     {0x125, "Left"},      {0x127, "Right"},         {0x121, "Page Up"},
-      {0x122, "Page Down"}, {0x12C, "Print Screen"}, {0x170, "F1"},      {0x17B, "F12"},
-      {0x970, "Ctrl+F1"},  {0x843, "Ctrl+C"},    {0x370, "Shift+F1"},      {0x409, "Alt+Tab"},
-      {0xE00 | 0x12E, "Shift+Ctrl+Alt+Delete"}, {0x1FF, ""},
+      {'a', "a"},
+      {'Z', "Z"},
+      {0x20, "Space"},
+      {0x0D, "Enter"},
+      {0x1B, "Esc"},
+      {0x08, "Backspace"},
+      {0x09, "Tab"},
+      {0x12E, "Delete"},
+      {0x124, "Home"},
+      {0x123, "End"},
+      {0x12D, "Insert"},
+      {0x126, "Up"},
+      {0x128, "Down"},
+      {0x125, "Left"},
+      {0x127, "Right"},
+      {0x121, "Page Up"},
+      {0x122, "Page Down"},
+      {0x12C, "Print Screen"},
+      {0x170, "F1"},
+      {0x17B, "F12"},
+      {0x970, "Ctrl+F1"},
+      {0x843, "Ctrl+C"},
+      {0x370, "Shift+F1"},
+      {0x409, "Alt+Tab"},
+      {0xE00 | 0x12E, "Shift+Ctrl+Alt+Delete"},
+      {0x1FF, ""},
   };
-  for (const Case& c : cases) EXPECT_STREQ(ip_key_name((KeyCode)c.code), c.name) << std::hex << c.code;
+  for (const Case& c : cases)
+    EXPECT_STREQ(ip_key_name((KeyCode)c.code), c.name) << std::hex << c.code;
 }
 
 TEST_F(KeyNames, CodesOfNames) {
@@ -45,11 +65,20 @@ TEST_F(KeyNames, CodesOfNames) {
     int code;
     int norm;
   } cases[] = {
-      {"Ctrl+F1", 0x970, 0x970}, {"ctrl f1", 0x970, 0x970}, {"Shift+Tab", 0x209, 0x209},
-      {"F12", 0x17B, 0x17B},     {"f13", 0, 0},             {"Page Down", 0x122, 0x122},
-      {"PAGE UP", 0x121, 0x121}, {"Ctrl+c", 0x863, 0x843},  {"Alt+x", 0x478, 0x458},
-      {"Shift+x", 0x278, 0x278}, {"x", 'x', 'x'},           {"Nonsense", 0, 0},
-      {"", 0, 0},                {"Ctrl+Alt+Shift+Home", 0xF24, 0xF24},
+      {"Ctrl+F1", 0x970, 0x970},
+      {"ctrl f1", 0x970, 0x970},
+      {"Shift+Tab", 0x209, 0x209},
+      {"F12", 0x17B, 0x17B},
+      {"f13", 0, 0},
+      {"Page Down", 0x122, 0x122},
+      {"PAGE UP", 0x121, 0x121},
+      {"Ctrl+c", 0x863, 0x843},
+      {"Alt+x", 0x478, 0x458},
+      {"Shift+x", 0x278, 0x278},
+      {"x", 'x', 'x'},
+      {"Nonsense", 0, 0},
+      {"", 0, 0},
+      {"Ctrl+Alt+Shift+Home", 0xF24, 0xF24},
   };
   for (const Case& c : cases) {
     EXPECT_EQ((uint16_t)ip_key_code(c.name), c.code) << c.name;

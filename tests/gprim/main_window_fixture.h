@@ -23,8 +23,8 @@ class ToolkitMainWindow : public ::testing::Test {
     reg(MAIN_CLASS, GPrimWndProc, 0);
     reg(WINDOW_CLASS_MAIN, WindowWndProc, sizeof(void*));
     desc_.short_name = "tktest";
-    CreateWindowExA(0, MAIN_CLASS, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700, 500, nullptr, nullptr,
-                    nullptr, &desc_);
+    CreateWindowExA(0, MAIN_CLASS, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700, 500,
+                    nullptr, nullptr, nullptr, &desc_);
     ASSERT_NE(main_window(), nullptr);
     a_show(a_root_area());
   }

@@ -60,8 +60,9 @@ class MainWindow : public ::testing::Test {
     desc_.min_height = 200;
     desc_.query_end_session = query_end;
     closed = sized = allow_end = 0;
-    main_ = CreateWindowExA(0, "MwTestMain", "Main", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE,
-                            10, 10, 600, 450, nullptr, nullptr, nullptr, &desc_);
+    main_ =
+        CreateWindowExA(0, "MwTestMain", "Main", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE,
+                        10, 10, 600, 450, nullptr, nullptr, nullptr, &desc_);
     ASSERT_NE(main_, nullptr);
     harness_pump();
   }

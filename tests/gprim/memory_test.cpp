@@ -68,7 +68,8 @@ bool all_zero(const void* p, unsigned n) {
 TEST_F(Memory, RequestSizesRoundToBlockSizes) {
   struct Case {
     unsigned request, block;
-  } cases[] = {{0, 4}, {1, 4}, {3, 4}, {4, 4}, {5, 12}, {6, 12}, {12, 12}, {13, 20}, {100, 100}, {101, 108}};
+  } cases[] = {{0, 4},  {1, 4},   {3, 4},   {4, 4},     {5, 12},
+               {6, 12}, {12, 12}, {13, 20}, {100, 100}, {101, 108}};
   for (const Case& c : cases) {
     void* p = mem_alloc(c.request, "test");
     ASSERT_NE(p, nullptr) << c.request;
@@ -327,15 +328,15 @@ TEST_F(Memory, PlacementStrategies) {
     const char* expect;  // "a", "b", "c" front, "c-back", "top"
     unsigned block;
   } cases[] = {
-      {0, 150, "c", 156},       // first that fits in list order, front part
-      {0, 90, "c", 92},         // list order c, b, a: c fits first
-      {1, 90, "a", 100},        // best fit: a, leftover 10, given whole
-      {1, 250, "b", 252},       // best fit among b and the rest
-      {1, 4, "a", 12},          // split blocks give at least 12 bytes
-      {2, 150, "top", 0},       // highest address: the rest of the arena, back part
-      {3, 150, "b", 156},       // lowest fitting address
-      {4, 150, "c-back", 0},    // first that fits, back part
-      {4, 190, "c", 196},       // leftover 6: whole
+      {0, 150, "c", 156},  // first that fits in list order, front part
+      {0, 90, "c", 92},  // list order c, b, a: c fits first
+      {1, 90, "a", 100},  // best fit: a, leftover 10, given whole
+      {1, 250, "b", 252},  // best fit among b and the rest
+      {1, 4, "a", 12},  // split blocks give at least 12 bytes
+      {2, 150, "top", 0},  // highest address: the rest of the arena, back part
+      {3, 150, "b", 156},  // lowest fitting address
+      {4, 150, "c-back", 0},  // first that fits, back part
+      {4, 190, "c", 196},  // leftover 6: whole
   };
   for (const Case& k : cases) {
     mem_shutdown();
@@ -348,15 +349,25 @@ TEST_F(Memory, PlacementStrategies) {
     ASSERT_NE(p, nullptr);
     std::string what = k.expect;
     SCOPED_TRACE(testing::Message() << "strategy " << k.strategy << " request " << k.request);
-    if (what == "a") { EXPECT_EQ(p, l.a); }
-    if (what == "b") { EXPECT_EQ(p, l.b); }
-    if (what == "c") { EXPECT_EQ(p, l.c); }
+    if (what == "a") {
+      EXPECT_EQ(p, l.a);
+    }
+    if (what == "b") {
+      EXPECT_EQ(p, l.b);
+    }
+    if (what == "c") {
+      EXPECT_EQ(p, l.c);
+    }
     if (what == "c-back") {
       EXPECT_GT(p, l.c);
       EXPECT_EQ(p + mem_block_size(p), l.c + mem_block_size(l.c) + 4 + mem_block_size(p));
     }
-    if (what == "top") { EXPECT_GT(p, l.c + 300); }
-    if (k.block) { EXPECT_EQ(mem_block_size(p), k.block); }
+    if (what == "top") {
+      EXPECT_GT(p, l.c + 300);
+    }
+    if (k.block) {
+      EXPECT_EQ(mem_block_size(p), k.block);
+    }
     EXPECT_GE(mem_block_size(p), k.request);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
   }
@@ -410,10 +421,13 @@ struct FreeBlock {
 };
 
 void collect_free(const void* payload, unsigned size, void* ctx) {
-  static_cast<std::vector<FreeBlock>*>(ctx)->push_back({reinterpret_cast<uintptr_t>(payload), size});
+  static_cast<std::vector<FreeBlock>*>(ctx)->push_back(
+      {reinterpret_cast<uintptr_t>(payload), size});
 }
 
-unsigned rounded(unsigned n) { return n < 4 ? 4 : n > MEM_MAX_BLOCK ? MEM_MAX_BLOCK + 2 : (n + 1) & ~1u; }
+unsigned rounded(unsigned n) {
+  return n < 4 ? 4 : n > MEM_MAX_BLOCK ? MEM_MAX_BLOCK + 2 : (n + 1) & ~1u;
+}
 
 // The block each strategy's walk of the list in list order chooses; -1: none fits.
 int walk_choice(int strategy, const std::vector<FreeBlock>& list, unsigned a) {
@@ -462,7 +476,9 @@ TEST_F(Memory, PlacementChoosesWhatTheWalkOfTheFreeListChooses) {
       unsigned alloc_share = (step / 2000) % 2 ? 3 : 7;
       if (live.empty() || random() % 10 < alloc_share) {
         unsigned pick = random() % 100;
-        unsigned n = pick < 60 ? random() % 64 : pick < 92 ? 64 + random() % 1000 : 1000 + random() % 20000;
+        unsigned n = pick < 60   ? random() % 64
+                     : pick < 92 ? 64 + random() % 1000
+                                 : 1000 + random() % 20000;
         std::vector<FreeBlock> list;
         mem_test_each_free(collect_free, &list);
         longest = std::max(longest, list.size());
@@ -471,7 +487,8 @@ TEST_F(Memory, PlacementChoosesWhatTheWalkOfTheFreeListChooses) {
         void* p = mem_alloc(n, "replay");
         error_reset();
         if (choice >= 0) {
-          ASSERT_EQ(reinterpret_cast<uintptr_t>(p), given_payload(strategy, list[choice], a)) << "step " << step;
+          ASSERT_EQ(reinterpret_cast<uintptr_t>(p), given_payload(strategy, list[choice], a))
+              << "step " << step;
           compared++;
         }
         if (p) live.push_back(p);
@@ -503,7 +520,8 @@ TEST_F(Memory, AccessOutsideABlockIsCaughtBySanitizer) {
        [] { static_cast<volatile char*>(mem_alloc(10, "overrun"))[10] = 1; }},
       {"one byte past a 12-byte block (next header)",
        [] { static_cast<volatile char*>(mem_alloc(12, "overrun"))[12] = 1; }},
-      {"the byte before a block (its header)", [] { static_cast<volatile char*>(mem_alloc(12, "overrun"))[-1] = 1; }},
+      {"the byte before a block (its header)",
+       [] { static_cast<volatile char*>(mem_alloc(12, "overrun"))[-1] = 1; }},
       {"a read of a freed block",
        [] {
          auto* p = static_cast<volatile char*>(mem_alloc(40, "freed"));

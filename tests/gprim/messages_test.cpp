@@ -69,8 +69,9 @@ TEST_F(Messages, FilesAndTheirTables) {
 }
 
 TEST_F(Messages, MalformedHeadersFailTheLoad) {
-  const char* files[] = {"", "\"text\"", "3", "3 x \"a\"", "-1 20 \"a\"", "2 0 \"a\" \"b\"", "2 -5 \"a\"",
-                         "100000 20 \"a\""};
+  const char* files[] = {"",           "\"text\"",       "3",
+                         "3 x \"a\"",  "-1 20 \"a\"",    "2 0 \"a\" \"b\"",
+                         "2 -5 \"a\"", "100000 20 \"a\""};
   for (const char* f : files) {
     MsgTable t = load_text(f);
     EXPECT_EQ(t, nullptr) << f;
@@ -97,13 +98,40 @@ TEST_F(Messages, OemBytesBecomeAnsi) {
   struct Case {
     unsigned char oem, ansi;
   } cases[] = {
-      {'A', 'A'},   {0x7E, 0x7E}, {0x80, 0xC7}, {0x81, 0xFC}, {0x82, 0xE9}, {0x8E, 0xC4}, {0x99, 0xD6},
-      {0x9A, 0xDC}, {0x9C, 0xA3}, {0x9F, 0x83}, {0xA4, 0xF1}, {0xAB, 0xBD}, {0xAE, 0xAB}, {0xC4, '-'},
-      {0xB3, '|'},  {0xDA, '+'},  {0xE1, 0xDF}, {0xE6, 0xB5}, {0xF1, 0xB1}, {0xF6, 0xF7}, {0xFA, 0xB7},
-      {0xFD, 0xB2}, {0xFF, 0xA0},
+      {'A', 'A'},
+      {0x7E, 0x7E},
+      {0x80, 0xC7},
+      {0x81, 0xFC},
+      {0x82, 0xE9},
+      {0x8E, 0xC4},
+      {0x99, 0xD6},
+      {0x9A, 0xDC},
+      {0x9C, 0xA3},
+      {0x9F, 0x83},
+      {0xA4, 0xF1},
+      {0xAB, 0xBD},
+      {0xAE, 0xAB},
+      {0xC4, '-'},
+      {0xB3, '|'},
+      {0xDA, '+'},
+      {0xE1, 0xDF},
+      {0xE6, 0xB5},
+      {0xF1, 0xB1},
+      {0xF6, 0xF7},
+      {0xFA, 0xB7},
+      {0xFD, 0xB2},
+      {0xFF, 0xA0},
       // The ten bytes that stay as they are.
-      {0xF8, 0xF8}, {0xBB, 0xBB}, {0xDF, 0xDF}, {0xB2, 0xB2}, {0xBA, 0xBA}, {0xB4, 0xB4}, {0xB9, 0xB9},
-      {0xBC, 0xBC}, {0xB0, 0xB0}, {0xB5, 0xB5},
+      {0xF8, 0xF8},
+      {0xBB, 0xBB},
+      {0xDF, 0xDF},
+      {0xB2, 0xB2},
+      {0xBA, 0xBA},
+      {0xB4, 0xB4},
+      {0xB9, 0xB9},
+      {0xBC, 0xBC},
+      {0xB0, 0xB0},
+      {0xB5, 0xB5},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(m_oem_to_ansi_byte(c.oem), c.ansi) << std::hex << (int)c.oem;
@@ -141,10 +169,18 @@ TEST_F(Messages, FormatsAreCheckedAgainstTheirArguments) {
     const char* kinds;
     int ok;
   } cases[] = {
-      {"INTERNAL ERROR: %s.%d, contact QAW\n", "sd", 1}, {"%s %d", "ds", 0}, {"%s", "sd", 0},
-      {"%s %d %d", "sd", 0},                               {"%-10s%5d", "sd", 1}, {"100%% %c", "c", 1},
-      {"%n", "d", 0},                                      {"%*d", "d", 0},       {"%ld", "d", 0},
-      {"plain", "", 1},                                    {"%", "d", 0},         {"%x", "d", 1},
+      {"INTERNAL ERROR: %s.%d, contact QAW\n", "sd", 1},
+      {"%s %d", "ds", 0},
+      {"%s", "sd", 0},
+      {"%s %d %d", "sd", 0},
+      {"%-10s%5d", "sd", 1},
+      {"100%% %c", "c", 1},
+      {"%n", "d", 0},
+      {"%*d", "d", 0},
+      {"%ld", "d", 0},
+      {"plain", "", 1},
+      {"%", "d", 0},
+      {"%x", "d", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(m_format_ok(c.fmt, c.kinds), c.ok) << c.fmt;
   EXPECT_EQ(m_format_ok(nullptr, "s"), 0);
@@ -177,10 +213,10 @@ TEST_F(Messages, ToolkitMessageFileHasEveryMessageTheToolkitUses) {
   MsgTable t = m_load_spec(&spec);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(m_count(t), 170);
-  const int used[] = {0,   1,   3,   9,   10,  11,  15,  21,  43,  44,  45,  46,  47,  48,  49,  76,  77,
-                      78,  79,  80,  81,  91,  92,  93,  94,  95,  97,  100, 109, 110, 111, 112, 113, 114,
-                      115, 116, 117, 118, 120, 121, 122, 123, 124, 125, 126, 137, 149, 150, 151, 152, 153,
-                      167, 168, 169};
+  const int used[] = {0,   1,   3,   9,   10,  11,  15,  21,  43,  44,  45,  46,  47,  48,
+                      49,  76,  77,  78,  79,  80,  81,  91,  92,  93,  94,  95,  97,  100,
+                      109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 120, 121, 122, 123,
+                      124, 125, 126, 137, 149, 150, 151, 152, 153, 167, 168, 169};
   for (int n : used) {
     ASSERT_NE(m_text(t, n), nullptr) << n;
     EXPECT_GT(std::strlen(m_text(t, n)), 0u) << n;

@@ -123,9 +123,12 @@ void failing_init(ClassRec* rec) {
 }
 
 TEST_F(Objects, MisuseIsAnInternalErrorOfModuleObject) {
-  ClassRec failing = {&Object_class, failing_init, sizeof(Object), "Failing", nullptr, nullptr, nullptr, nullptr, 0};
-  ClassRec no_init = {&Object_class, nullptr, sizeof(Object), "NoInit", nullptr, nullptr, nullptr, nullptr, 0};
-  ClassRec too_small = {&Object_class, object_class_init, 4, "Small", nullptr, nullptr, nullptr, nullptr, 0};
+  ClassRec failing = {&Object_class, failing_init, sizeof(Object), "Failing", nullptr,
+                      nullptr,       nullptr,      nullptr,        0};
+  ClassRec no_init = {&Object_class, nullptr, sizeof(Object), "NoInit", nullptr,
+                      nullptr,       nullptr, nullptr,        0};
+  ClassRec too_small = {&Object_class, object_class_init, 4,       "Small", nullptr,
+                        nullptr,       nullptr,           nullptr, 0};
   Object* obj = o_new(&failing);
   Object plain = {nullptr};
   struct Case {
@@ -150,12 +153,15 @@ TEST_F(Objects, MisuseIsAnInternalErrorOfModuleObject) {
 }
 
 TEST_F(Objects, CheckSlotCountsOnlyAboveLevelZero) {
-  ClassRec failing = {&Object_class, failing_init, sizeof(Object), "Failing", nullptr, nullptr, nullptr, nullptr, 0};
+  ClassRec failing = {&Object_class, failing_init, sizeof(Object), "Failing", nullptr,
+                      nullptr,       nullptr,      nullptr,        0};
   Object* obj = o_new(&failing);
   EXPECT_EQ(o_valid(obj, &Object_class), 1);
   EXPECT_EQ(o_check(obj, &Object_class, "caller", 12), 1);
   o_check_level = 1;
-  EXPECT_EQ(internal_error_of([&] { o_valid(obj, &Object_class); }).rfind("INTERNAL ERROR: object.", 0), 0u);
+  EXPECT_EQ(
+      internal_error_of([&] { o_valid(obj, &Object_class); }).rfind("INTERNAL ERROR: object.", 0),
+      0u);
   EXPECT_EQ(internal_error_of([&] { o_check(obj, &Object_class, "caller", 12); }),
             "INTERNAL ERROR: caller.12, contact QAW\n");
   o_check_level = 0;
@@ -166,7 +172,10 @@ TEST_F(Objects, ReportingChecksNameTheCaller) {
   Object* obj = o_new(&Object_class);
   EXPECT_EQ(internal_error_of([&] { o_check(obj, &ListNode_class, "wires", 40); }),
             "INTERNAL ERROR: wires.40, contact QAW\n");
-  EXPECT_EQ(internal_error_of([&] { o_check(nullptr, &ListNode_class, "wires", 40); }).rfind("INTERNAL ERROR: object.", 0), 0u);
+  EXPECT_EQ(internal_error_of([&] {
+              o_check(nullptr, &ListNode_class, "wires", 40);
+            }).rfind("INTERNAL ERROR: object.", 0),
+            0u);
   EXPECT_EQ(internal_error_of([] { cl_check(nullptr, &Object_class, "menu", 7); }),
             "INTERNAL ERROR: menu.7, contact QAW\n");
   EXPECT_EQ(internal_error_of([] { cl_check(&ListNode_class, nullptr, "menu", 8); }),
@@ -180,17 +189,22 @@ TEST_F(Objects, ReportingChecksNameTheCaller) {
 
 TEST_F(Objects, ClassValidity) {
   cl_init(&ListNode_class);
-  ClassRec unnamed = {&Object_class, object_class_init, sizeof(Object), nullptr, nullptr, nullptr, nullptr, nullptr, 0};
-  ClassRec shrunk = {&ListNode_class, object_class_init, sizeof(Object), "Shrunk", nullptr, nullptr, nullptr, nullptr, 0};
-  ClassRec broken = {&Object_class, object_class_init, sizeof(Object), "Broken", nullptr, nullptr, nullptr, nullptr, 1};
-  ClassRec fresh = {&ListNode_class, object_class_init, sizeof(ListNode), "Fresh", nullptr, nullptr, nullptr, nullptr, 0};
+  ClassRec unnamed = {&Object_class, object_class_init, sizeof(Object), nullptr, nullptr,
+                      nullptr,       nullptr,           nullptr,        0};
+  ClassRec shrunk = {&ListNode_class, object_class_init, sizeof(Object), "Shrunk", nullptr,
+                     nullptr,         nullptr,           nullptr,        0};
+  ClassRec broken = {&Object_class, object_class_init, sizeof(Object), "Broken", nullptr,
+                     nullptr,       nullptr,           nullptr,        1};
+  ClassRec fresh = {&ListNode_class, object_class_init, sizeof(ListNode), "Fresh", nullptr,
+                    nullptr,         nullptr,           nullptr,          0};
   struct Case {
     ClassRec *cls, *base;
     int valid;
   } cases[] = {
-      {nullptr, &Object_class, 0}, {&Object_class, nullptr, 0},   {&ListNode_class, &Object_class, 1},
-      {&Object_class, &ListNode_class, 0}, {&unnamed, &Object_class, 0}, {&shrunk, &Object_class, 0},
-      {&broken, &Object_class, 0},  {&fresh, &ListNode_class, 1},
+      {nullptr, &Object_class, 0},         {&Object_class, nullptr, 0},
+      {&ListNode_class, &Object_class, 1}, {&Object_class, &ListNode_class, 0},
+      {&unnamed, &Object_class, 0},        {&shrunk, &Object_class, 0},
+      {&broken, &Object_class, 0},         {&fresh, &ListNode_class, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cl_valid(c.cls, c.base), c.valid) << (c.cls && c.cls->name ? c.cls->name : "?");
@@ -201,7 +215,8 @@ TEST_F(Objects, CreationWithoutMemoryGivesNull) {
   mem_shutdown();
   mem_test_arena_limit(1);
   mem_init();
-  ClassRec big = {&Object_class, object_class_init, 40000, "Big", nullptr, nullptr, nullptr, nullptr, 0};
+  ClassRec big = {&Object_class, object_class_init, 40000,   "Big", nullptr,
+                  nullptr,       nullptr,           nullptr, 0};
   Object* first = o_new(&big);
   EXPECT_NE(first, nullptr);
   EXPECT_EQ(o_new(&big), nullptr);

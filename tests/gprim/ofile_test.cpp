@@ -66,7 +66,7 @@ TEST_F(Pool, SixthOpenClosesTheLeastRecentlyUsedAndReopenKeepsItsOffset) {
   ASSERT_EQ(fread(buf, 1, 8, st), 8u);
   EXPECT_STREQ(buf, " of file");  // continues where it was
   EXPECT_EQ(Ofile_class.pool, files[0]);  // moved to the head
-  EXPECT_EQ(files[1]->stream, nullptr);   // the next oldest made room
+  EXPECT_EQ(files[1]->stream, nullptr);  // the next oldest made room
   EXPECT_EQ(Ofile_class.open_count, 5);
   ofile_release(files[0]);
 }
@@ -91,8 +91,13 @@ TEST_F(Pool, StreamsInUseAreNotClosed) {
 
 TEST_F(Pool, AccessConflicts) {
   FileSpec s = file("shared", "data");
-  struct Case { const char* first; const char* second; bool ok; } cases[] = {
-      {"rb", "rb", true}, {"rb", "wb", false}, {"rb", "r+b", false}, {"wb", "rb", false}, {"ab", "rb", true},
+  struct Case {
+    const char* first;
+    const char* second;
+    bool ok;
+  } cases[] = {
+      {"rb", "rb", true},  {"rb", "wb", false}, {"rb", "r+b", false},
+      {"wb", "rb", false}, {"ab", "rb", true},
   };
   for (const Case& c : cases) {
     Ofile* a = ofile_open(&s, c.first);

@@ -26,14 +26,10 @@ char* name = nullptr;
 DirSpec where{};
 
 Option app_table[] = {
-    {"Level", nullptr, opt_int32, &level},
-    {"Fast", nullptr, opt_flag, &fast},
-    {"Other", nullptr, opt_int32, &other},
-    {"Small", nullptr, opt_int16, &small},
-    {"Name", nullptr, opt_string, &name},
-    {"Where", nullptr, opt_directory, &where},
-    {"Ignored", nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr},
+    {"Level", nullptr, opt_int32, &level},  {"Fast", nullptr, opt_flag, &fast},
+    {"Other", nullptr, opt_int32, &other},  {"Small", nullptr, opt_int16, &small},
+    {"Name", nullptr, opt_string, &name},   {"Where", nullptr, opt_directory, &where},
+    {"Ignored", nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr, nullptr},
 };
 
 class Options : public ::testing::Test {
@@ -81,10 +77,17 @@ TEST_F(Options, OneOptionAndItsForms) {
     const char* text;
     int32_t level, fast;
   } cases[] = {
-      {"Level=12", 12, 0},    {"level:13", 13, 0},   {"LEVEL=  -7x", -7, 0},
-      {"Level=", 0, 0},       {"Level=abc", 0, 0},   {"Fast", 0, 1},
-      {"Fast=off", 0, 0},     {"fast=ON", 0, 1},     {"Fast:oN", 0, 1},
-      {"Fast=yes", 0, 0},     {"Level=99999999999", INT32_MAX, 0},
+      {"Level=12", 12, 0},
+      {"level:13", 13, 0},
+      {"LEVEL=  -7x", -7, 0},
+      {"Level=", 0, 0},
+      {"Level=abc", 0, 0},
+      {"Fast", 0, 1},
+      {"Fast=off", 0, 0},
+      {"fast=ON", 0, 1},
+      {"Fast:oN", 0, 1},
+      {"Fast=yes", 0, 0},
+      {"Level=99999999999", INT32_MAX, 0},
       {"Level=-99999999999", INT32_MIN, 0},
   };
   for (const Case& c : cases) {

@@ -44,7 +44,9 @@ std::string picture(Bitmap* b) {
   return s;
 }
 
-LRESULT CALLBACK quiet_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
+LRESULT CALLBACK quiet_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
 
 // The plain window class "PortTestWnd" of the window tests.
 void register_port_test_class() {
@@ -85,7 +87,10 @@ class Port : public ::testing::Test {
 
 TEST_F(Port, CopyPensPutTheirColour) {
   Canvas c(4, 1, 3, 9);
-  struct Case { int pen; int want; } cases[] = {
+  struct Case {
+    int pen;
+    int want;
+  } cases[] = {
       {PEN_FG, 3}, {PEN_BG, 9}, {pen_colour(6), 6}, {pen_colour(0), 0}, {pen_colour(15), 15}};
   for (const Case& k : cases) {
     gp_pixel(c.port, 1, 0, k.pen);
@@ -98,7 +103,10 @@ TEST_F(Port, CopyPensPutTheirColour) {
 TEST_F(Port, InvertingPensXorAndTwiceRestore) {
   Canvas c(16, 2, 3, 9);
   for (int x = 0; x < 16; x++) gp_pixel(c.port, x, 0, pen_colour(x));
-  struct Case { int pen; int mask; } cases[] = {
+  struct Case {
+    int pen;
+    int mask;
+  } cases[] = {
       {PEN_INVERT, 3 ^ 9},
       {PEN_BG_HILITE, 9 ^ 12},
       {pen_xor_highlight(5), 5 ^ 12},
@@ -108,7 +116,8 @@ TEST_F(Port, InvertingPensXorAndTwiceRestore) {
     std::string before = picture(c.bm);
     Rect r{0, 0, 16, 1};
     gp_fill_rect(c.port, &r, k.pen);
-    for (int x = 0; x < 16; x++) EXPECT_EQ(px(c.bm, x, 0), x ^ k.mask) << "pen " << k.pen << " x " << x;
+    for (int x = 0; x < 16; x++)
+      EXPECT_EQ(px(c.bm, x, 0), x ^ k.mask) << "pen " << k.pen << " x " << x;
     EXPECT_EQ(px(c.bm, 0, 1), 9) << "the row above stays";
     gp_fill_rect(c.port, &r, k.pen);
     EXPECT_EQ(picture(c.bm), before) << "pen " << k.pen << " twice";
@@ -189,7 +198,9 @@ TEST_F(Port, OriginAndClipAreInTheTargetFrame) {
   gp_fill_all(c.port, pen_colour(6));
   // Only the clip (target frame) changed.
   for (int y = 0; y < 8; y++)
-    for (int x = 0; x < 8; x++) EXPECT_EQ(px(c.bm, x, y), (x < 4 && y < 4) ? 6 : (x == 2 && y == 3 ? 1 : 15)) << x << "," << y;
+    for (int x = 0; x < 8; x++)
+      EXPECT_EQ(px(c.bm, x, y), (x < 4 && y < 4) ? 6 : (x == 2 && y == 3 ? 1 : 15))
+          << x << "," << y;
 }
 
 // A root port draws on the screen: root y 0 is the bottom row of the main
@@ -241,8 +252,8 @@ TEST_F(Port, ABitmapPortStaysOnItsBitmapWhateverHostItNames) {
 
 TEST_F(Port, RootPortOfAWindowUsesItsClientArea) {
   register_port_test_class();
-  HWND hwnd = CreateWindowExA(0, "PortTestWnd", "port", WS_POPUP | WS_VISIBLE, 100, 50, 40, 30, nullptr,
-                              nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindowExA(0, "PortTestWnd", "port", WS_POPUP | WS_VISIBLE, 100, 50, 40, 30,
+                              nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(hwnd, nullptr);
   objects = gdi_live_object_count();  // the window's own objects are not ours
   screen_clear(15);
@@ -276,10 +287,10 @@ TEST_F(Port, RootPortOfAWindowUsesItsClientArea) {
 // window in front are not copied, and their destination is to repaint.
 TEST_F(Port, WindowScrollMovesOnlyVisiblePixels) {
   register_port_test_class();
-  HWND back = CreateWindowExA(0, "PortTestWnd", "back", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr,
-                              nullptr, nullptr, nullptr);
-  HWND front = CreateWindowExA(0, "PortTestWnd", "front", WS_POPUP | WS_VISIBLE, 30, 0, 60, 40, nullptr,
-                               nullptr, nullptr, nullptr);
+  HWND back = CreateWindowExA(0, "PortTestWnd", "back", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40,
+                              nullptr, nullptr, nullptr, nullptr);
+  HWND front = CreateWindowExA(0, "PortTestWnd", "front", WS_POPUP | WS_VISIBLE, 30, 0, 60, 40,
+                               nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(back && front);
   objects = gdi_live_object_count();
   screen_clear(9);
@@ -331,8 +342,8 @@ TEST_F(Port, LockingTheScreenHidesTheCursorAndUnlockingShowsItAgain) {
 // A toolkit window's content starts at an offset from its area's origin.
 TEST_F(Port, WindowPortTakesTheWindowPositionAndContentOffsetOffTheOrigin) {
   register_port_test_class();
-  HWND hwnd = CreateWindowExA(0, "PortTestWnd", "w", WS_POPUP | WS_VISIBLE, 200, 100, 50, 40, nullptr,
-                              nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindowExA(0, "PortTestWnd", "w", WS_POPUP | WS_VISIBLE, 200, 100, 50, 40,
+                              nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(hwnd, nullptr);
   objects = gdi_live_object_count();
   screen_clear(15);

@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int PIC_W = 1200, PIC_H = 60;  // wider than a page at 96 dpi
-constexpr int PARAGRAPHS = 30;         // more than a page
+constexpr int PARAGRAPHS = 30;  // more than a page
 
 // A picture area in two colours: stripes, so bands and columns show.
 void stripes(Area* a, void*) {
@@ -119,7 +119,8 @@ TEST_F(PrintTest, PreviewWritesOneLinePerItemAndPrintsNothing) {
   EXPECT_EQ(lines[1], "  23    1 " + paragraph(1));
   int w = 0, h = 0;
   char caption[32] = "";
-  ASSERT_EQ(sscanf(lines[PARAGRAPHS + 1].c_str(), "%4d %4d %31s", &w, &h, caption), 3) << lines[PARAGRAPHS + 1];
+  ASSERT_EQ(sscanf(lines[PARAGRAPHS + 1].c_str(), "%4d %4d %31s", &w, &h, caption), 3)
+      << lines[PARAGRAPHS + 1];
   EXPECT_EQ(w, PIC_W);
   EXPECT_GT(h, PIC_H);  // the caption band counts
   EXPECT_STREQ(caption, "Stripes");

@@ -61,7 +61,9 @@ class Resources : public ::testing::Test {
     ASSERT_EQ(chdir(old_cwd.c_str()), 0);
     remove_temp_dir(dir);
   }
-  void put(const std::string& name, const std::string& bytes) { write_file_bytes(dir + "/" + name, bytes); }
+  void put(const std::string& name, const std::string& bytes) {
+    write_file_bytes(dir + "/" + name, bytes);
+  }
   static std::string read_n(FILE* f, size_t n) {
     std::string s(n, '\0');
     s.resize(fread(s.data(), 1, n, f));
@@ -172,7 +174,8 @@ TEST_F(Resources, EntriesSurviveThePoolClosingTheArchive) {
 // Every way of reading an entry stops at its end: nothing of the next entry,
 // the directory or the trailer is ever handed out.
 TEST_F(Resources, AnEntryIsReadWithinItsSize) {
-  put("b.res", archive({{"X.OPT", ""}, {"Y.OPT", "-Level=9 Name=secret"}, {"AB.TXT", "ab\ncd"}}, 2));
+  put("b.res",
+      archive({{"X.OPT", ""}, {"Y.OPT", "-Level=9 Name=secret"}, {"AB.TXT", "ab\ncd"}}, 2));
   ASSERT_TRUE(res_load("b.res"));
   EXPECT_EQ(opt_file_text("x.opt"), "");  // an empty options file is empty
   EXPECT_EQ(opt_file_text("y.opt"), "-Level=9 Name=secret");
@@ -228,7 +231,11 @@ TEST_F(Resources, BadArchivesAreRefused) {
   no_nul[3 + 12] = 'M';  // the thirteenth name byte
   std::string outside = archive({{"A.TXT", "abc"}}, 0);
   outside[3 + 13] = 2;  // offset 2 + size 3 > 3
-  struct Case { const char* name; std::string bytes; ResStatus want; } cases[] = {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    ResStatus want;
+  } cases[] = {
       {"empty.res", "", RES_SHORT_FILE},
       {"short.res", good.substr(good.size() - 9), RES_SHORT_FILE},
       {"magic.res", bad_magic, RES_BAD_MAGIC},

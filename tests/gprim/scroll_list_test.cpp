@@ -35,14 +35,14 @@ void count_hook(ScrollPane*) { ++hook_calls; }
 
 TEST_F(Scrolling, ThePaneStopsAtTheChildsEdges) {
   struct Case {
-    int x, y, dx, dy;      // child position, request
-    int ax, ay, hooks;     // applied, hook calls
+    int x, y, dx, dy;  // child position, request
+    int ax, ay, hooks;  // applied, hook calls
   } cases[] = {
-      {0, 0, -50, 0, -50, 0, 1},      // within range
-      {0, 0, -500, 0, -200, 0, 1},    // past the right end: up to the edge
-      {-150, 0, 500, 0, 150, 0, 1},   // past the left end
-      {0, 0, 30, 0, 0, 0, 0},         // wrong direction at the edge: nothing
-      {0, -120, 0, -10, 0, 0, 0},     // already at the top edge
+      {0, 0, -50, 0, -50, 0, 1},  // within range
+      {0, 0, -500, 0, -200, 0, 1},  // past the right end: up to the edge
+      {-150, 0, 500, 0, 150, 0, 1},  // past the left end
+      {0, 0, 30, 0, 0, 0, 0},  // wrong direction at the edge: nothing
+      {0, -120, 0, -10, 0, 0, 0},  // already at the top edge
       {0, 0, 0, -300, 0, -120, 1},
   };
   for (const Case& c : cases) {
@@ -111,8 +111,8 @@ TEST_F(Scrolling, AScrollBoxMovesThePaneItIsBoundTo) {
 struct Row : ListNode {
   char* text;
 };
-ClassRec Row_class = {&ListNode_class, object_class_init, sizeof(Row), "Row", nullptr, nullptr,
-                      nullptr, nullptr, 0};
+ClassRec Row_class = {&ListNode_class, object_class_init, sizeof(Row), "Row", nullptr,
+                      nullptr,         nullptr,           nullptr,     0};
 ListNode* rows_of(const std::vector<std::string>& texts) {
   ListNode* list = nullptr;
   for (const std::string& t : texts) {
@@ -129,8 +129,12 @@ const char* row_text(char* buffer, int size, ListNode* row) {
 }
 const char* row_text_own(char*, int, ListNode* row) { return static_cast<Row*>(row)->text; }
 std::vector<std::string> calls;
-void on_select(Area*, ListNode* row) { calls.push_back(std::string("select ") + static_cast<Row*>(row)->text); }
-void on_double(Area*, ListNode* row) { calls.push_back(std::string("double ") + static_cast<Row*>(row)->text); }
+void on_select(Area*, ListNode* row) {
+  calls.push_back(std::string("select ") + static_cast<Row*>(row)->text);
+}
+void on_double(Area*, ListNode* row) {
+  calls.push_back(std::string("double ") + static_cast<Row*>(row)->text);
+}
 
 TEST_F(Scrolling, ListRowsOfAnyLengthAreCut) {
   std::string long_text(500, 'x');
@@ -141,7 +145,8 @@ TEST_F(Scrolling, ListRowsOfAnyLengthAreCut) {
     ASSERT_TRUE(listbox_set_rows(list, rows_of(texts), 1));
     char buffer[LISTBOX_ROW_TEXT];
     EXPECT_STREQ(listbox_row_text(list, list->rows, buffer), "short");
-    EXPECT_EQ(std::strlen(listbox_row_text(list, list->rows->next, buffer)), (size_t)LISTBOX_ROW_TEXT - 1);
+    EXPECT_EQ(std::strlen(listbox_row_text(list, list->rows->next, buffer)),
+              (size_t)LISTBOX_ROW_TEXT - 1);
     a_draw(list);
     a_flush_damage();
     o_free(list->parent);
@@ -151,7 +156,8 @@ TEST_F(Scrolling, ListRowsOfAnyLengthAreCut) {
 TEST_F(Scrolling, ListRowsAreSizedAndPickedByPress) {
   std::vector<std::string> texts{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
   Rect r{10, 10, 100, 40};
-  ListBox* list = listbox_create(&ListBox_class, a_root_area(), &r, row_text, on_select, on_double, font_);
+  ListBox* list =
+      listbox_create(&ListBox_class, a_root_area(), &r, row_text, on_select, on_double, font_);
   ASSERT_TRUE(listbox_set_rows(list, rows_of(texts), 1));
   int rh = font_->line_height;
   EXPECT_EQ(list->rect.h, rh * 10 + 8);
@@ -163,12 +169,13 @@ TEST_F(Scrolling, ListRowsAreSizedAndPickedByPress) {
   calls.clear();
   Event ev{};
   ev.type = E_LEFT_DOWN;
-  e_send(&ev, second);   // select
-  e_send(&ev, second);   // single press on the selected row
+  e_send(&ev, second);  // select
+  e_send(&ev, second);  // single press on the selected row
   ev.detail = 1;
-  e_send(&ev, second);   // double press
-  e_send(&ev, first);    // double press on a row not yet selected
-  EXPECT_EQ(calls, (std::vector<std::string>{"select b", "select b", "select b", "double b", "select a"}));
+  e_send(&ev, second);  // double press
+  e_send(&ev, first);  // double press on a row not yet selected
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"select b", "select b", "select b", "double b", "select a"}));
   EXPECT_EQ(listbox_selection(list), static_cast<ListBoxNode*>(first)->row);
   EXPECT_TRUE(listbox_select(list, static_cast<ListBoxNode*>(second)->row));
   EXPECT_EQ(listbox_selection(list), static_cast<ListBoxNode*>(second)->row);
@@ -182,7 +189,8 @@ TEST_F(Scrolling, ListRowsAreSizedAndPickedByPress) {
 
 TEST_F(Scrolling, AMarginsShadowCornersDoNotHide) {
   Rect r{100, 100, 50, 40};
-  Margin* m = margin_create(&Margin_class, a_root_area(), &r, MARGIN_FRAME | MARGIN_SHADOW, 2, 3, 4, 5);
+  Margin* m =
+      margin_create(&Margin_class, a_root_area(), &r, MARGIN_FRAME | MARGIN_SHADOW, 2, 3, 4, 5);
   EXPECT_EQ((std::vector<int>{m->rect.x, m->rect.y, m->rect.w, m->rect.h}),
             (std::vector<int>{98, 92, 58, 51}));
   Rect all{0, 0, 400, 400};
@@ -193,10 +201,10 @@ TEST_F(Scrolling, AMarginsShadowCornersDoNotHide) {
     Rect p{x, y, 1, 1};
     return !rgn_rect_in(clip, &p);
   };
-  EXPECT_FALSE(hidden(mr.x, mr.y));                          // bottom-left corner
-  EXPECT_FALSE(hidden(mr.x + mr.w - 1, mr.y + mr.h - 1));    // top-right corner
+  EXPECT_FALSE(hidden(mr.x, mr.y));  // bottom-left corner
+  EXPECT_FALSE(hidden(mr.x + mr.w - 1, mr.y + mr.h - 1));  // top-right corner
   EXPECT_TRUE(hidden(mr.x + 10, mr.y + 10));
-  EXPECT_TRUE(hidden(mr.x + mr.w - 1, mr.y));                // the shadow itself
+  EXPECT_TRUE(hidden(mr.x + mr.w - 1, mr.y));  // the shadow itself
   rgn_free(clip);
   // A margin out of the root is moved in.
   Rect off{-30, 580, 50, 40};

@@ -33,9 +33,10 @@ TEST(SpinText, ValuesShowAsFixedPoint) {
     const char* dot;
     const char* comma;
   } cases[] = {
-      {5, 2, "0.05", "0,05"},    {150, 2, "1.5", "1,5"},      {100, 2, "1", "1"},
-      {-5, 2, "-0.05", "-0,05"}, {0, 3, "0", "0"},            {12345, 4, "1.2345", "1,2345"},
-      {42, 0, "42", "42"},       {-2147483647 - 1, 2, "-21474836.48", "-21474836,48"},
+      {5, 2, "0.05", "0,05"}, {150, 2, "1.5", "1,5"},
+      {100, 2, "1", "1"},     {-5, 2, "-0.05", "-0,05"},
+      {0, 3, "0", "0"},       {12345, 4, "1.2345", "1,2345"},
+      {42, 0, "42", "42"},    {-2147483647 - 1, 2, "-21474836.48", "-21474836,48"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(text_of(c.value, c.decimals, '.'), c.dot) << c.value;
@@ -50,10 +51,12 @@ TEST(SpinText, TextsReadAsValues) {
     char separator;
     int valid, value;
   } cases[] = {
-      {"1.234", 2, '.', 1, 123}, {"1.5", 2, '.', 1, 150},  {"1,5", 2, ',', 1, 150},
-      {"-0.05", 2, '.', 1, -5},  {"1.5", 0, '.', 0, 0},    {"", 2, '.', 1, -7},
-      {"12a", 0, '.', 0, 0},     {" 42 ", 0, '.', 1, 42},  {"1,5", 2, '.', 0, 0},
-      {"99999999999999999", 0, '.', 0, 0},                 {"-", 0, '.', 0, 0},
+      {"1.234", 2, '.', 1, 123}, {"1.5", 2, '.', 1, 150},
+      {"1,5", 2, ',', 1, 150},   {"-0.05", 2, '.', 1, -5},
+      {"1.5", 0, '.', 0, 0},     {"", 2, '.', 1, -7},
+      {"12a", 0, '.', 0, 0},     {" 42 ", 0, '.', 1, 42},
+      {"1,5", 2, '.', 0, 0},     {"99999999999999999", 0, '.', 0, 0},
+      {"-", 0, '.', 0, 0},
   };
   for (const Case& c : cases) {
     int v = 0;
@@ -67,7 +70,7 @@ TEST(SpinText, TextsReadAsValues) {
 TEST(SpinText, StepsStopOrWrapAtTheEnds) {
   EXPECT_EQ(spin_step_value(98, 1, 5, 0, 100, 0), 100);  // clamped
   EXPECT_EQ(spin_step_value(100, 1, 5, 0, 100, 0), 100);
-  EXPECT_EQ(spin_step_value(100, 1, 5, 0, 100, 1), 0);   // wraps
+  EXPECT_EQ(spin_step_value(100, 1, 5, 0, 100, 1), 0);  // wraps
   EXPECT_EQ(spin_step_value(0, 0, 5, 0, 100, 1), 100);
   EXPECT_EQ(spin_step_value(3, 0, 5, 0, 100, 1), 0);
 }
@@ -78,8 +81,9 @@ class SpinWindow : public ToolkitWindowTest {
     ToolkitWindowTest::SetUp();
     ASSERT_TRUE(spin_register_class(nullptr));
     harness_clock_install();
-    spin_ = CreateWindowExA(0, SPIN_CLASS, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | SPS_WRAP, 50,
-                            50, 80, 24, main_, (HMENU)200, nullptr, nullptr);
+    spin_ = CreateWindowExA(0, SPIN_CLASS, "",
+                            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | SPS_WRAP, 50, 50, 80,
+                            24, main_, (HMENU)200, nullptr, nullptr);
     ASSERT_NE(spin_, nullptr);
     EXPECT_EQ(SendMessageA(spin_, SPM_SETRANGE, 0, MAKELPARAM(0, 100)), 1);
     EXPECT_EQ(SendMessageA(spin_, SPM_SETVALUE, 50, 0), 1);
@@ -187,8 +191,8 @@ TEST_F(SpinWindow, AWindowsFieldTakesItsTextsFromItsOwner) {
   ASSERT_NE(win, nullptr);
   int speed = 1;
   Rect r{10, 10, 90, 22};
-  CSpin* s = cspin_create(win->content, &r, 7, 6, 0, 0, 0, 2, 1, 0, const_cast<char**>(scale), nullptr,
-                          on_change, &speed, nullptr);
+  CSpin* s = cspin_create(win->content, &r, 7, 6, 0, 0, 0, 2, 1, 0, const_cast<char**>(scale),
+                          nullptr, on_change, &speed, nullptr);
   ASSERT_NE(s, nullptr);
   HWND h = ctrl_hwnd(s);
   ASSERT_NE(h, nullptr);
@@ -206,8 +210,8 @@ TEST_F(SpinWindow, AWindowsFieldTakesItsTextsFromItsOwner) {
   EXPECT_EQ(cspin_valid(s), 1);
   // Tab goes on to the window's next spin field and wraps.
   Rect r2{10, 40, 90, 22};
-  CSpin* other = cspin_create(win->content, &r2, 8, 6, 3, 0, 0, 9, 1, 0, nullptr, nullptr, nullptr, nullptr,
-                              nullptr);
+  CSpin* other = cspin_create(win->content, &r2, 8, 6, 3, 0, 0, 9, 1, 0, nullptr, nullptr, nullptr,
+                              nullptr, nullptr);
   ASSERT_NE(other, nullptr);
   harness_key(VK_TAB);
   harness_pump();
@@ -232,15 +236,16 @@ TEST_F(SpinWindow, APasteGoesInOnlyWhenItLeavesAValidValue) {
   Window* win = window(300, 200, 200, 100);
   ASSERT_NE(win, nullptr);
   Rect r{10, 10, 90, 22};
-  CSpin* s = cspin_create(win->content, &r, 7, 6, 5, 2, 0, 10000, 1, 0, nullptr, nullptr, nullptr, nullptr,
-                          nullptr);
+  CSpin* s = cspin_create(win->content, &r, 7, 6, 5, 2, 0, 10000, 1, 0, nullptr, nullptr, nullptr,
+                          nullptr, nullptr);
   ASSERT_NE(s, nullptr);
   SetFocus(ctrl_hwnd(s));  // all selected
   harness_pump();
   struct Case {
     std::string clip;
     int taken;
-  } cases[] = {{"12.5", 1}, {"x", 0}, {std::string(500, '1'), 0}, {"1.23456", 0}, {"1.2345", 1}, {"100.01", 0}};
+  } cases[] = {{"12.5", 1},    {"x", 0},      {std::string(500, '1'), 0},
+               {"1.23456", 0}, {"1.2345", 1}, {"100.01", 0}};
   for (const Case& c : cases) {
     cspin_ed_select_all(s);
     put_clipboard(c.clip);

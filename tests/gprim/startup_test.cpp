@@ -56,15 +56,10 @@ int square_event(Area* a, Event* ev) {
     case 's':
       trace.push_back("stop at depth " + std::to_string(e_run_depth()));
       gb_stop(GB_EXIT_OK);
-    case 'e':
-      internal_error("", "square", 42);
-    case 'q':
-      PostMessageA(main_window(), WM_CLOSE, 0, 0);
-      return 1;
-    case 'x':
-      return 2;
-    default:
-      return 0;
+    case 'e': internal_error("", "square", 42);
+    case 'q': PostMessageA(main_window(), WM_CLOSE, 0, 0); return 1;
+    case 'x': return 2;
+    default: return 0;
   }
 }
 void square_draw(Area* a, int) {
@@ -79,9 +74,16 @@ void square_class_init(ClassRec* rec) {
 }
 AreaClass Square_class = {
     {&Area_class, square_class_init, sizeof(Area), "Square", nullptr, nullptr, nullptr, nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr};
 
-AppDesc desc{"vyrstart", "Start test", "VyrStartMain", nullptr, nullptr, nullptr, nullptr, 200, 150, nullptr};
+AppDesc desc{"vyrstart", "Start test", "VyrStartMain", nullptr, nullptr, nullptr, nullptr,
+             200,        150,          nullptr};
 Area* square = nullptr;
 
 void handler_a() { trace.push_back("exit handler a"); }
@@ -219,8 +221,8 @@ TEST_F(Startup, ASecondInstanceStopsQuietly) {
   wc.lpszClassName = "VyrStartMain";
   RegisterClassA(&wc);
   display_open(800, 600);
-  HWND first = CreateWindowExA(0, "VyrStartMain", "First", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
-                               200, nullptr, nullptr, nullptr, nullptr);
+  HWND first = CreateWindowExA(0, "VyrStartMain", "First", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                               300, 200, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(first, nullptr);
   int status = run();
   EXPECT_EQ(status, GB_EXIT_OK);
@@ -260,7 +262,8 @@ TEST_F(Startup, TheWindowSectionPlacesTheMainWindow) {
   EXPECT_GT(seen.right - seen.left, 100);
   // Edges as far apart as an int allows make no window either (the width
   // itself does not fit in an int).
-  WritePrivateProfileStringA("Window", "Position", "-2147483648,-2147483648,2147483647,2147483647", "vyrstart.ini");
+  WritePrivateProfileStringA("Window", "Position", "-2147483648,-2147483648,2147483647,2147483647",
+                             "vyrstart.ini");
   harness_script_wait(3);
   harness_script_push([&] {
     GetWindowRect(main_window(), &seen);

@@ -25,8 +25,9 @@ class ToolkitWindowTest : public ::testing::Test {
     reg(WINDOW_CLASS_MAIN, WindowWndProc, sizeof(void*));
     reg(WINDOW_CLASS_CAP, CapWndProc, sizeof(void*));
     desc_.short_name = "tktest";
-    main_ = CreateWindowExA(0, "TkTestMain", "Main", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0,
-                            0, 700, 500, nullptr, nullptr, nullptr, &desc_);
+    main_ =
+        CreateWindowExA(0, "TkTestMain", "Main", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE,
+                        0, 0, 700, 500, nullptr, nullptr, nullptr, &desc_);
     ASSERT_NE(main_, nullptr);
     a_show(a_root_area());
     harness_pump();
@@ -40,7 +41,8 @@ class ToolkitWindowTest : public ::testing::Test {
     harness_pump();
     f_free_all();
     g_dialog_font = nullptr;
-    for (const char* c : {"TkTestMain", WINDOW_CLASS_MAIN, WINDOW_CLASS_CAP}) UnregisterClassA(c, nullptr);
+    for (const char* c : {"TkTestMain", WINDOW_CLASS_MAIN, WINDOW_CLASS_CAP})
+      UnregisterClassA(c, nullptr);
     display_close();
     display_force_kind(DISPLAY_KIND_AUTO);
   }

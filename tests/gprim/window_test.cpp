@@ -37,8 +37,9 @@ class Windows : public ::testing::Test {
     reg(WINDOW_CLASS_MAIN, WindowWndProc, sizeof(void*));
     reg(WINDOW_CLASS_CAP, CapWndProc, sizeof(void*));
     desc_.short_name = "wintest";
-    main_ = CreateWindowExA(0, "WinTestMain", "Main", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE,
-                            0, 0, 700, 500, nullptr, nullptr, nullptr, &desc_);
+    main_ = CreateWindowExA(0, "WinTestMain", "Main",
+                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 700, 500,
+                            nullptr, nullptr, nullptr, &desc_);
     ASSERT_NE(main_, nullptr);
     a_show(a_root_area());
     harness_pump();
@@ -48,7 +49,8 @@ class Windows : public ::testing::Test {
     harness_reset();
     main_window_destroy();
     harness_pump();
-    for (const char* c : {"WinTestMain", WINDOW_CLASS_MAIN, WINDOW_CLASS_CAP}) UnregisterClassA(c, nullptr);
+    for (const char* c : {"WinTestMain", WINDOW_CLASS_MAIN, WINDOW_CLASS_CAP})
+      UnregisterClassA(c, nullptr);
     display_close();
     display_force_kind(DISPLAY_KIND_AUTO);
   }
@@ -179,8 +181,9 @@ TEST_F(Windows, TitleAndFixedWidth) {
   int mid = (r.top + r.bottom) / 2;
   EXPECT_EQ(SendMessageA(w->hwnd, WM_NCHITTEST, 0, MAKELPARAM(r.left, mid)), (LRESULT)HTERROR);
   EXPECT_EQ(SendMessageA(w->hwnd, WM_NCHITTEST, 0, MAKELPARAM(r.right - 1, mid)), (LRESULT)HTERROR);
-  EXPECT_EQ(SendMessageA(w->hwnd, WM_NCHITTEST, 0, MAKELPARAM((r.left + r.right) / 2, r.bottom - 1)),
-            (LRESULT)HTBOTTOM);
+  EXPECT_EQ(
+      SendMessageA(w->hwnd, WM_NCHITTEST, 0, MAKELPARAM((r.left + r.right) / 2, r.bottom - 1)),
+      (LRESULT)HTBOTTOM);
   MINMAXINFO mmi{};
   SendMessageA(w->hwnd, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
   EXPECT_EQ(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x);
@@ -219,8 +222,10 @@ TEST_F(Windows, SmallCaptionWindow) {
   EXPECT_EQ(cr.top - wr.top, g_caption_height() + 2);
   EXPECT_EQ(cr.right - cr.left, before.w);
   EXPECT_EQ(cr.bottom - cr.top, before.h);
-  EXPECT_EQ(SendMessageA(w->hwnd, WM_NCHITTEST, 0, MAKELPARAM(wr.left + 1, wr.top + 1)), (LRESULT)HTSYSMENU);
-  EXPECT_EQ(SendMessageA(w->hwnd, WM_NCHITTEST, 0, MAKELPARAM(wr.left + 60, wr.top + 2)), (LRESULT)HTCAPTION);
+  EXPECT_EQ(SendMessageA(w->hwnd, WM_NCHITTEST, 0, MAKELPARAM(wr.left + 1, wr.top + 1)),
+            (LRESULT)HTSYSMENU);
+  EXPECT_EQ(SendMessageA(w->hwnd, WM_NCHITTEST, 0, MAKELPARAM(wr.left + 60, wr.top + 2)),
+            (LRESULT)HTCAPTION);
   // A double click on the system box closes (destroys) it.
   HWND h = w->hwnd;
   SendMessageA(h, WM_NCLBUTTONDBLCLK, HTSYSMENU, 0);
@@ -251,12 +256,15 @@ TEST_F(Windows, ZoomWindowsStepAsideAndClearTheirHolder) {
 TEST_F(Windows, F1InADialogAsksItsCaptionedWindowForHelp) {
   static std::vector<WPARAM> helped;
   helped.clear();
-  reg("HelpDlg", [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-    if (m == 0x5F4) helped.push_back(w);
-    return DefWindowProcA(h, m, w, l);
-  }, 0);
-  HWND dlg = CreateWindowExA(0, "HelpDlg", "Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 200,
-                             150, main_, nullptr, nullptr, nullptr);
+  reg(
+      "HelpDlg",
+      [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == 0x5F4) helped.push_back(w);
+        return DefWindowProcA(h, m, w, l);
+      },
+      0);
+  HWND dlg = CreateWindowExA(0, "HelpDlg", "Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100,
+                             200, 150, main_, nullptr, nullptr, nullptr);
   HWND item = CreateWindowExA(0, "HelpDlg", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, dlg, nullptr,
                               nullptr, nullptr);
   HHOOK hook = SetWindowsHookExA(WH_MSGFILTER, MsgFilterHook, nullptr, GetCurrentThreadId());
@@ -288,7 +296,13 @@ void fill_class_init(ClassRec* rec) {
 }
 AreaClass Fill_class = {
     {&Area_class, fill_class_init, sizeof(Area), "Fill", nullptr, nullptr, nullptr, nullptr, 0},
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr};
 
 TEST_F(Windows, ContentPaintsInsideItsWindowAndScrolls) {
   Rect r{60, 60, 160, 100};
@@ -352,15 +366,23 @@ TEST(WindowArithmetic, ScrollSteps) {
   struct Case {
     int code, thumb, live, from, want;
   } cases[] = {
-      {SB_LINEDOWN, 0, 1, 0, 66},     {SB_LINEUP, 0, 1, 0, 0},       {SB_PAGEDOWN, 0, 1, 500, 600},
-      {SB_PAGEUP, 0, 1, 500, 300},    {SB_TOP, 0, 1, 400, 0},        {SB_BOTTOM, 0, 1, 0, 600},
-      {SB_THUMBPOSITION, 250, 1, 0, 250}, {SB_THUMBTRACK, 250, 1, 0, 250},
-      {SB_THUMBTRACK, 250, 0, 0, -1}, {SB_ENDSCROLL, 0, 1, 0, -1},   {SB_THUMBPOSITION, 900, 1, 0, 600},
+      {SB_LINEDOWN, 0, 1, 0, 66},
+      {SB_LINEUP, 0, 1, 0, 0},
+      {SB_PAGEDOWN, 0, 1, 500, 600},
+      {SB_PAGEUP, 0, 1, 500, 300},
+      {SB_TOP, 0, 1, 400, 0},
+      {SB_BOTTOM, 0, 1, 0, 600},
+      {SB_THUMBPOSITION, 250, 1, 0, 250},
+      {SB_THUMBTRACK, 250, 1, 0, 250},
+      {SB_THUMBTRACK, 250, 0, 0, -1},
+      {SB_ENDSCROLL, 0, 1, 0, -1},
+      {SB_THUMBPOSITION, 900, 1, 0, 600},
   };
   for (const Case& c : cases) {
     ScrollMetrics at = m;
     at.pos = c.from;
-    EXPECT_EQ(win_scroll_target(at, c.code, c.thumb, c.live), c.want) << c.code << " from " << c.from;
+    EXPECT_EQ(win_scroll_target(at, c.code, c.thumb, c.live), c.want)
+        << c.code << " from " << c.from;
   }
   // Line by line down stops exactly at the range.
   int pos = 0, steps = 0;

@@ -25,14 +25,12 @@
 namespace {
 
 std::vector<int> g_messages;
-int record_message(const AppMessage& m)
-{
+int record_message(const AppMessage& m) {
   g_messages.push_back(m.number);
   return 0;
 }
 
-std::string read_all(FILE* f)
-{
+std::string read_all(FILE* f) {
   std::string s;
   std::rewind(f);
   char buf[4096];
@@ -41,16 +39,14 @@ std::string read_all(FILE* f)
   return s;
 }
 
-FILE* text_stream(const std::string& text)
-{
+FILE* text_stream(const std::string& text) {
   FILE* f = std::tmpfile();
   std::fwrite(text.data(), 1, text.size(), f);
   std::rewind(f);
   return f;
 }
 
-void reset_settings()
-{
+void reset_settings() {
   generator_settings() = GeneratorSettings();
   meter_settings() = MeterSettings();
   oscilloscope().settings = ScopeSettings();
@@ -60,8 +56,7 @@ void reset_settings()
 class InstrumentRecords : public ::testing::Test {
  protected:
   Area* ws = nullptr;
-  void SetUp() override
-  {
+  void SetUp() override {
     app_install_services();
     ASSERT_EQ(instruments_install(), 1);
     reset_settings();
@@ -71,8 +66,7 @@ class InstrumentRecords : public ::testing::Test {
     ws = a_create(&Area_class, nullptr, &r);
     set_circuit_workspace(ws);
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     for (int i = 0; i < INSTRUMENT_COUNT; ++i) shelve_instrument(instrument_at(i));
     set_circuit_workspace(nullptr);
     o_free(ws);
@@ -80,8 +74,7 @@ class InstrumentRecords : public ::testing::Test {
     instruments_uninstall();
     reset_settings();
   }
-  std::string write(Area* window)
-  {
+  std::string write(Area* window) {
     FILE* f = std::tmpfile();
     EXPECT_EQ(WriteWindowRecords(window, f), 1);
     std::string s = read_all(f);
@@ -90,8 +83,7 @@ class InstrumentRecords : public ::testing::Test {
   }
 };
 
-TEST(InstrumentTable, TypeCodesAndTheirInverse)
-{
+TEST(InstrumentTable, TypeCodesAndTheirInverse) {
   const int codes[INSTRUMENT_COUNT] = {3, 2, 4, 5, 6, 7, 8};
   for (int i = 0; i < INSTRUMENT_COUNT; ++i) {
     EXPECT_EQ(instrument_type_code(i), codes[i]);
@@ -103,8 +95,7 @@ TEST(InstrumentTable, TypeCodesAndTheirInverse)
   EXPECT_EQ(instrument_index_of_letter('X'), -1);
 }
 
-TEST(InstrumentTable, IRecordsNeedFourNumbersAndAKnownCode)
-{
+TEST(InstrumentTable, IRecordsNeedFourNumbersAndAKnownCode) {
   int index, x, y;
   EXPECT_EQ(parse_instrument_record("4 0 120 -30\r\n", &index, &x, &y), 1);
   EXPECT_EQ(index, 2);
@@ -115,8 +106,7 @@ TEST(InstrumentTable, IRecordsNeedFourNumbersAndAKnownCode)
   EXPECT_EQ(parse_instrument_record("1 0 1 2\r\n", &index, &x, &y), 0);
 }
 
-TEST_F(InstrumentRecords, EveryInstrumentRecordWrittenAndReadBackIsUnchanged)
-{
+TEST_F(InstrumentRecords, EveryInstrumentRecordWrittenAndReadBackIsUnchanged) {
   place_instrument(2, ws, 100, 200);
   place_instrument(1, ws, 300, 40);
   generator_settings() = {3, 25, 250, -1, 57, -13, 1, 1};
@@ -137,7 +127,8 @@ TEST_F(InstrumentRecords, EveryInstrumentRecordWrittenAndReadBackIsUnchanged)
   EXPECT_NE(first.find("VF 3 2.5 25 -1 5.7 -1.3 1 1\r\n"), std::string::npos) << first;
   EXPECT_NE(first.find("VM 3 1\r\nVm 2.5 0 10 2 3 0 1 3\r\n"), std::string::npos) << first;
   EXPECT_NE(first.find("VS 90 17 2 3 -40 2 3 -54 1 25 7 3 1\r\n"), std::string::npos) << first;
-  EXPECT_NE(first.find("VB -1 -1 0 30 0 30 4 29 1 1 2 15 1 9990 3\r\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("VB -1 -1 0 30 0 30 4 29 1 1 2 15 1 9990 3\r\n"), std::string::npos)
+      << first;
 
   // Read into another circuit after the settings went back to defaults.
   for (int i = 0; i < INSTRUMENT_COUNT; ++i) shelve_instrument(instrument_at(i));
@@ -156,21 +147,19 @@ TEST_F(InstrumentRecords, EveryInstrumentRecordWrittenAndReadBackIsUnchanged)
   o_free(ws2);
 }
 
-TEST_F(InstrumentRecords, AWindowFreedWithAnInstrumentInItTakesItAlong)
-{
+TEST_F(InstrumentRecords, AWindowFreedWithAnInstrumentInItTakesItAlong) {
   Rect r{0, 0, 100, 100};
   Area* w = a_create(&Area_class, nullptr, &r);
   ASSERT_NE(place_instrument(2, w, 5, 5), nullptr);
   o_free(w);
   EXPECT_EQ(instrument_at(2), nullptr);
   EXPECT_EQ(oscilloscope().scope_channels(), 0);  // nothing left to read
-  ASSERT_EQ(instruments_install(), 1);            // made again on the shelf
+  ASSERT_EQ(instruments_install(), 1);  // made again on the shelf
   ASSERT_NE(instrument_at(2), nullptr);
   EXPECT_EQ(static_cast<Area*>(instrument_at(2)->parent), instrument_shelf());
 }
 
-TEST_F(InstrumentRecords, RestrictionBit8HidesTheIconsOnTheShelf)
-{
+TEST_F(InstrumentRecords, RestrictionBit8HidesTheIconsOnTheShelf) {
   place_instrument(0, ws, 5, 5);
   restriction_flags |= 0x8;
   update_shelf_instruments();
@@ -190,8 +179,7 @@ TEST_F(InstrumentRecords, RestrictionBit8HidesTheIconsOnTheShelf)
   EXPECT_EQ(y1, 23);
 }
 
-TEST(GeneratorRecord, EveryStoredTenthReadsBackAsWritten)
-{
+TEST(GeneratorRecord, EveryStoredTenthReadsBackAsWritten) {
   for (int v = 1; v <= 9990; ++v) {
     generator_settings() = GeneratorSettings();
     generator_settings().frequency = v;
@@ -209,8 +197,7 @@ TEST(GeneratorRecord, EveryStoredTenthReadsBackAsWritten)
   generator_settings() = GeneratorSettings();
 }
 
-TEST(GeneratorRecord, DefaultsUnitsOldFieldsAndTheOldTRecord)
-{
+TEST(GeneratorRecord, DefaultsUnitsOldFieldsAndTheOldTRecord) {
   generator_settings() = GeneratorSettings();
   EXPECT_DOUBLE_EQ(fgen_frequency(), 1.0);
   double v = -1;
@@ -240,8 +227,7 @@ TEST(GeneratorRecord, DefaultsUnitsOldFieldsAndTheOldTRecord)
   generator_settings() = GeneratorSettings();
 }
 
-TEST_F(InstrumentRecords, BadValuesTakeDefaultsWithAMessageAndTheRestLoads)
-{
+TEST_F(InstrumentRecords, BadValuesTakeDefaultsWithAMessageAndTheRestLoads) {
   struct Case {
     const char* text;
     int message;
@@ -275,8 +261,7 @@ TEST_F(InstrumentRecords, BadValuesTakeDefaultsWithAMessageAndTheRestLoads)
   std::fclose(f);
 }
 
-TEST(MeterRecord, VMResetsTheSettingsAndAnOldOhmUnitResetsTheCurrent)
-{
+TEST(MeterRecord, VMResetsTheSettingsAndAnOldOhmUnitResetsTheCurrent) {
   MeterSettings s;
   s.values[0] = 7;
   ASSERT_EQ(meter_parse_mode("1 1\r\n", &s), 1);
@@ -291,8 +276,7 @@ TEST(MeterRecord, VMResetsTheSettingsAndAnOldOhmUnitResetsTheCurrent)
   EXPECT_EQ(meter_parse_settings("1 1 1 3 5 -1 1\r\n", &s, &zero), 0);
 }
 
-TEST(ScopeRecord, PositionsAndTheThirteenthNumber)
-{
+TEST(ScopeRecord, PositionsAndTheThirteenthNumber) {
   Oscilloscope scope;
   ScopeSettings s;
   ASSERT_EQ(scope.scope_parse_record(" 90 23 1 1 0 1 14 -3 2 14 0 2\r\n", 0, &s), 1);
@@ -311,8 +295,7 @@ TEST(ScopeRecord, PositionsAndTheThirteenthNumber)
   }
 }
 
-TEST(BodeRecord, OldFormsTakeTheStepTable)
-{
+TEST(BodeRecord, OldFormsTakeTheStepTable) {
   BodeSettings s;
   ASSERT_EQ(bode_parse_record("9 45 0 30 0 30 0 30 1 1 1\r\n", &s), 1);
   EXPECT_EQ(s.initial_mantissa, 10);

@@ -19,8 +19,7 @@ namespace {
 
 class InstrumentRun : public NetlistTest {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     NetlistTest::SetUp();
     ASSERT_EQ(instruments_install(), 1);  // the real instruments answer, not the host's stand-ins
     generator_settings() = GeneratorSettings();
@@ -28,8 +27,7 @@ class InstrumentRun : public NetlistTest {
     oscilloscope().settings = ScopeSettings();
     bode_plotter().settings = BodeSettings();
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     shelve_all_instruments(ws);  // their wires go with them
     instruments_uninstall();
     generator_settings() = GeneratorSettings();
@@ -43,8 +41,7 @@ class InstrumentRun : public NetlistTest {
   void run_long() { run(1000000); }
 };
 
-TEST_F(InstrumentRun, ASquareWaveIntoAnRCFollowsItsClosedForm)
-{
+TEST_F(InstrumentRun, ASquareWaveIntoAnRCFollowsItsClosedForm) {
   const double R = 1000, C = 100e-9, tau = R * C;
   Element* fg = place(INST_FUNCTION_GENERATOR);
   Element* scope = place(INST_OSCILLOSCOPE);
@@ -62,7 +59,7 @@ TEST_F(InstrumentRun, ASquareWaveIntoAnRCFollowsItsClosedForm)
   g.waveform = FGEN_SQUARE;
   g.frequency = 10;
   g.frequency_unit = 1;  // 1 kHz
-  g.amplitude = 10;      // 1 V
+  g.amplitude = 10;  // 1 V
   ScopeSettings& s = oscilloscope().settings;
   s.trigger_source = TRIG_AUTO;
   s.channel[0].coupling = COUPLING_DC;
@@ -86,7 +83,8 @@ TEST_F(InstrumentRun, ASquareWaveIntoAnRCFollowsItsClosedForm)
     }
   };
   double worst = 0.0;
-  for (size_t i = 0; i < ch.time.size(); ++i) worst = std::max(worst, std::fabs(ch.a[i] - exact(ch.time[i])));
+  for (size_t i = 0; i < ch.time.size(); ++i)
+    worst = std::max(worst, std::fabs(ch.a[i] - exact(ch.time[i])));
   EXPECT_LT(worst, 0.01);
 
   // A redraw plays the results back into the scope: the same trace again.
@@ -102,8 +100,7 @@ TEST_F(InstrumentRun, ASquareWaveIntoAnRCFollowsItsClosedForm)
   EXPECT_EQ(multimeter_text(), "          ");
 }
 
-TEST_F(InstrumentRun, AScopeAttachedToTerminalsSeesWhatAPlacedOneSees)
-{
+TEST_F(InstrumentRun, AScopeAttachedToTerminalsSeesWhatAPlacedOneSees) {
   // The multimeter makes the run a transient; the scope is not placed.
   Element* fg = place(INST_FUNCTION_GENERATOR);
   Element* mm = place(INST_MULTIMETER);
@@ -129,8 +126,7 @@ TEST_F(InstrumentRun, AScopeAttachedToTerminalsSeesWhatAPlacedOneSees)
   EXPECT_NEAR(largest, 2.0, 1e-6);  // the generator's output, unloaded by the 1 GOhm meter
 }
 
-TEST_F(InstrumentRun, MultimeterReadsDCVoltsACRmsOhmsAndDecibels)
-{
+TEST_F(InstrumentRun, MultimeterReadsDCVoltsACRmsOhmsAndDecibels) {
   // DC: 12 V over 1k + 2k, the meter across the 2k.
   {
     Element* mm = place(INST_MULTIMETER);
@@ -159,8 +155,7 @@ class MeterCase : public InstrumentRun {
   Element* mm = nullptr;
   // The meter's terminal 1 through r1 to a junction that r2 and r3 take to
   // ground; its terminal 0 on ground; a source through rs onto terminal 1.
-  void network(double r1, double r2, double r3)
-  {
+  void network(double r1, double r2, double r3) {
     mm = place(INST_MULTIMETER);
     Component* a = part(KIND_RESISTOR, {r1});
     Component* b = part(KIND_RESISTOR, {r2});
@@ -176,8 +171,7 @@ class MeterCase : public InstrumentRun {
   }
 };
 
-TEST_F(MeterCase, OhmsOfAResistorNetwork)
-{
+TEST_F(MeterCase, OhmsOfAResistorNetwork) {
   meter_settings().mode = METER_OHMMETER;
   network(100, 200, 300);
   run_long();
@@ -188,8 +182,7 @@ TEST_F(MeterCase, OhmsOfAResistorNetwork)
   EXPECT_EQ(multimeter_text().substr(0, 8), "  220   ");
 }
 
-TEST_F(MeterCase, ACRmsAndDecibels)
-{
+TEST_F(MeterCase, ACRmsAndDecibels) {
   mm = place(INST_MULTIMETER);
   Component* src = part(KIND_AC_VOLTAGE_SOURCE, {5, 50, 0});  // 5 V RMS
   Component* k = junction();
@@ -213,8 +206,7 @@ TEST_F(MeterCase, ACRmsAndDecibels)
   EXPECT_EQ(text, multimeter_text());
 }
 
-TEST(MeterReadout, FormattingRows)
-{
+TEST(MeterReadout, FormattingRows) {
   struct Case {
     double value;
     const ReadoutUnit* table;
@@ -245,8 +237,7 @@ TEST(MeterReadout, FormattingRows)
   EXPECT_EQ(meter_part_readout_text(METER_UNCONNECTED, 0), "  -E-  ");
 }
 
-TEST_F(InstrumentRun, BodePointsOfAnRCFollowItsTransferFunction)
-{
+TEST_F(InstrumentRun, BodePointsOfAnRCFollowItsTransferFunction) {
   const double R = 1000, C = 1e-6;
   Element* bode = place(INST_BODE_PLOTTER);
   Component* src = part(KIND_AC_VOLTAGE_SOURCE, {1, 1000, 0});
@@ -306,8 +297,7 @@ TEST_F(InstrumentRun, BodePointsOfAnRCFollowItsTransferFunction)
   EXPECT_NEAR(degrees, points.back().phase * 180 / M_PI, 1e-3);
 }
 
-TEST_F(InstrumentRun, AScopeInACircuitWithoutGroundIsError13)
-{
+TEST_F(InstrumentRun, AScopeInACircuitWithoutGroundIsError13) {
   Element* scope = place(INST_OSCILLOSCOPE);
   Component* b = part(KIND_DC_VOLTAGE_SOURCE, {3});
   Component* r = part(KIND_RESISTOR, {1000});

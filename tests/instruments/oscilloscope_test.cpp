@@ -14,8 +14,7 @@ namespace {
 
 // A scope with channel A on node 0 against ground (node 2), DC coupling,
 // 1 V/div (index 15) and a trigger level of 100 hundredths: 1 V.
-Oscilloscope scope_with_level(int edge, int source = TRIG_A)
-{
+Oscilloscope scope_with_level(int edge, int source = TRIG_A) {
   Oscilloscope s;
   s.settings.channel[0].coupling = COUPLING_DC;
   s.settings.channel[0].sensitivity = 15;
@@ -27,22 +26,18 @@ Oscilloscope scope_with_level(int edge, int source = TRIG_A)
   return s;
 }
 
-TEST(ScopeTrigger, EdgeTable)
-{
+TEST(ScopeTrigger, EdgeTable) {
   struct Case {
     int edge;
     double previous, current;
     int fires;
   };
   const Case cases[] = {
-      {1, 1.0, 1.5, 1},   // previous = level < current
-      {1, 0.5, 1.0, 0},   // previous < level = current
-      {1, 0.5, 1.5, 1},
-      {1, 1.5, 0.5, 0},
-      {2, 1.0, 0.5, 1},   // current < level = previous
-      {2, 1.5, 1.0, 0},   // level = current
-      {2, 1.5, 0.5, 1},
-      {2, 0.5, 1.5, 0},
+      {1, 1.0, 1.5, 1},  // previous = level < current
+      {1, 0.5, 1.0, 0},  // previous < level = current
+      {1, 0.5, 1.5, 1}, {1, 1.5, 0.5, 0}, {2, 1.0, 0.5, 1},  // current < level = previous
+      {2, 1.5, 1.0, 0},  // level = current
+      {2, 1.5, 0.5, 1}, {2, 0.5, 1.5, 0},
   };
   for (const Case& c : cases) {
     Oscilloscope s = scope_with_level(c.edge);
@@ -52,8 +47,7 @@ TEST(ScopeTrigger, EdgeTable)
   }
 }
 
-TEST(ScopeTrigger, TheFirstSampleNeverTriggersAndATriggerHoldsForItsSweep)
-{
+TEST(ScopeTrigger, TheFirstSampleNeverTriggersAndATriggerHoldsForItsSweep) {
   Oscilloscope s = scope_with_level(1);
   EXPECT_EQ(s.trigger_test(5.0, 0, 0), 0);  // above the level at once: no edge yet
   EXPECT_EQ(s.trigger_test(0.0, 0, 0), 0);
@@ -65,8 +59,7 @@ TEST(ScopeTrigger, TheFirstSampleNeverTriggersAndATriggerHoldsForItsSweep)
   EXPECT_EQ(s.trigger_test(2.0, 0, 0), 0);
 }
 
-TEST(ScopeTrigger, AutomaticTriggerDrawsFromTheFirstSampleAndEverySweepEnds)
-{
+TEST(ScopeTrigger, AutomaticTriggerDrawsFromTheFirstSampleAndEverySweepEnds) {
   Oscilloscope s = scope_with_level(1, TRIG_AUTO);
   EXPECT_EQ(s.trigger_test(5.0, 0, 0), 1);
   // Samples of a constant 3 V: with automatic trigger each screen is a sweep.
@@ -85,8 +78,7 @@ TEST(ScopeTrigger, AutomaticTriggerDrawsFromTheFirstSampleAndEverySweepEnds)
   EXPECT_EQ(int(n.samples().size()), 200);
 }
 
-TEST(ScopeSweep, WithoutAChannelNothingIsStored)
-{
+TEST(ScopeSweep, WithoutAChannelNothingIsStored) {
   Oscilloscope s;
   s.set_nodes(-1, -1, 0, -1);
   s.scope_open_store(2);
@@ -96,8 +88,7 @@ TEST(ScopeSweep, WithoutAChannelNothingIsStored)
   EXPECT_EQ(s.scope_time_to_edge(), 0.0);
 }
 
-TEST(ScopeSweep, AFullStoreStopsTheRunAndKeepsItsSamples)
-{
+TEST(ScopeSweep, AFullStoreStopsTheRunAndKeepsItsSamples) {
   HeadlessSimHost host;
   use_headless_host(&host);
   host.settings.result_memory = 1;  // the least budget: 1 MB
@@ -113,8 +104,7 @@ TEST(ScopeSweep, AFullStoreStopsTheRunAndKeepsItsSamples)
   use_headless_host(nullptr);
 }
 
-TEST(ScopeSweep, TimeBaseAccessAndScreenTime)
-{
+TEST(ScopeSweep, TimeBaseAccessAndScreenTime) {
   Oscilloscope s;
   s.scope_set_param(0, 3e-3);
   EXPECT_EQ(s.settings.time_base, 23);  // 5 ms/div
@@ -134,8 +124,7 @@ TEST(ScopeSweep, TimeBaseAccessAndScreenTime)
   EXPECT_NEAR(scope_seconds_per_division(0), 1e-10, 1e-22);
 }
 
-TEST(ScopeSweep, PauseAfterAScreenWhileRunning)
-{
+TEST(ScopeSweep, PauseAfterAScreenWhileRunning) {
   HeadlessSimHost host;
   use_headless_host(&host);
   host.settings.pause_after_screen = 1;
@@ -151,8 +140,7 @@ TEST(ScopeSweep, PauseAfterAScreenWhileRunning)
   use_headless_host(nullptr);
 }
 
-TEST(ScopeSweep, TraceBatchesMergeStraightRuns)
-{
+TEST(ScopeSweep, TraceBatchesMergeStraightRuns) {
   Oscilloscope s = scope_with_level(1, TRIG_AUTO);
   std::vector<std::vector<ScopePoint>> lines;
   s.set_trace_output(

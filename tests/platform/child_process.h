@@ -93,10 +93,8 @@ inline ChildResult run_child(const std::vector<std::string>& argv, const std::st
     if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP))) {
       char buf[65536];
       ssize_t got = read(out[0], buf, sizeof buf);
-      if (got > 0)
-        r.out.append(buf, size_t(got));
-      else if (got == 0 || errno != EINTR)
-        out_open = false;
+      if (got > 0) r.out.append(buf, size_t(got));
+      else if (got == 0 || errno != EINTR) out_open = false;
     }
     if (in_fd >= 0 && n > 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
       ssize_t put = write(in_fd, input.data() + written, input.size() - written);
@@ -114,8 +112,7 @@ inline ChildResult run_child(const std::vector<std::string>& argv, const std::st
   bool timed_out = collect ? out_open : !exited;
   if (timed_out) kill(pid, SIGKILL);
   if (!exited)
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   r.status = !timed_out && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }

@@ -23,7 +23,8 @@ class FileDialogTest : public DialogFixture {
     DialogFixture::SetUp();
     root = make_temp_dir("/tmp/vyr-ofn-");
     ASSERT_FALSE(root.empty());
-    for (const char* f : {"a.ca4", "B.ca4", "notes.txt"}) ASSERT_TRUE(write_file_bytes(root + "/" + f, "x"));
+    for (const char* f : {"a.ca4", "B.ca4", "notes.txt"})
+      ASSERT_TRUE(write_file_bytes(root + "/" + f, "x"));
     std::filesystem::create_directory(root + "/sub");
     ASSERT_TRUE(write_file_bytes(root + "/sub/c.ca4", "c"));
     ofn.lStructSize = sizeof ofn;
@@ -210,11 +211,19 @@ TEST_F(FileDialogTest, HarnessAnswersAndBadCalls) {
 }
 
 TEST(FileNames, PatternsAndFilters) {
-  struct Case { const char* name; const char* patterns; bool match; };
-  for (const Case& c : std::vector<Case>{{"a.CA4", "*.ca4", true},   {"a.ca4", "*.txt;*.ca4", true},
-                                         {"a.ca", "*.ca4", false},   {"README", "*.*", true},
-                                         {"x1.dat", "x?.dat", true}, {"x12.dat", "x?.dat", false},
-                                         {"abcabd", "*abd", true},   {"any", "", true}})
+  struct Case {
+    const char* name;
+    const char* patterns;
+    bool match;
+  };
+  for (const Case& c : std::vector<Case>{{"a.CA4", "*.ca4", true},
+                                         {"a.ca4", "*.txt;*.ca4", true},
+                                         {"a.ca", "*.ca4", false},
+                                         {"README", "*.*", true},
+                                         {"x1.dat", "x?.dat", true},
+                                         {"x12.dat", "x?.dat", false},
+                                         {"abcabd", "*abd", true},
+                                         {"any", "", true}})
     EXPECT_EQ(comdlg_name_matches(c.name, c.patterns), c.match) << c.name << " " << c.patterns;
   auto f = comdlg_parse_filter(kFilter);
   ASSERT_EQ(f.size(), 3u);

@@ -33,8 +33,8 @@ class EditTest : public UserTest {
     pump();
   }
   HWND edit(DWORD style, int w = 200, int h = 24, const char* text = "") {
-    HWND e = CreateWindowExA(0, "Edit", text, WS_CHILD | WS_VISIBLE | WS_BORDER | style, 10, 10, w, h,
-                             owner, (HMENU)7, nullptr, nullptr);
+    HWND e = CreateWindowExA(0, "Edit", text, WS_CHILD | WS_VISIBLE | WS_BORDER | style, 10, 10, w,
+                             h, owner, (HMENU)7, nullptr, nullptr);
     SetFocus(e);
     pump();
     notes.clear();
@@ -78,7 +78,7 @@ TEST_F(EditTest, TypingSendsUpdateThenChangeAndUndoTakesBackTheLastTyping) {
   SendMessageA(e, EM_UNDO, 0, 0);  // the run "XY" goes as one step
   EXPECT_EQ(text(e), "ab");
   EXPECT_EQ(sel(e), std::make_pair(0, 0));
-  key('Z', HARNESS_CTRL);           // undo again puts it back
+  key('Z', HARNESS_CTRL);  // undo again puts it back
   EXPECT_EQ(text(e), "XYab");
   // A run of Backspace is one step too.
   key(VK_END);
@@ -105,7 +105,7 @@ TEST_F(EditTest, LimitCutsTypingAndPastingAndSaysSo) {
   for (auto& n : notes) maxed += n.first == EN_MAXTEXT;
   EXPECT_EQ(maxed, 2);
   SendMessageA(e, EM_SETSEL, 1, 3);
-  SendMessageA(e, EM_REPLACESEL, TRUE, (LPARAM)"1234");
+  SendMessageA(e, EM_REPLACESEL, TRUE, (LPARAM) "1234");
   EXPECT_EQ(text(e), "a12de");  // room for two of the four
   // A single-line field takes a pasted text up to its first line break.
   SetWindowTextA(e, "");
@@ -181,8 +181,8 @@ TEST_F(EditTest, SelectionByKeyboardAndMouseAndTheClipboard) {
 }
 
 TEST_F(EditTest, MultiLineLinesEnterAndScrolling) {
-  HWND e = edit(ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL, 200, 60,
-                "one\r\ntwo\r\nthree");
+  HWND e = edit(ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL, 200,
+                60, "one\r\ntwo\r\nthree");
   EXPECT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), 3);
   EXPECT_EQ(SendMessageA(e, EM_LINEINDEX, 2, 0), 10);
   EXPECT_EQ(SendMessageA(e, EM_LINEINDEX, 3, 0), -1);
@@ -247,7 +247,8 @@ TEST_F(EditTest, SubclassedEditSeesItsMessagesFirst) {
   ASSERT_TRUE(g_edit_proc);
   type("axbx");
   EXPECT_EQ(text(e), "ab");
-  EXPECT_EQ(SendMessageA(e, WM_GETDLGCODE, 0, 0), (LRESULT)(DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS));
+  EXPECT_EQ(SendMessageA(e, WM_GETDLGCODE, 0, 0),
+            (LRESULT)(DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS));
 }
 
 TEST_F(EditTest, FocusNotificationsAndTheCaret) {

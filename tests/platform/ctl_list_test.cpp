@@ -62,14 +62,23 @@ TEST_F(ListTest, ListBoxSelectsByMouseAndKeysAndEndsOnDoubleClick) {
     POINT p = row_point(item(kList), 2);
     harness_click(p.x, p.y);
   });
-  harness_script_push([&] { sel.push_back(cur()); harness_key(VK_DOWN); });
-  harness_script_push([&] { sel.push_back(cur()); harness_key(VK_END); });
+  harness_script_push([&] {
+    sel.push_back(cur());
+    harness_key(VK_DOWN);
+  });
+  harness_script_push([&] {
+    sel.push_back(cur());
+    harness_key(VK_END);
+  });
   harness_script_push([&] {
     sel.push_back(cur());
     sel.push_back((int)SendMessageA(item(kList), LB_GETTOPINDEX, 0, 0));
     harness_key(VK_HOME);
   });
-  harness_script_push([&] { sel.push_back(cur()); harness_type("m"); });
+  harness_script_push([&] {
+    sel.push_back(cur());
+    harness_type("m");
+  });
   int top = -1;
   harness_script_push([&] {
     sel.push_back(cur());
@@ -78,17 +87,18 @@ TEST_F(ListTest, ListBoxSelectsByMouseAndKeysAndEndsOnDoubleClick) {
     POINT p = row_point(item(kList), 1);
     harness_double_click(p.x, p.y);
   });
-  INT_PTR r = run(t, [](HWND h) { fill_letters(GetDlgItem(h, kList), LB_ADDSTRING); },
-                  [](HWND h, int id, int code) -> INT_PTR {
-                    if (id == kList && code == LBN_DBLCLK)
-                      return 100 + SendDlgItemMessageA(h, kList, LB_GETCURSEL, 0, 0);
-                    return 0;
-                  });
+  INT_PTR r = run(
+      t, [](HWND h) { fill_letters(GetDlgItem(h, kList), LB_ADDSTRING); },
+      [](HWND h, int id, int code) -> INT_PTR {
+        if (id == kList && code == LBN_DBLCLK)
+          return 100 + SendDlgItemMessageA(h, kList, LB_GETCURSEL, 0, 0);
+        return 0;
+      });
   ASSERT_EQ(sel.size(), 6u);
   EXPECT_EQ(sel[0], 2);
   EXPECT_EQ(sel[1], 3);
   EXPECT_EQ(sel[2], 25);
-  EXPECT_GT(sel[3], 0);   // the end scrolled into view
+  EXPECT_GT(sel[3], 0);  // the end scrolled into view
   EXPECT_EQ(sel[4], 0);
   EXPECT_EQ(sel[5], 12);  // the letter m
   // The double click was on the second row shown.
@@ -99,8 +109,8 @@ TEST_F(ListTest, ListBoxSelectsByMouseAndKeysAndEndsOnDoubleClick) {
 }
 
 TEST_F(ListTest, ListBoxMessages) {
-  HWND l = CreateWindowExA(0, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_SORT, 10, 10, 100, 60,
-                           owner, (HMENU)5, nullptr, nullptr);
+  HWND l = CreateWindowExA(0, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_SORT, 10, 10,
+                           100, 60, owner, (HMENU)5, nullptr, nullptr);
   for (const char* s : {"pear", "Apple", "fig"}) SendMessageA(l, LB_ADDSTRING, 0, (LPARAM)s);
   char buf[16];
   EXPECT_EQ(SendMessageA(l, LB_GETTEXT, 0, (LPARAM)buf), 5);
@@ -108,14 +118,14 @@ TEST_F(ListTest, ListBoxMessages) {
   EXPECT_EQ(SendMessageA(l, LB_GETTEXTLEN, 2, 0), 4);
   EXPECT_EQ(SendMessageA(l, LB_GETTEXT, 3, (LPARAM)buf), LB_ERR);
   EXPECT_EQ(SendMessageA(l, LB_SETCURSEL, 2, 0), 2);
-  EXPECT_EQ(SendMessageA(l, LB_INSERTSTRING, 0, (LPARAM)"kiwi"), 0);
+  EXPECT_EQ(SendMessageA(l, LB_INSERTSTRING, 0, (LPARAM) "kiwi"), 0);
   EXPECT_EQ(SendMessageA(l, LB_GETCURSEL, 0, 0), 3);  // the selection follows its row
-  EXPECT_EQ(SendMessageA(l, LB_INSERTSTRING, 9, (LPARAM)"x"), LB_ERR);
+  EXPECT_EQ(SendMessageA(l, LB_INSERTSTRING, 9, (LPARAM) "x"), LB_ERR);
   SendMessageA(l, LB_SETITEMDATA, 1, 77);
   EXPECT_EQ(SendMessageA(l, LB_GETITEMDATA, 1, 0), 77);
   EXPECT_EQ(SendMessageA(l, LB_DELETESTRING, 3, 0), 3);
   EXPECT_EQ(SendMessageA(l, LB_GETCURSEL, 0, 0), LB_ERR);
-  EXPECT_EQ(SendMessageA(l, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)"FIG"), 2);
+  EXPECT_EQ(SendMessageA(l, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "FIG"), 2);
   EXPECT_EQ(SendMessageA(l, LB_SETCURSEL, (WPARAM)-1, 0), LB_ERR);
   // With drawing held off, filling the list leaves nothing to paint.
   UpdateWindow(owner);
@@ -208,8 +218,8 @@ TEST_F(ListTest, DropDownListChoosesClosesOnAPressElsewhereAndKeepsEnterFromTheD
 }
 
 TEST_F(ListTest, ScrollBarControlSendsEveryCodeAndRepeatsWhileHeld) {
-  HWND sb = CreateWindowExA(0, "ScrollBar", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 100, 50, 16, 200, owner,
-                            (HMENU)9, nullptr, nullptr);
+  HWND sb = CreateWindowExA(0, "ScrollBar", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 100, 50, 16, 200,
+                            owner, (HMENU)9, nullptr, nullptr);
   ASSERT_TRUE(sb);
   SetScrollRange(sb, SB_CTL, 0, 10, FALSE);
   EXPECT_EQ(SendMessageA(sb, SBM_SETPOS, 5, TRUE), 0);
@@ -259,7 +269,8 @@ TEST_F(ListTest, ScrollBarControlSendsEveryCodeAndRepeatsWhileHeld) {
   std::vector<int> keys;
   for (int c : codes())
     if (c != SB_ENDSCROLL) keys.push_back(c);
-  EXPECT_EQ(keys, (std::vector<int>{SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_TOP, SB_BOTTOM}));
+  EXPECT_EQ(keys,
+            (std::vector<int>{SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_TOP, SB_BOTTOM}));
   SCROLLINFO si{};
   si.cbSize = sizeof si;
   si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;

@@ -20,16 +20,12 @@ class EnvVar {
  public:
   EnvVar(const char* name, std::optional<std::string> value) : name_(name) {
     if (const char* old = getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
   }
   ~EnvVar() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
   }
 
  private:
@@ -191,8 +187,7 @@ TEST_F(DisplayTest, AnX11DisplayThatCannotOpenFailsWithAReasonAndLeavesTheScreen
   EXPECT_NE(std::string(display_error()), "");
   if (display_x11_built())
     EXPECT_NE(std::string(display_error()).find("X display"), std::string::npos) << display_error();
-  else
-    EXPECT_NE(std::string(display_error()).find("not part of this build"), std::string::npos);
+  else EXPECT_NE(std::string(display_error()).find("not part of this build"), std::string::npos);
   EXPECT_EQ(screen_width(), 320);
   EXPECT_EQ(screen_height(), 200);
 }

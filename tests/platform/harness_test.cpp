@@ -28,7 +28,7 @@ struct Seen {
   LPARAM lp;
   DWORD time;
   bool shift_down;  // GetKeyState(VK_SHIFT) while the message was handled
-  int depth;        // nesting of the modal loop below
+  int depth;  // nesting of the modal loop below
 };
 std::vector<Seen> g_seen;
 int g_loop_depth = 0;
@@ -133,7 +133,8 @@ TEST_F(HarnessTest, ADoubleClickGivesTheDoubleClickMessage) {
   std::vector<UINT> order;
   for (const Seen& s : g_seen)
     if (s.msg != WM_MOUSEMOVE) order.push_back(s.msg);
-  EXPECT_EQ(order, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+  EXPECT_EQ(order,
+            (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
 }
 
 TEST_F(HarnessTest, KeysWithModifiersGiveKeyStateScanCodesAndCharacters) {
@@ -206,9 +207,9 @@ TEST_F(HarnessTest, AScriptDrivesANestedModalLoopOneActionPerEmptyPoll) {
   SetFocus(first_);
   POINT p = client_point(40, 40);
   harness_script_push([p] { harness_click(p.x, p.y); });  // enters the loop
-  harness_script_push([] { harness_key('A'); });           // handled inside it
+  harness_script_push([] { harness_key('A'); });  // handled inside it
   harness_script_wait(3);
-  harness_script_push([] { harness_key(VK_ESCAPE); });     // ends it
+  harness_script_push([] { harness_key(VK_ESCAPE); });  // ends it
   harness_set_stall_limit(1000, [] { PostQuitMessage(1); });
   harness_pump();
   EXPECT_EQ(harness_script_pending(), 0u);
@@ -320,7 +321,7 @@ TEST_F(HarnessTest, MessageBoxesAreAnsweredFromTheQueueThenTheStandingAnswer) {
 TEST_F(HarnessTest, AShownMessageBoxIsAnsweredByScriptedInputInItsOwnLoop) {
   harness_msgbox_set_default(0);  // logged, but shown as usual
   harness_script_wait(2);
-  harness_script_push([] { harness_key(VK_TAB); });     // the default moves to Cancel
+  harness_script_push([] { harness_key(VK_TAB); });  // the default moves to Cancel
   harness_script_push([] { harness_key(VK_RETURN); });  // and is pressed
   harness_set_stall_limit(1000, [] { harness_key(VK_ESCAPE); });
   EXPECT_EQ(MessageBoxA(first_, "Overwrite the file?", "Save", MB_OKCANCEL), IDCANCEL);

@@ -42,7 +42,10 @@ TEST(HelpFileParse, TopicsKeywordsAndText) {
 }
 
 TEST(HelpFileParse, FaultsAreReportedByLine) {
-  struct Case { const char* text; const char* error; };
+  struct Case {
+    const char* text;
+    const char* error;
+  };
   const Case cases[] = {
       {"text\n@topic 1 A\n", "line 1: text before the first @topic"},
       {"@topic x A\n", "line 1: @topic needs a context number"},
@@ -96,7 +99,11 @@ class HelpViewerTest : public UserTest {
 };
 
 TEST_F(HelpViewerTest, OpensATopicByContextOrKeywordAndTheContentsForTheUnknown) {
-  struct Case { UINT command; ULONG_PTR data; long topic; };
+  struct Case {
+    UINT command;
+    ULONG_PTR data;
+    long topic;
+  };
   const Case cases[] = {
       {HELP_CONTEXT, 342, 342},
       {HELP_CONTEXT, 12345, 1},  // unknown: the contents

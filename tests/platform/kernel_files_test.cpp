@@ -38,9 +38,18 @@ std::string full(const char* name) {
 }
 
 TEST(FullPath, ResolvesByTheTextAlone) {
-  struct Case { const char* in; const char* want; } cases[] = {
-      {"/a/b/../c", "/a/c"}, {"/a/./b/", "/a/b"}, {"//a///b", "/a/b"}, {"/..", "/"},
-      {"/", "/"}, {"/x/NUL", "/dev/null"}, {"/x/nul", "/dev/null"}, {"/x/nul.txt", "/x/nul.txt"},
+  struct Case {
+    const char* in;
+    const char* want;
+  } cases[] = {
+      {"/a/b/../c", "/a/c"},
+      {"/a/./b/", "/a/b"},
+      {"//a///b", "/a/b"},
+      {"/..", "/"},
+      {"/", "/"},
+      {"/x/NUL", "/dev/null"},
+      {"/x/nul", "/dev/null"},
+      {"/x/nul.txt", "/x/nul.txt"},
   };
   for (const Case& c : cases) EXPECT_EQ(full(c.in), c.want) << c.in;
   char cwd[4096];
@@ -98,7 +107,8 @@ TEST_F(KernelFiles, FindMatchesWildcardsWithoutRegardToCase) {
   using S = std::set<std::string>;
   EXPECT_EQ(find_all(dir + "/*.txt"), (S{"One.TXT", "two.txt", "sub.txt"}));
   EXPECT_EQ(find_all(dir + "/t?o.*"), (S{"two.txt"}));
-  EXPECT_EQ(find_all(dir + "/*.*"), (S{".", "..", "One.TXT", "two.txt", "three.dat", "noext", "sub.txt"}));
+  EXPECT_EQ(find_all(dir + "/*.*"),
+            (S{".", "..", "One.TXT", "two.txt", "three.dat", "noext", "sub.txt"}));
   EXPECT_EQ(find_all(dir + "/*.none"), S{});
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(find_all(dir + "/nodir/*.txt"), S{});
@@ -178,11 +188,17 @@ TEST_F(KernelFiles, FindNocaseMatchesEachMissingComponent) {
 }
 
 TEST(WildMatch, Cases) {
-  struct Case { const char* name; const char* pattern; int want; } cases[] = {
-      {"abc.txt", "*.TXT", 1}, {"abc", "*.*", 1}, {"abc", "a?c", 1}, {"abc", "a?", 0},
-      {"", "*", 1}, {"a", "", 0}, {"aXbXc", "a*b*c", 1}, {"abd", "a*c", 0},
+  struct Case {
+    const char* name;
+    const char* pattern;
+    int want;
+  } cases[] = {
+      {"abc.txt", "*.TXT", 1}, {"abc", "*.*", 1}, {"abc", "a?c", 1},
+      {"abc", "a?", 0},        {"", "*", 1},      {"a", "", 0},
+      {"aXbXc", "a*b*c", 1},   {"abd", "a*c", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(platform_wild_match(c.name, c.pattern), c.want) << c.name << " " << c.pattern;
+  for (const Case& c : cases)
+    EXPECT_EQ(platform_wild_match(c.name, c.pattern), c.want) << c.name << " " << c.pattern;
 }
 
 TEST(FileTimes, ConvertToCalendarTime) {

@@ -55,11 +55,15 @@ TEST(ErrorMode, ReturnsThePreviousMode) {
 }
 
 TEST(MulDiv, RoundsAndRefusesZero) {
-  struct Case { INT a, b, c, want; } cases[] = {
-      {10, 4, 8, 5}, {7, 1, 2, 4}, {-7, 1, 2, -4}, {7, -1, 2, -4}, {5, 1, 3, 2},
-      {100000, 100000, 100000, 100000}, {1, 1, 0, -1}, {0x7FFFFFFF, 4, 1, -1},
+  struct Case {
+    INT a, b, c, want;
+  } cases[] = {
+      {10, 4, 8, 5},  {7, 1, 2, 4},           {-7, 1, 2, -4},
+      {7, -1, 2, -4}, {5, 1, 3, 2},           {100000, 100000, 100000, 100000},
+      {1, 1, 0, -1},  {0x7FFFFFFF, 4, 1, -1},
   };
-  for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.want) << c.a << "*" << c.b << "/" << c.c;
+  for (const Case& c : cases)
+    EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.want) << c.a << "*" << c.b << "/" << c.c;
 }
 
 TEST(Programs, StartingOneIsRefused) {
@@ -100,7 +104,8 @@ TEST(DynamicLibraries, FailuresGiveNull) {
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_MOD_NOT_FOUND);
   EXPECT_EQ(LoadLibraryA(""), nullptr);
   // A file that is not a library.
-  EXPECT_EQ(LoadLibraryA((std::string(VYR_SOURCE_DIR) + "/tests/fixtures/dynlib.cpp").c_str()), nullptr);
+  EXPECT_EQ(LoadLibraryA((std::string(VYR_SOURCE_DIR) + "/tests/fixtures/dynlib.cpp").c_str()),
+            nullptr);
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_BAD_EXE_FORMAT);
   EXPECT_STRNE(platform_library_error(), "");
   EXPECT_FALSE(FreeLibrary(nullptr));

@@ -95,7 +95,8 @@ uint32_t poppler_pixel(const std::string& pdf, int page, int dpi, int x, int y) 
   std::string out = run({"pdftoppm", "-r", std::to_string(dpi), "-f", std::to_string(page), "-l",
                          std::to_string(page), "-singlefile", pdf});
   int w = 0, h = 0, max = 0, used = 0;
-  if (sscanf(out.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || x >= w || y >= h) return 0xFFFFFFFF;
+  if (sscanf(out.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || x >= w || y >= h)
+    return 0xFFFFFFFF;
   size_t at = size_t(used) + 1 + (size_t(y) * w + x) * 3;
   if (at + 3 > out.size()) return 0xFFFFFFFF;
   auto c = [&](int i) { return uint32_t(uint8_t(out[at + i])); };
@@ -129,7 +130,8 @@ class PrinterTest : public ::testing::Test {
 };
 
 TEST_F(PrinterTest, TwoPageJobGivesAPdfWithItsTextLinesAndBands) {
-  bool poppler = program_available("pdfinfo") && program_available("pdftotext") && program_available("pdftoppm");
+  bool poppler = program_available("pdfinfo") && program_available("pdftotext") &&
+                 program_available("pdftoppm");
   HDC dc = letter_printer();
   ASSERT_NE(dc, nullptr);
   EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300);
@@ -152,8 +154,8 @@ TEST_F(PrinterTest, TwoPageJobGivesAPdfWithItsTextLinesAndBands) {
   LineTo(dc, 700, -150);
   Band b4 = make_band(200, 50, 4);
   // 2 inches by half an inch at (1 in, 3 in) from the printable area's corner.
-  EXPECT_EQ(StretchDIBits(dc, 100, -300, 200, -50, 0, 0, 200, 50, b4.bits.data(), b4.info(), DIB_RGB_COLORS,
-                          SRCCOPY),
+  EXPECT_EQ(StretchDIBits(dc, 100, -300, 200, -50, 0, 0, 200, 50, b4.bits.data(), b4.info(),
+                          DIB_RGB_COLORS, SRCCOPY),
             50);
   ASSERT_GT(EndPage(dc), 0);
 
@@ -161,8 +163,10 @@ TEST_F(PrinterTest, TwoPageJobGivesAPdfWithItsTextLinesAndBands) {
   // (the page begins with its first drawing).
   EXPECT_TRUE(TextOutA(dc, 100, -100, "Caf\xE9 \x80 5", 8));
   Band b1 = make_band(100, 100, 1), b8 = make_band(300, 100, 8);
-  StretchDIBits(dc, 100, -200, 100, -100, 0, 0, 100, 100, b1.bits.data(), b1.info(), DIB_RGB_COLORS, SRCCOPY);
-  StretchDIBits(dc, 300, -200, 300, -100, 0, 0, 300, 100, b8.bits.data(), b8.info(), DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(dc, 100, -200, 100, -100, 0, 0, 100, 100, b1.bits.data(), b1.info(), DIB_RGB_COLORS,
+                SRCCOPY);
+  StretchDIBits(dc, 300, -200, 300, -100, 0, 0, 300, 100, b8.bits.data(), b8.info(), DIB_RGB_COLORS,
+                SRCCOPY);
   ASSERT_GT(EndPage(dc), 0);
   ASSERT_GT(EndDoc(dc), 0);
   SelectObject(dc, old_font);
@@ -217,16 +221,18 @@ TEST_F(PrinterTest, JobsThatDoNotEndWellLeaveNoFile) {
     HDC dc = letter_printer();
     static int calls;
     calls = 0;
-    SetAbortProc(dc, c.cancel_in_band ? [](HDC, int) -> BOOL { return ++calls < 2; }
-                                      : [](HDC, int) -> BOOL { return TRUE; });
+    SetAbortProc(
+        dc, c.cancel_in_band ? [](HDC, int) -> BOOL { return ++calls < 2; } : [](HDC, int) -> BOOL {
+          return TRUE;
+        });
     DOCINFOA info = doc("Stopped", dir + "/stopped.pdf");
     ASSERT_GT(StartDocA(dc, &info), 0);
     StartPage(dc);
     TextOutA(dc, 10, 10, "first page", 10);
     ASSERT_GT(EndPage(dc), 0);
     StartPage(dc);
-    int lines = StretchDIBits(dc, 0, 0, 2000, 32, 0, 0, 2000, 32, band.bits.data(), band.info(), DIB_RGB_COLORS,
-                              SRCCOPY);
+    int lines = StretchDIBits(dc, 0, 0, 2000, 32, 0, 0, 2000, 32, band.bits.data(), band.info(),
+                              DIB_RGB_COLORS, SRCCOPY);
     if (c.cancel_in_band) {
       EXPECT_EQ(lines, 0) << "the band after the cancel is refused";
       EXPECT_EQ(EndPage(dc), SP_APPABORT);
@@ -260,7 +266,8 @@ TEST_F(PrinterTest, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothing) {
   for (int i = 0; i < 256; ++i) table[i] = RGBQUAD{BYTE(i * 7), BYTE(i * 13), BYTE(i * 29), 0};
   int result = 1;
   for (int page = 0; page < 20 && result > 0; ++page) {
-    StretchDIBits(dc, 0, 0, 2000, 2000, 0, 0, 200, 200, band.bits.data(), band.info(), DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, 0, 0, 2000, 2000, 0, 0, 200, 200, band.bits.data(), band.info(),
+                  DIB_RGB_COLORS, SRCCOPY);
     result = EndPage(dc);
   }
   setrlimit(RLIMIT_FSIZE, &old);
@@ -298,7 +305,8 @@ TEST_F(PrinterTest, WithoutAnOutputNameTheSetUpsChoiceOrTheTitleNamesTheFile) {
 
 TEST_F(PrinterTest, PrintCommandsGetTheFileOnStandardInput) {
   std::string copy = dir + "/received.pdf";
-  ASSERT_TRUE(WriteProfileStringA("PrintCommands", "Copier", ("cp /dev/stdin \"" + copy + "\"").c_str()));
+  ASSERT_TRUE(
+      WriteProfileStringA("PrintCommands", "Copier", ("cp /dev/stdin \"" + copy + "\"").c_str()));
   ASSERT_TRUE(WriteProfileStringA("windows", "device", "Copier,PDF,PIPE:"));
 
   PRINTDLGA pd{};

@@ -29,7 +29,8 @@ class Profile : public ::testing::Test {
   }
   void write(const std::string& path, const std::string& text) { write_file_bytes(path, text); }
   std::string read(const std::string& path) { return read_file_text(path); }
-  std::string get(const char* section, const char* key, const char* def = "<def>", const char* file = nullptr) {
+  std::string get(const char* section, const char* key, const char* def = "<def>",
+                  const char* file = nullptr) {
     char buf[256];
     GetPrivateProfileStringA(section, key, def, buf, sizeof buf, file ? file : ini.c_str());
     return buf;
@@ -63,14 +64,15 @@ const char sample[] =
 
 TEST_F(Profile, ReadsValuesWithoutRegardToCase) {
   write(ini, sample);
-  struct Case { const char* section; const char* key; const char* want; } cases[] = {
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* want;
+  } cases[] = {
       {"Window", "Position", "1,2,3,4"},  // the first of two sections of one name wins
-      {"WINDOW", "maximized", "0"},
-      {"options", "TMP", "/var/tmp"},
-      {"Options", "Quoted", "  padded  "},
-      {"Options", "Empty", ""},
-      {"Options", "Missing", "<def>"},
-      {"Nosection", "Tmp", "<def>"},
+      {"WINDOW", "maximized", "0"},        {"options", "TMP", "/var/tmp"},
+      {"Options", "Quoted", "  padded  "}, {"Options", "Empty", ""},
+      {"Options", "Missing", "<def>"},     {"Nosection", "Tmp", "<def>"},
   };
   for (const Case& c : cases) EXPECT_EQ(get(c.section, c.key), c.want) << c.section << "." << c.key;
   EXPECT_EQ(get("Options", "Missing", nullptr), "");
@@ -120,12 +122,17 @@ TEST_F(Profile, RefusesLineBreaksSoThatNoWriteMakesAnotherKeyOrSection) {
   struct Case {
     const char *section, *key, *value;
   } cases[] = {
-      {"A", "x", "2\n[Admin]\nsecret=1"}, {"A", "x", "2\rinjected=1"}, {"A", "x", "2\r\ny=3"},
-      {"A", "new\nkey", "v"},             {"A\n[B]", "k", "v"},         {"A", "k=v", "w"},
+      {"A", "x", "2\n[Admin]\nsecret=1"},
+      {"A", "x", "2\rinjected=1"},
+      {"A", "x", "2\r\ny=3"},
+      {"A", "new\nkey", "v"},
+      {"A\n[B]", "k", "v"},
+      {"A", "k=v", "w"},
   };
   for (const Case& c : cases) {
     SetLastError(0);
-    EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, ini.c_str())) << c.key << "=" << c.value;
+    EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, ini.c_str()))
+        << c.key << "=" << c.value;
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
   }
   EXPECT_EQ(read(ini), "[A]\nx=1\n") << "the file is untouched";

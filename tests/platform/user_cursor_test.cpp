@@ -91,7 +91,7 @@ TEST_F(CursorTest, CaretInvertsWhileShownAndBlinksByTheClock) {
   SetCaretPos(10, 10);
   EXPECT_EQ(px(10, 12), 15);  // created hidden
   ShowCaret(w);
-  EXPECT_EQ(px(10, 12), 0);   // inverted white
+  EXPECT_EQ(px(10, 12), 0);  // inverted white
   EXPECT_EQ(px(12, 12), 15);
   UserCaretInfo info = user_caret_info();
   EXPECT_EQ(info.hwnd, w);

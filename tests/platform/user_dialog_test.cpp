@@ -55,18 +55,43 @@ TEST_F(DialogTest, TabOrderEnterEscapeAndTheCloseBox) {
       if (SendDlgItemMessageA(dialog(), id, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) def += id;
     looks.push_back(def);
   };
-  harness_script_push([&] { note(); harness_key(VK_TAB); });
-  harness_script_push([&] { note(); harness_key(VK_TAB); });
-  harness_script_push([&] { note(); harness_key(VK_TAB); });
-  harness_script_push([&] { note(); harness_key(VK_TAB); });
-  harness_script_push([&] { note(); harness_key(VK_TAB, HARNESS_SHIFT); });
-  harness_script_push([&] { note(); harness_key(VK_TAB, HARNESS_SHIFT); });
-  harness_script_push([&] { note(); harness_key(VK_TAB); });
+  harness_script_push([&] {
+    note();
+    harness_key(VK_TAB);
+  });
+  harness_script_push([&] {
+    note();
+    harness_key(VK_TAB);
+  });
+  harness_script_push([&] {
+    note();
+    harness_key(VK_TAB);
+  });
+  harness_script_push([&] {
+    note();
+    harness_key(VK_TAB);
+  });
+  harness_script_push([&] {
+    note();
+    harness_key(VK_TAB, HARNESS_SHIFT);
+  });
+  harness_script_push([&] {
+    note();
+    harness_key(VK_TAB, HARNESS_SHIFT);
+  });
+  harness_script_push([&] {
+    note();
+    harness_key(VK_TAB);
+  });
   // Enter on a focused push button presses that button.
-  harness_script_push([&] { note(); harness_key(VK_RETURN); });
+  harness_script_push([&] {
+    note();
+    harness_key(VK_RETURN);
+  });
   EXPECT_EQ(run(form(), ending_proc()), IDCANCEL * 10);
   // The label is no tab stop; Tab wraps around, Shift+Tab goes back.
-  EXPECT_EQ(order, (std::vector<int>{kEdit, kCheck, IDOK, IDCANCEL, kEdit, IDCANCEL, IDOK, IDCANCEL}));
+  EXPECT_EQ(order,
+            (std::vector<int>{kEdit, kCheck, IDOK, IDCANCEL, kEdit, IDCANCEL, IDOK, IDCANCEL}));
   // The focused push button looks like the default; elsewhere the default does.
   EXPECT_EQ(looks, (std::vector<int>{IDOK, IDOK, IDOK, IDCANCEL, IDOK, IDCANCEL, IDOK, IDCANCEL}));
 
@@ -95,7 +120,8 @@ TEST_F(DialogTest, TabOrderEnterEscapeAndTheCloseBox) {
 
 TEST_F(DialogTest, EnterWithoutDefaultButtonGivesIdOkAndEscWithoutCancelFromNoControl) {
   HarnessTemplate t(kDialogStyle, "Bare", 100, 40);
-  t.add(0x81, WS_TABSTOP | WS_BORDER, 4, 4, 80, 12, kEdit).add(0x80, WS_TABSTOP, 4, 20, 40, 14, 7, "Seven");
+  t.add(0x81, WS_TABSTOP | WS_BORDER, 4, 4, 80, 12, kEdit)
+      .add(0x80, WS_TABSTOP, 4, 20, 40, 14, 7, "Seven");
   std::vector<std::pair<int, LPARAM>> commands;
   harness_script_push([] { harness_key(VK_RETURN); });
   EXPECT_EQ(run(t, ending_proc(&commands)), IDOK * 10);
@@ -109,7 +135,10 @@ TEST_F(DialogTest, EnterWithoutDefaultButtonGivesIdOkAndEscWithoutCancelFromNoCo
 TEST_F(DialogTest, InitDialogResultDecidesTheFocus) {
   HarnessTemplate t = form();
   int seen = -1;
-  harness_script_push([&] { seen = focus_id(); harness_key(VK_ESCAPE); });
+  harness_script_push([&] {
+    seen = focus_id();
+    harness_key(VK_ESCAPE);
+  });
   run(t, [](HWND h, UINT m, WPARAM w, LPARAM l) -> INT_PTR {
     if (m == WM_INITDIALOG) {
       EXPECT_EQ(GetDlgCtrlID((HWND)w), kEdit);  // the first tab stop is offered
@@ -139,11 +168,26 @@ TEST_F(DialogTest, RadioGroupsWithoutGroupStyleAndCheckBoxes) {
     states.push_back(s);
   };
   harness_script_push([&] { click_on(GetDlgItem(dialog(), 202)); });
-  harness_script_push([&] { snapshot(); harness_key(VK_DOWN); });         // to Three
-  harness_script_push([&] { snapshot(); harness_key(VK_DOWN); });         // wraps to One
-  harness_script_push([&] { snapshot(); click_on(GetDlgItem(dialog(), 204)); });
-  harness_script_push([&] { snapshot(); harness_key(VK_SPACE); });        // the check box again
-  harness_script_push([&] { snapshot(); harness_key(VK_ESCAPE); });
+  harness_script_push([&] {
+    snapshot();
+    harness_key(VK_DOWN);
+  });  // to Three
+  harness_script_push([&] {
+    snapshot();
+    harness_key(VK_DOWN);
+  });  // wraps to One
+  harness_script_push([&] {
+    snapshot();
+    click_on(GetDlgItem(dialog(), 204));
+  });
+  harness_script_push([&] {
+    snapshot();
+    harness_key(VK_SPACE);
+  });  // the check box again
+  harness_script_push([&] {
+    snapshot();
+    harness_key(VK_ESCAPE);
+  });
   run(t, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> INT_PTR {
     if (m == WM_INITDIALOG) {
       CheckDlgButton(h, 201, BST_CHECKED);
@@ -168,15 +212,18 @@ TEST_F(DialogTest, ModalRunDisablesTheOwnerRunsTheFilterAndTellsTheOwnerWhenIdle
   int help_id = 0;
   codes.clear();
   // A filter like the program's: F1 sends the help request 0x5F4 to the dialog.
-  HHOOK hook = SetWindowsHookExA(WH_MSGFILTER, [](int code, WPARAM, LPARAM lp) -> LRESULT {
-    codes.push_back(code);
-    MSG* m = (MSG*)lp;
-    if (m->message == WM_KEYDOWN && m->wParam == VK_F1) {
-      SendMessageA(GetAncestor(m->hwnd, GA_ROOT), 0x5F4, (WPARAM)m->hwnd, 0);
-      return 1;
-    }
-    return 0;
-  }, nullptr, GetCurrentThreadId());
+  HHOOK hook = SetWindowsHookExA(
+      WH_MSGFILTER,
+      [](int code, WPARAM, LPARAM lp) -> LRESULT {
+        codes.push_back(code);
+        MSG* m = (MSG*)lp;
+        if (m->message == WM_KEYDOWN && m->wParam == VK_F1) {
+          SendMessageA(GetAncestor(m->hwnd, GA_ROOT), 0x5F4, (WPARAM)m->hwnd, 0);
+          return 1;
+        }
+        return 0;
+      },
+      nullptr, GetCurrentThreadId());
   bool disabled = false;
   int idle = 0;
   test_handlers()[owner] = [&](HWND, UINT m, WPARAM w, LPARAM l, LRESULT*) {
@@ -184,7 +231,10 @@ TEST_F(DialogTest, ModalRunDisablesTheOwnerRunsTheFilterAndTellsTheOwnerWhenIdle
     return false;
   };
   harness_script_wait(2);  // the queue stays empty for a while
-  harness_script_push([&] { disabled = !IsWindowEnabled(owner); harness_key(VK_F1); });
+  harness_script_push([&] {
+    disabled = !IsWindowEnabled(owner);
+    harness_key(VK_F1);
+  });
   harness_script_push([] { harness_key(VK_ESCAPE); });
   INT_PTR r = run(form(), [&](HWND h, UINT m, WPARAM w, LPARAM l) -> INT_PTR {
     if (m == 0x5F4) help_id = GetDlgCtrlID((HWND)w);
@@ -210,7 +260,8 @@ TEST_F(DialogTest, DialogItemHelpersAndMessageResult) {
     }
     return FALSE;
   };
-  HWND d = CreateDialogIndirectParamA(nullptr, keep(form().global()), owner, test_dlg_trampoline, 0);
+  HWND d =
+      CreateDialogIndirectParamA(nullptr, keep(form().global()), owner, test_dlg_trampoline, 0);
   ASSERT_TRUE(d);
   EXPECT_EQ(SendMessageA(d, WM_USER + 1, 0, 0), 4321);
   EXPECT_TRUE(SetDlgItemInt(d, kEdit, (UINT)-42, TRUE));
@@ -245,25 +296,28 @@ struct Units {
   int x, y, cx, cy;
 };
 Units toolkit_units(int x, int y, int w, int h, SIZE base) {
-  return {MulDiv(x, 4, base.cx), MulDiv(y, 8, base.cy), (w * 4 - 1) / base.cx + 1, MulDiv(h, 8, base.cy)};
+  return {MulDiv(x, 4, base.cx), MulDiv(y, 8, base.cy), (w * 4 - 1) / base.cx + 1,
+          MulDiv(h, 8, base.cy)};
 }
 
 TEST_F(DialogTest, DialogUnitsRoundTrip) {
   struct Layout {
     int x, y, w, h;
   };
-  const Layout layouts[] = {{0, 0, 1, 1}, {3, 5, 17, 11}, {9, 14, 75, 23}, {117, 61, 40, 19},
+  const Layout layouts[] = {{0, 0, 1, 1},        {3, 5, 17, 11}, {9, 14, 75, 23}, {117, 61, 40, 19},
                             {250, 180, 123, 47}, {1, 2, 333, 5}, {64, 64, 64, 64}};
   for (const char* face : {"Helv", "Courier"}) {
     for (WORD points : {8, 10, 12}) {
       // The toolkit measures its dialog font, made by its own recipe...
-      HFONT tk = CreateFontA(-(points * 96 / 72), 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS, face);
+      HFONT tk = CreateFontA(-(points * 96 / 72), 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
+                             VARIABLE_PITCH | FF_SWISS, face);
       SIZE base = dlg_font_base(tk);
       DeleteObject(tk);
       // ...and a dialog with that face and size in its template measures the same.
       HarnessTemplate probe(kDialogStyle, "p", 10, 10, points, face);
-      HWND pd = CreateDialogIndirectParamA(nullptr, keep(probe.global()), owner, test_dlg_trampoline, 0);
+      HWND pd =
+          CreateDialogIndirectParamA(nullptr, keep(probe.global()), owner, test_dlg_trampoline, 0);
       ASSERT_TRUE(pd);
       SIZE own = dlg_font_base((HFONT)SendMessageA(pd, WM_GETFONT, 0, 0));
       EXPECT_EQ(own.cx, base.cx);
@@ -317,34 +371,41 @@ TEST_F(DialogTest, DamagedTemplatesMakeNoDialog) {
   };
   auto good = [] { return form(); };
   std::vector<Case> cases = {
-      {"unknown class number", [] {
+      {"unknown class number",
+       [] {
          HarnessTemplate t(kDialogStyle, "x", 50, 50);
          t.add(0x86, 0, 0, 0, 10, 10, 1);
          return t.global();
        }},
-      {"unknown class name", [] {
+      {"unknown class name",
+       [] {
          HarnessTemplate t(kDialogStyle, "x", 50, 50);
          t.add(0, 0, 0, 0, 10, 10, 1, "", "NoSuchClass");
          return t.global();
        }},
-      {"dialog class without the dialog's window words", [] {
+      {"dialog class without the dialog's window words",
+       [] {
          HarnessTemplate t(kDialogStyle, "x", 50, 50, 8, "Helv", test_class());
          return t.global();
        }},
-      {"title without an end", [] {
+      {"title without an end",
+       [] {
          HarnessTemplate t(kDialogStyle, "A title that runs to the end of the block", 50, 50);
          // Cut the block inside the title: no end mark is left.
          return t.global(t.bytes().size() - 30);
        }},
-      {"more controls than the block holds", [good] {
+      {"more controls than the block holds",
+       [good] {
          HarnessTemplate t = good();
          return t.global(20);
        }},
-      {"head cut short", [good] {
+      {"head cut short",
+       [good] {
          HarnessTemplate t = good();
          return t.global(t.bytes().size() - 10);
        }},
-      {"font face without an end", [] {
+      {"font face without an end",
+       [] {
          HarnessTemplate t(kDialogStyle, "", 50, 50, 8, "Helvetica Bold Condensed");
          return t.global(8);
        }},
@@ -363,7 +424,8 @@ TEST_F(DialogTest, DamagedTemplatesMakeNoDialog) {
   // A template that lies in no global block is refused too.
   std::vector<uint8_t> bytes = form().bytes();
   EXPECT_EQ(CreateDialogIndirectParamA(nullptr, (const DLGTEMPLATE*)bytes.data(), owner,
-                                       test_dlg_trampoline, 0), nullptr);
+                                       test_dlg_trampoline, 0),
+            nullptr);
   // The good one works.
   harness_script_push([] { harness_key(VK_ESCAPE); });
   EXPECT_EQ(DialogBoxIndirectParamA(nullptr, keep(good().global()), owner, test_dlg_trampoline, 0),

@@ -46,10 +46,10 @@ TEST_F(InputTest, ShiftTabGivesKeyDownAndTabCharacterWithSameBits) {
   EXPECT_EQ(down.wParam, (WPARAM)VK_TAB);
   EXPECT_EQ(down.hwnd, win);
   DWORD lp = (DWORD)down.lParam;
-  EXPECT_EQ(lp & 0xFFFF, 1u);              // repeat count
-  EXPECT_EQ((lp >> 16) & 0xFF, 0x0Fu);     // scan code of Tab
+  EXPECT_EQ(lp & 0xFFFF, 1u);  // repeat count
+  EXPECT_EQ((lp >> 16) & 0xFF, 0x0Fu);  // scan code of Tab
   EXPECT_EQ(lp & (bit(24) | bit(29) | bit(30) | bit(31)), 0u);
-  EXPECT_LT(GetKeyState(VK_SHIFT), 0);     // the state as of this message
+  EXPECT_LT(GetKeyState(VK_SHIFT), 0);  // the state as of this message
   // The toolkit asks ToAscii with only Shift and Caps Lock set.
   BYTE ks[256] = {};
   ks[VK_SHIFT] = 0x80;
@@ -156,7 +156,8 @@ TEST_F(InputTest, DoubleClickNeedsClassStyleTimeAndDistance) {
   pump();
   std::vector<UINT> downs;
   for (const Logged& l : message_log())
-    if (l.hwnd == dbl && (l.msg == WM_LBUTTONDOWN || l.msg == WM_LBUTTONDBLCLK)) downs.push_back(l.msg);
+    if (l.hwnd == dbl && (l.msg == WM_LBUTTONDOWN || l.msg == WM_LBUTTONDBLCLK))
+      downs.push_back(l.msg);
   ASSERT_EQ(downs.size(), 3u);
   EXPECT_EQ(downs[0], (UINT)WM_LBUTTONDOWN);
   EXPECT_EQ(downs[1], (UINT)WM_LBUTTONDBLCLK);
@@ -271,7 +272,8 @@ TEST_F(InputTest, AHandlerThatPumpsDuringMouseActivationSeesInputInOrder) {
   EXPECT_EQ(logged(WM_LBUTTONUP, child).size(), 1u);
   std::vector<UINT> order;
   for (const Logged& l : message_log())
-    if (l.hwnd == child && (l.msg == WM_LBUTTONDOWN || l.msg == WM_LBUTTONUP)) order.push_back(l.msg);
+    if (l.hwnd == child && (l.msg == WM_LBUTTONDOWN || l.msg == WM_LBUTTONUP))
+      order.push_back(l.msg);
   EXPECT_EQ(order, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
 }
 
@@ -480,19 +482,25 @@ TEST_F(InputTest, MessageFilterHookChain) {
   static std::vector<int> codes;
   codes.clear();
   static HHOOK first = nullptr;
-  HHOOK h1 = SetWindowsHookExA(WH_MSGFILTER, [](int code, WPARAM wp, LPARAM lp) -> LRESULT {
-    codes.push_back(code);
-    return CallNextHookEx(first, code, wp, lp);
-  }, nullptr, GetCurrentThreadId());
+  HHOOK h1 = SetWindowsHookExA(
+      WH_MSGFILTER,
+      [](int code, WPARAM wp, LPARAM lp) -> LRESULT {
+        codes.push_back(code);
+        return CallNextHookEx(first, code, wp, lp);
+      },
+      nullptr, GetCurrentThreadId());
   first = h1;
   MSG m{};
   m.message = WM_KEYDOWN;
   m.wParam = VK_F1;
   EXPECT_FALSE(CallMsgFilterA(&m, MSGF_DIALOGBOX));
-  HHOOK h2 = SetWindowsHookExA(WH_MSGFILTER, [](int code, WPARAM, LPARAM lp) -> LRESULT {
-    codes.push_back(100 + code);
-    return ((MSG*)lp)->wParam == VK_F1;
-  }, nullptr, GetCurrentThreadId());
+  HHOOK h2 = SetWindowsHookExA(
+      WH_MSGFILTER,
+      [](int code, WPARAM, LPARAM lp) -> LRESULT {
+        codes.push_back(100 + code);
+        return ((MSG*)lp)->wParam == VK_F1;
+      },
+      nullptr, GetCurrentThreadId());
   EXPECT_TRUE(CallMsgFilterA(&m, MSGF_MENU));
   ASSERT_EQ(codes.size(), 2u);
   EXPECT_EQ(codes[0], MSGF_DIALOGBOX);

@@ -38,15 +38,20 @@ TEST_F(LimitsTest, AWindowDestroyedInItsNcCalcSizeEndsTheMoveQuietly) {
     return DefWindowProcA(h, msg, wp, lp);
   };
   RegisterClassA(&wc);
-  HWND made = CreateWindowExA(0, "SelfDestroyingCalc", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                         nullptr, nullptr);
+  HWND made = CreateWindowExA(0, "SelfDestroyingCalc", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                              nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(made, nullptr);
   pump();
 }
 
 TEST_F(LimitsTest, ScrollRangesSpanningEveryIntStayInOrder) {
   HWND w = make("w", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 10, 10, 200, 150);
-  struct Case { int min, max; UINT page; int pos; int want_pos; };
+  struct Case {
+    int min, max;
+    UINT page;
+    int pos;
+    int want_pos;
+  };
   const Case cases[] = {
       {INT_MIN, INT_MAX, 0x7FFFFFFF, INT_MAX, INT_MAX - 0x7FFFFFFF + 1},
       {INT_MIN, INT_MAX, 0xFFFFFFFF, 0, INT_MIN + 1},
@@ -77,8 +82,11 @@ TEST_F(LimitsTest, ClipCursorHoldsThePointerInside) {
   GetCursorPos(&p);
   EXPECT_EQ(p.x, 199);  // moved in at once
   EXPECT_EQ(p.y, 149);
-  struct Case { int x, y, want_x, want_y; };
-  const Case cases[] = {{0, 0, 100, 100}, {150, 120, 150, 120}, {1000, 120, 199, 120}, {150, 700, 150, 149}};
+  struct Case {
+    int x, y, want_x, want_y;
+  };
+  const Case cases[] = {
+      {0, 0, 100, 100}, {150, 120, 150, 120}, {1000, 120, 199, 120}, {150, 700, 150, 149}};
   for (const Case& c : cases) {
     harness_mouse_move(c.x, c.y);
     GetCursorPos(&p);

@@ -27,12 +27,17 @@ TEST(MenuItems, AppendInsertModifyRemoveAndState) {
   EXPECT_EQ(GetMenuItemCount(pop), 4);
   EXPECT_EQ(GetSubMenu(bar, 0), pop);
   EXPECT_EQ(GetSubMenu(pop, 0), nullptr);
-  struct Row { int pos; UINT id; UINT state; const char* text; };
+  struct Row {
+    int pos;
+    UINT id;
+    UINT state;
+    const char* text;
+  };
   const Row rows[] = {
-    {0, 10, 0, "&One\tCtrl+1"},
-    {1, 11, MF_CHECKED, "&Two"},
-    {2, 0, MF_SEPARATOR, ""},
-    {3, 12, MF_GRAYED, "&Three"},
+      {0, 10, 0, "&One\tCtrl+1"},
+      {1, 11, MF_CHECKED, "&Two"},
+      {2, 0, MF_SEPARATOR, ""},
+      {3, 12, MF_GRAYED, "&Three"},
   };
   for (const Row& r : rows) {
     char buf[32] = "?";
@@ -66,7 +71,14 @@ class MenuLoopTest : public UserTest {
  protected:
   HWND main = nullptr;
   HMENU bar = nullptr, file = nullptr, edit = nullptr, more = nullptr;
-  enum { ID_OPEN = 101, ID_PRINT = 102, ID_EXIT = 103, ID_COPY = 201, ID_ALPHA = 301, ID_BETA = 302 };
+  enum {
+    ID_OPEN = 101,
+    ID_PRINT = 102,
+    ID_EXIT = 103,
+    ID_COPY = 201,
+    ID_ALPHA = 301,
+    ID_BETA = 302
+  };
 
   void SetUp() override {
     UserTest::SetUp();
@@ -86,7 +98,10 @@ class MenuLoopTest : public UserTest {
     AppendMenuA(bar, MF_POPUP, (UINT_PTR)file, "&File");
     AppendMenuA(bar, MF_POPUP, (UINT_PTR)edit, "&Edit");
     ASSERT_TRUE(SetMenu(main, bar));
-    harness_set_stall_limit(2000, [] { FAIL() << "the menu loop waits for input"; harness_key(VK_ESCAPE); });
+    harness_set_stall_limit(2000, [] {
+      FAIL() << "the menu loop waits for input";
+      harness_key(VK_ESCAPE);
+    });
     pump();
     message_log().clear();
   }
@@ -136,11 +151,11 @@ TEST_F(MenuLoopTest, MouseOpensTheBarAndChoosesWithTheMessageSequence) {
   // selections, then the closing WM_MENUSELECT before the command.
   std::vector<UINT> order;
   for (const Logged& l : message_log())
-    if (l.hwnd == main && (l.msg == WM_INITMENU || l.msg == WM_INITMENUPOPUP || l.msg == WM_MENUSELECT ||
-                           l.msg == WM_COMMAND))
+    if (l.hwnd == main && (l.msg == WM_INITMENU || l.msg == WM_INITMENUPOPUP ||
+                           l.msg == WM_MENUSELECT || l.msg == WM_COMMAND))
       order.push_back(l.msg);
-  std::vector<UINT> expect{WM_INITMENU, WM_MENUSELECT, WM_INITMENUPOPUP, WM_MENUSELECT, WM_MENUSELECT,
-                           WM_COMMAND};
+  std::vector<UINT> expect{WM_INITMENU,   WM_MENUSELECT, WM_INITMENUPOPUP,
+                           WM_MENUSELECT, WM_MENUSELECT, WM_COMMAND};
   EXPECT_EQ(order, expect);
   std::vector<Logged> sel = logged(WM_MENUSELECT, main);
   ASSERT_EQ(sel.size(), 3u);
@@ -161,8 +176,8 @@ TEST_F(MenuLoopTest, GreyedItemsAndSeparatorsAreNotChosen) {
   script_click(file, 2);  // Print, greyed: highlighted but not chosen
   script_click(file, 1);  // the separator
   harness_script_push([&] { EXPECT_EQ(open_popups(), 1); });
-  script_key(VK_UP);      // from Print up to Open, over the separator
-  script_key(VK_DOWN);    // and back down to Print
+  script_key(VK_UP);  // from Print up to Open, over the separator
+  script_key(VK_DOWN);  // and back down to Print
   script_key(VK_RETURN);  // Enter on a greyed item does nothing either
   harness_script_push([&] { EXPECT_EQ(open_popups(), 1); });
   script_key(VK_ESCAPE);
@@ -209,7 +224,8 @@ TEST_F(MenuLoopTest, TheMouseOpensACascadeByMovingOntoItsRow) {
 
 TEST_F(MenuLoopTest, MenusDestroyedByTheOwnerWhileShownCloseTheirPopups) {
   test_handlers()[main] = [this](HWND, UINT msg, WPARAM wp, LPARAM, LRESULT*) {
-    if (msg == WM_MENUSELECT && LOWORD(wp) == ID_BETA) DeleteMenu(edit, 1, MF_BYPOSITION);  // More goes
+    if (msg == WM_MENUSELECT && LOWORD(wp) == ID_BETA)
+      DeleteMenu(edit, 1, MF_BYPOSITION);  // More goes
     return false;
   };
   for (UINT vk : {VK_RIGHT, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN}) script_key(vk);  // onto Beta
@@ -228,8 +244,9 @@ TEST_F(MenuLoopTest, MenusDestroyedByTheOwnerWhileShownCloseTheirPopups) {
 
 TEST_F(MenuLoopTest, DrawMenuBarMovesTheClientOnlyWhenTheBandChangesHeight) {
   RECT before = harness_client_rect(main);
-  EXPECT_EQ(before.top - harness_window_rect(main).top,
-            GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU));
+  EXPECT_EQ(
+      before.top - harness_window_rect(main).top,
+      GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU));
   ModifyMenuA(bar, 0, MF_BYPOSITION | MF_POPUP, (UINT_PTR)file, "&Files");
   DrawMenuBar(main);
   RECT upd;
@@ -298,17 +315,21 @@ TEST_F(MenuLoopTest, APopupRebuiltInInitMenuPopupIsReadAgain) {
 TEST_F(MenuLoopTest, MessageFilterSeesTheLoopsMessagesAndTheOwnerHearsEnterIdle) {
   static std::vector<UINT> filtered;
   filtered.clear();
-  HHOOK hook = SetWindowsHookExA(WH_MSGFILTER, [](int code, WPARAM, LPARAM lp) -> LRESULT {
-    if (code == MSGF_MENU) filtered.push_back(((MSG*)lp)->message);
-    return 0;
-  }, nullptr, GetCurrentThreadId());
+  HHOOK hook = SetWindowsHookExA(
+      WH_MSGFILTER,
+      [](int code, WPARAM, LPARAM lp) -> LRESULT {
+        if (code == MSGF_MENU) filtered.push_back(((MSG*)lp)->message);
+        return 0;
+      },
+      nullptr, GetCurrentThreadId());
   harness_script_wait(2);
   script_key(VK_ESCAPE);
   harness_key(VK_F10);
   pump();
   UnhookWindowsHookEx(hook);
   EXPECT_NE(std::find(filtered.begin(), filtered.end(), (UINT)WM_KEYDOWN), filtered.end());
-  EXPECT_NE(std::find(filtered.begin(), filtered.end(), (UINT)WM_SYSKEYUP), filtered.end());  // F10 going up
+  EXPECT_NE(std::find(filtered.begin(), filtered.end(), (UINT)WM_SYSKEYUP),
+            filtered.end());  // F10 going up
   std::vector<Logged> idle = logged(WM_ENTERIDLE, main);
   ASSERT_FALSE(idle.empty());
   EXPECT_EQ(idle[0].wp, (WPARAM)MSGF_MENU);
@@ -317,10 +338,13 @@ TEST_F(MenuLoopTest, MessageFilterSeesTheLoopsMessagesAndTheOwnerHearsEnterIdle)
 TEST_F(MenuLoopTest, AFilterThatSwallowsKeysKeepsThemFromTheLoop) {
   static bool swallow = true;
   swallow = true;
-  HHOOK hook = SetWindowsHookExA(WH_MSGFILTER, [](int code, WPARAM, LPARAM lp) -> LRESULT {
-    MSG* m = (MSG*)lp;
-    return code == MSGF_MENU && swallow && m->message == WM_KEYDOWN && m->wParam == VK_RETURN;
-  }, nullptr, GetCurrentThreadId());
+  HHOOK hook = SetWindowsHookExA(
+      WH_MSGFILTER,
+      [](int code, WPARAM, LPARAM lp) -> LRESULT {
+        MSG* m = (MSG*)lp;
+        return code == MSGF_MENU && swallow && m->message == WM_KEYDOWN && m->wParam == VK_RETURN;
+      },
+      nullptr, GetCurrentThreadId());
   script_key(VK_DOWN);
   script_key(VK_RETURN);  // swallowed: Open is not chosen
   harness_script_push([] { swallow = false; });
@@ -366,7 +390,8 @@ TEST_F(MenuLoopTest, TrackPopupMenuReturnsOrPostsTheChoice) {
     POINT p = centre(item_rect(pop, 1));
     harness_click(p.x, p.y);
   });
-  EXPECT_EQ(TrackPopupMenu(pop, TPM_LEFTBUTTON | TPM_RETURNCMD, 50, 60, 0, main, nullptr), (BOOL)SC_CLOSE);
+  EXPECT_EQ(TrackPopupMenu(pop, TPM_LEFTBUTTON | TPM_RETURNCMD, 50, 60, 0, main, nullptr),
+            (BOOL)SC_CLOSE);
   pump();
   EXPECT_TRUE(commands().empty());
   // Posted as WM_COMMAND; a press outside cancels.
@@ -388,8 +413,8 @@ TEST_F(MenuLoopTest, TrackPopupMenuReturnsOrPostsTheChoice) {
 }
 
 TEST_F(MenuLoopTest, TheSystemBoxGivesTheSystemMenuAndItsCommands) {
-  HWND tool = make("tool", WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 40, 40, 200, 150,
-                   main);
+  HWND tool = make("tool", WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 40, 40,
+                   200, 150, main);
   HMENU sys = GetSystemMenu(tool, FALSE);
   ASSERT_TRUE(sys);
   EXPECT_EQ(GetMenuState(sys, SC_MOVE, MF_BYCOMMAND), 0u);

@@ -49,10 +49,13 @@ TEST_F(MsgBoxTest, EnterTakesTheDefaultAndTheOwnerIsDisabledMeanwhile) {
   HWND box = nullptr;
   static std::vector<int> filter_codes;
   filter_codes.clear();
-  HHOOK hook = SetWindowsHookExA(WH_MSGFILTER, [](int code, WPARAM, LPARAM) -> LRESULT {
-    filter_codes.push_back(code);
-    return 0;
-  }, nullptr, GetCurrentThreadId());
+  HHOOK hook = SetWindowsHookExA(
+      WH_MSGFILTER,
+      [](int code, WPARAM, LPARAM) -> LRESULT {
+        filter_codes.push_back(code);
+        return 0;
+      },
+      nullptr, GetCurrentThreadId());
   harness_script_push([&] {
     box = find_box();
     owner_disabled = !IsWindowEnabled(owner);

@@ -38,8 +38,8 @@ TEST_F(DeliveredResources, EveryNamedResourceLoads) {
   HICON icon = LoadIconA(nullptr, MAKEINTRESOURCEA(1));
   EXPECT_TRUE(icon);
   DestroyIcon(icon);
-  for (const char* c : {"SIGHTCUR", "MOVECUR", "ARROWUPCUR", "ARROWDNCUR", "SCROLLVCUR", "SCROLLHCUR",
-                        "SCROLLHVCUR", "CONNECTCUR"})
+  for (const char* c : {"SIGHTCUR", "MOVECUR", "ARROWUPCUR", "ARROWDNCUR", "SCROLLVCUR",
+                        "SCROLLHCUR", "SCROLLHVCUR", "CONNECTCUR"})
     EXPECT_TRUE(LoadCursorA(nullptr, c)) << c;
   for (UINT id : {1006u, 1007u, 2000u, 2002u, 2003u, 2004u, 2005u, 2006u, 2007u, 2008u, 2009u}) {
     char buf[256];

@@ -21,7 +21,7 @@ struct Logged {
   UINT msg;
   WPARAM wp;
   LPARAM lp;
-  RECT paint{};   // rcPaint of WM_PAINT
+  RECT paint{};  // rcPaint of WM_PAINT
 };
 
 inline std::vector<Logged>& message_log() {

@@ -46,8 +46,8 @@ TEST_F(WmTest, CreationSendsMessagesInOrderWithTheParameter) {
   ASSERT_NE(RegisterClassA(&wc), 0);
   EXPECT_EQ(RegisterClassA(&wc), 0);  // once only
   int param = 42;
-  HWND h = CreateWindowExA(0, "orderwnd", "t", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
-                           nullptr, &param);
+  HWND h = CreateWindowExA(0, "orderwnd", "t", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                           nullptr, nullptr, &param);
   ASSERT_TRUE(h);
   EXPECT_EQ(seen_param, &param);
   std::vector<UINT> want{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE};
@@ -71,11 +71,13 @@ TEST_F(WmTest, RefusedCreationLeavesNoWindow) {
   wc.lpfnWndProc = Refuse::proc;
   wc.lpszClassName = "RefuseWnd";
   RegisterClassA(&wc);
-  EXPECT_EQ(CreateWindowExA(0, "RefuseWnd", "", WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr),
+  EXPECT_EQ(CreateWindowExA(0, "RefuseWnd", "", WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr,
+                            nullptr),
             nullptr);
   EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
-  EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
-            nullptr);
+  EXPECT_EQ(
+      CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+      nullptr);
   EXPECT_EQ(make("orphan", WS_CHILD, 0, 0, 10, 10, nullptr), nullptr);  // a child needs a parent
 }
 
@@ -145,7 +147,7 @@ TEST_F(WmTest, DestroySendsDestroyParentFirstAndNcDestroyChildrenFirst) {
   for (const Logged& l : message_log())
     if (l.msg == WM_DESTROY || l.msg == WM_NCDESTROY) seq.push_back({l.hwnd, l.msg});
   std::vector<std::pair<HWND, UINT>> want{
-      {owned, WM_DESTROY}, {owned, WM_NCDESTROY}, {parent, WM_DESTROY}, {child, WM_DESTROY},
+      {owned, WM_DESTROY}, {owned, WM_NCDESTROY}, {parent, WM_DESTROY},  {child, WM_DESTROY},
       {grand, WM_DESTROY}, {grand, WM_NCDESTROY}, {child, WM_NCDESTROY}, {parent, WM_NCDESTROY}};
   EXPECT_EQ(seq, want);
   for (HWND h : {parent, child, grand, owned}) EXPECT_FALSE(IsWindow(h));
@@ -215,14 +217,16 @@ TEST_F(WmTest, ClientAreaMatchesAdjustWindowRectAndScrollBarArithmetic) {
     int extra_right, extra_bottom;
   };
   const int sb = GetSystemMetrics(SM_CXVSCROLL) - 1;
-  for (Case c : {Case{WS_CHILD | WS_BORDER, 0, 0}, Case{WS_CHILD | WS_THICKFRAME | WS_CAPTION, 0, 0},
-                 Case{WS_CHILD | WS_BORDER | WS_CAPTION | WS_SYSMENU | WS_VSCROLL, sb, 0},
-                 Case{WS_CHILD | WS_THICKFRAME | WS_VSCROLL | WS_HSCROLL, sb, sb}}) {
+  for (Case c :
+       {Case{WS_CHILD | WS_BORDER, 0, 0}, Case{WS_CHILD | WS_THICKFRAME | WS_CAPTION, 0, 0},
+        Case{WS_CHILD | WS_BORDER | WS_CAPTION | WS_SYSMENU | WS_VSCROLL, sb, 0},
+        Case{WS_CHILD | WS_THICKFRAME | WS_VSCROLL | WS_HSCROLL, sb, sb}}) {
     RECT r{10, 10, 210, 110};
     AdjustWindowRect(&r, c.style, FALSE);
     r.right += c.extra_right;
     r.bottom += c.extra_bottom;
-    HWND h = make("c", c.style | WS_VISIBLE, r.left, r.top, r.right - r.left, r.bottom - r.top, parent);
+    HWND h =
+        make("c", c.style | WS_VISIBLE, r.left, r.top, r.right - r.left, r.bottom - r.top, parent);
     RECT cr;
     GetClientRect(h, &cr);
     EXPECT_EQ(cr.right, 200) << std::hex << c.style;
@@ -234,8 +238,8 @@ TEST_F(WmTest, ClientAreaMatchesAdjustWindowRectAndScrollBarArithmetic) {
 TEST_F(WmTest, InvalidatingTheLowerWindowRepaintsOnlyItsVisiblePart) {
   two_windows();
   EXPECT_EQ(px(100, 80), kRed);
-  EXPECT_EQ(px(200, 150), kBlue);   // lower's area under upper's client
-  EXPECT_EQ(px(200, 106), kNavy);   // upper's caption over lower
+  EXPECT_EQ(px(200, 150), kBlue);  // lower's area under upper's client
+  EXPECT_EQ(px(200, 106), kNavy);  // upper's caption over lower
   paint_colours()[lower] = RGB(0, 255, 0);
   InvalidateRect(lower, nullptr, TRUE);
   HRGN upd = CreateRectRgn(0, 0, 0, 0);
@@ -258,10 +262,13 @@ TEST_F(WmTest, DraggingTheCaptionMovesLiveAndRepaintsWhatItUncovered) {
   two_windows();
   static std::vector<int> filter_codes;
   filter_codes.clear();
-  HHOOK hook = SetWindowsHookExA(WH_MSGFILTER, [](int code, WPARAM, LPARAM) -> LRESULT {
-    filter_codes.push_back(code);
-    return 0;
-  }, nullptr, GetCurrentThreadId());
+  HHOOK hook = SetWindowsHookExA(
+      WH_MSGFILTER,
+      [](int code, WPARAM, LPARAM) -> LRESULT {
+        filter_codes.push_back(code);
+        return 0;
+      },
+      nullptr, GetCurrentThreadId());
   paint_colours()[lower] = RGB(0, 255, 0);  // so that repainted pixels show
   RECT before;
   GetWindowRect(upper, &before);
@@ -311,7 +318,7 @@ TEST_F(WmTest, HidingAndRestackingExposeOnlyWhatChanges) {
   SetWindowPos(upper, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   pump();
   EXPECT_EQ(px(200, 150), kGreen);  // lower now in front over the overlap
-  EXPECT_EQ(px(100, 80), kRed);     // the rest of lower was not repainted
+  EXPECT_EQ(px(100, 80), kRed);  // the rest of lower was not repainted
   EXPECT_EQ(GetTopWindow(nullptr), lower);
   message_log().clear();
   ShowWindow(lower, SW_HIDE);

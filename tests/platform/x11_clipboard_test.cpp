@@ -59,7 +59,8 @@ class X11ClipboardTest : public ::testing::Test {
 #endif
     if (!program_available("xclip")) GTEST_SKIP() << "xclip is not installed";
     static XvfbServer server;
-    if (!server.running() && !server.start(640, 480, 24)) GTEST_SKIP() << "no Xvfb: " << server.error();
+    if (!server.running() && !server.start(640, 480, 24))
+      GTEST_SKIP() << "no Xvfb: " << server.error();
     setenv("DISPLAY", server.display_name().c_str(), 1);
     harness_clipboard_reset();
     display_force_kind(DISPLAY_KIND_X11);
@@ -85,10 +86,16 @@ TEST_F(X11ClipboardTest, TextPutByTheProgramIsReadByAnotherProgram) {
 }
 
 TEST_F(X11ClipboardTest, TextPutByAnotherProgramIsReadByTheProgram) {
-  xclip_in("Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC" "9 \xE2\x80\x9Cq\xE2\x80\x9D\nnext \xE4\xB8\xAD");
+  xclip_in(
+      "Gr\xC3\xB6\xC3\x9F"
+      "e \xE2\x82\xAC"
+      "9 \xE2\x80\x9Cq\xE2\x80\x9D\nnext \xE4\xB8\xAD");
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
   // CR LF line ends; the CJK character has no Windows-1252 form.
-  EXPECT_EQ(get_text(), "Gr\xF6\xDF" "e \x80" "9 \x93q\x94\r\nnext ?");
+  EXPECT_EQ(get_text(),
+            "Gr\xF6\xDF"
+            "e \x80"
+            "9 \x93q\x94\r\nnext ?");
 }
 
 TEST_F(X11ClipboardTest, LargeTextsGoBothWaysInPieces) {
@@ -98,10 +105,8 @@ TEST_F(X11ClipboardTest, LargeTextsGoBothWaysInPieces) {
   std::string utf8;
   for (size_t i = 0; i < big.size(); ++i) {
     if (big[i] == '\r') continue;
-    if (big[i] == '\xE9')
-      utf8 += "\xC3\xA9";
-    else
-      utf8 += big[i];
+    if (big[i] == '\xE9') utf8 += "\xC3\xA9";
+    else utf8 += big[i];
   }
   std::string got = xclip_out();
   EXPECT_EQ(got.size(), utf8.size());

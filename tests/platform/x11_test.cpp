@@ -39,7 +39,7 @@ namespace {
 
 // One private server per depth for the whole test program.
 XvfbServer* server_for(int depth, std::string* why) {
-  static std::map<int, std::unique_ptr<XvfbServer>> servers;
+  static std::map<int, std::unique_ptr<XvfbServer> > servers;
   auto& s = servers[depth];
   if (!s) {
     s = std::make_unique<XvfbServer>();
@@ -89,7 +89,8 @@ class XPeer {
   // The window's pixels as 8-bit RGB (the colours the server gives for them).
   std::vector<COLORREF> read(Window w, int width, int height) {
     std::vector<COLORREF> out;
-    XImage* img = XGetImage(display_, w, 0, 0, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap);
+    XImage* img =
+        XGetImage(display_, w, 0, 0, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap);
     if (!img) return out;
     std::map<unsigned long, COLORREF> colours;
     for (int y = 0; y < height; ++y)
@@ -410,16 +411,12 @@ TEST_F(X11InputTest, KeysArriveAsVirtualKeysWithScanCodes) {
     UINT vk, scan;
     bool extended;
   } cases[] = {
-      {XK_a, 0, 'A', 0x1E, false},           // letters by their unshifted key
-      {XK_a, ShiftMask, 'A', 0x1E, false},   // Shift does not change the code
-      {XK_Tab, 0, 0x09, 0x0F, false},
-      {XK_Return, 0, 0x0D, 0x1C, false},
-      {XK_Left, 0, 0x25, 0x4B, true},
-      {XK_Delete, 0, 0x2E, 0x53, true},
-      {XK_F1, 0, 0x70, 0x3B, false},
-      {XK_Control_L, 0, 0x11, 0x1D, false},
-      {XK_Shift_L, 0, 0x10, 0x2A, false},
-      {XK_comma, 0, 0xBC, 0x33, false},
+      {XK_a, 0, 'A', 0x1E, false},  // letters by their unshifted key
+      {XK_a, ShiftMask, 'A', 0x1E, false},  // Shift does not change the code
+      {XK_Tab, 0, 0x09, 0x0F, false},      {XK_Return, 0, 0x0D, 0x1C, false},
+      {XK_Left, 0, 0x25, 0x4B, true},      {XK_Delete, 0, 0x2E, 0x53, true},
+      {XK_F1, 0, 0x70, 0x3B, false},       {XK_Control_L, 0, 0x11, 0x1D, false},
+      {XK_Shift_L, 0, 0x10, 0x2A, false},  {XK_comma, 0, 0xBC, 0x33, false},
   };
   for (const Case& c : cases) {
     if (!XKeysymToKeycode(peer_->get(), c.sym)) continue;  // not on this server's keymap
@@ -454,7 +451,10 @@ TEST_F(X11InputTest, AutoRepeatGivesRepeatedDownsOnly) {
 }
 
 TEST_F(X11InputTest, LockStatesComeWithKeys) {
-  struct Case { unsigned mask; bool RecordingSink::*state; };
+  struct Case {
+    unsigned mask;
+    bool RecordingSink::*state;
+  };
   const Case cases[] = {{LockMask, &RecordingSink::caps_}, {Mod2Mask, &RecordingSink::num_}};
   for (const Case& c : cases) {
     send(key_event(KeyPress, XK_c, c.mask), KeyPressMask);
@@ -524,7 +524,7 @@ TEST_F(X11InputTest, CursorsOfEveryShapeAndFromMasksAreMade) {
   image.xor_mask = xor_mask.data();
   backend_->set_cursor(image);
   backend_->set_cursor(image);  // the second time from the backend's cache
-  image.and_mask = nullptr;     // a malformed image falls back to the arrow
+  image.and_mask = nullptr;  // a malformed image falls back to the arrow
   image.id = 43;
   backend_->set_cursor(image);
   backend_->wait(10);
@@ -579,7 +579,8 @@ LRESULT CALLBACK scene_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       g_proc_seen.push_back({hwnd, msg, wp, lp});
       return 0;
     default:
-      if ((msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST))
+      if ((msg >= WM_KEYFIRST && msg <= WM_KEYLAST) ||
+          (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST))
         g_proc_seen.push_back({hwnd, msg, wp, lp});
       return DefWindowProcA(hwnd, msg, wp, lp);
   }
@@ -611,8 +612,8 @@ class X11DisplayTest : public ::testing::Test {
   }
 
   void make_windows() {
-    first_ = CreateWindowExA(0, "X11SceneWnd", "First window", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                             30, 20, 320, 240, nullptr, nullptr, nullptr, nullptr);
+    first_ = CreateWindowExA(0, "X11SceneWnd", "First window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30,
+                             20, 320, 240, nullptr, nullptr, nullptr, nullptr);
     second_ = CreateWindowExA(0, "X11SceneWnd", "Second window", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                               170, 140, 360, 260, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(first_, nullptr);
@@ -732,7 +733,8 @@ TEST_F(X11DisplayTest, XInputCloseAndResizeReachTheWindows) {
       EXPECT_EQ(s.wp, (WPARAM)'a');
     }
   }
-  EXPECT_EQ(order, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+  EXPECT_EQ(order,
+            (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
 
   // Closing the X window asks the main window to close.
   g_proc_seen.clear();

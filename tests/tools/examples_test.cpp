@@ -45,10 +45,11 @@ namespace {
 
 const double PI = 3.14159265358979323846;
 
-std::string example(const std::string& name) { return std::string(VYR_SOURCE_DIR) + "/examples/" + name; }
+std::string example(const std::string& name) {
+  return std::string(VYR_SOURCE_DIR) + "/examples/" + name;
+}
 
-std::string read_bytes(const std::string& path)
-{
+std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -58,9 +59,8 @@ std::string read_bytes(const std::string& path)
 using Reference = ReferenceWaveform;
 
 class ExamplesTest : public ::testing::Test {
-protected:
-  static void SetUpTestSuite()
-  {
+ protected:
+  static void SetUpTestSuite() {
     std::string why;
     ASSERT_TRUE(simdrive_init(std::string(VYR_BINARY_DIR) + "/data", &why)) << why;
   }
@@ -69,22 +69,20 @@ protected:
   // A run from zero initial conditions ramps its sources over
   // 1 / (generator frequency x time points): a 100 kHz generator makes that
   // far shorter than the first time point, so the sources step on.
-  static void fast_generator()
-  {
+  static void fast_generator() {
     generator_settings().frequency = 1000;
     generator_settings().frequency_unit = 1;
   }
   // The waveform of probe p as (t, v) pairs.
-  static std::vector<std::pair<double, double>> wave(const DriveResult& r, size_t p)
-  {
+  static std::vector<std::pair<double, double>> wave(const DriveResult& r, size_t p) {
     std::vector<std::pair<double, double>> out;
-    for (size_t k = 0; k < r.times.size(); ++k) out.push_back({r.times[k], r.values[k][r.probes[p].node]});
+    for (size_t k = 0; k < r.times.size(); ++k)
+      out.push_back({r.times[k], r.values[k][r.probes[p].node]});
     return out;
   }
   // Largest difference from reference column col, leaving out windows.
-  static double worst(const std::vector<std::pair<double, double>>& w, const Reference& ref, int col,
-                      const std::vector<std::pair<double, double>>& skip = {})
-  {
+  static double worst(const std::vector<std::pair<double, double>>& w, const Reference& ref,
+                      int col, const std::vector<std::pair<double, double>>& skip = {}) {
     double d = 0;
     for (auto [t, v] : w) {
       if (t < ref.t.front()) continue;  // before the reference's first point
@@ -94,26 +92,22 @@ protected:
     }
     return d;
   }
-  static double extreme(const std::vector<std::pair<double, double>>& w, double sign)
-  {
+  static double extreme(const std::vector<std::pair<double, double>>& w, double sign) {
     double e = -1e300;
     for (auto [t, v] : w) e = std::max(e, sign * v);
     return sign * e;
   }
-  static const DriveMeter* meter(const DriveResult& r, const std::string& label)
-  {
+  static const DriveMeter* meter(const DriveResult& r, const std::string& label) {
     for (const DriveMeter& m : r.meters)
       if (m.label == label) return &m;
     return nullptr;
   }
-  static int state(const DriveResult& r, const std::string& label)
-  {
+  static int state(const DriveResult& r, const std::string& label) {
     for (const DriveState& s : r.states)
       if (s.label == label) return s.state;
     return -1;
   }
-  static DriveOptions probes(std::vector<std::string> names, double end, int attach = ATTACH_NONE)
-  {
+  static DriveOptions probes(std::vector<std::string> names, double end, int attach = ATTACH_NONE) {
     DriveOptions o;
     o.probes = std::move(names);
     o.end_time = end;
@@ -122,19 +116,16 @@ protected:
   }
   // The reference runs start from the DC operating point, as their
   // reference simulator's do.
-  static DriveOptions from_dc_point(DriveOptions o)
-  {
+  static DriveOptions from_dc_point(DriveOptions o) {
     o.analysis_type = 0;
     return o;
   }
-  static void expect_probes_found(const DriveResult& r)
-  {
+  static void expect_probes_found(const DriveResult& r) {
     for (const DriveProbe& p : r.probes) EXPECT_GE(p.node, 0) << p.name;
   }
 };
 
-TEST_F(ExamplesTest, CommittedFilesAreWhatTheGeneratorMakes)
-{
+TEST_F(ExamplesTest, CommittedFilesAreWhatTheGeneratorMakes) {
   char dir[] = "/tmp/vyr-examples-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   int count = 0;
@@ -156,8 +147,7 @@ TEST_F(ExamplesTest, CommittedFilesAreWhatTheGeneratorMakes)
   rmdir(dir);
 }
 
-TEST_F(ExamplesTest, EveryExampleLoadsAndRuns)
-{
+TEST_F(ExamplesTest, EveryExampleLoadsAndRuns) {
   int count = 0;
   const ExampleCircuit* list = example_circuits(&count);
   for (int i = 0; i < count; ++i) {
@@ -170,8 +160,7 @@ TEST_F(ExamplesTest, EveryExampleLoadsAndRuns)
   }
 }
 
-TEST_F(ExamplesTest, DividerMetersReadTheClosedForm)
-{
+TEST_F(ExamplesTest, DividerMetersReadTheClosedForm) {
   DriveResult r = simdrive_file(example("divider.ca4"), probes({"R1.1", "R2.0"}, 0.01));
   ASSERT_TRUE(r.loaded) << r.load_error;
   EXPECT_EQ(r.error, 0);
@@ -185,14 +174,14 @@ TEST_F(ExamplesTest, DividerMetersReadTheClosedForm)
   EXPECT_EQ(u1->status, 0);
   EXPECT_EQ(a1->status, 0);
   EXPECT_NEAR(u1->value, I * lower, 1e-9 * V);
-  EXPECT_NEAR(a1->value, I, 1e-6 * I) << "the small drop over the ammeter, divided by its resistance";
+  EXPECT_NEAR(a1->value, I, 1e-6 * I)
+      << "the small drop over the ammeter, divided by its resistance";
   expect_probes_found(r);
   EXPECT_EQ(r.probes[0].node, r.probes[1].node) << "joined through the connector";
   EXPECT_NEAR(r.dc_point[r.probes[1].node], I * lower, 1e-9 * V);
 }
 
-TEST_F(ExamplesTest, RCFilterPhasorAndMeterAgainstClosedForm)
-{
+TEST_F(ExamplesTest, RCFilterPhasorAndMeterAgainstClosedForm) {
   DriveResult r = simdrive_file(example("rc_filter.ca4"), probes({"R1.0", "C1.0"}, 2e-3));
   ASSERT_TRUE(r.loaded) << r.load_error;
   EXPECT_EQ(r.error, 0);
@@ -200,8 +189,10 @@ TEST_F(ExamplesTest, RCFilterPhasorAndMeterAgainstClosedForm)
   ASSERT_EQ(r.phasors.size(), 1u);
   const double w = 2 * PI * 1000, R = 1e3, C = 100e-9, RV = 10e6;
   // Vout / Vin = Z / (R + Z), Z = RV || 1/(jwC).
-  const double zr = RV / (1 + std::pow(w * RV * C, 2)), zi = -w * RV * RV * C / (1 + std::pow(w * RV * C, 2));
-  const double nr = zr * (R + zr) + zi * zi, ni = zi * (R + zr) - zr * zi, d = std::pow(R + zr, 2) + zi * zi;
+  const double zr = RV / (1 + std::pow(w * RV * C, 2)),
+               zi = -w * RV * RV * C / (1 + std::pow(w * RV * C, 2));
+  const double nr = zr * (R + zr) + zi * zi, ni = zi * (R + zr) - zr * zi,
+               d = std::pow(R + zr, 2) + zi * zi;
   const double gain = std::hypot(nr / d, ni / d), phase = std::atan2(ni, nr);
   EXPECT_NEAR(r.phasors[0].frequency, 1000.0, 1e-9);
   EXPECT_NEAR(r.phasors[0].magnitude[0], std::sqrt(2.0), 1e-9);
@@ -218,9 +209,9 @@ TEST_F(ExamplesTest, RCFilterPhasorAndMeterAgainstClosedForm)
                 std::sqrt(2.0) * gain * std::sin(w * r.times[k] + phase), 1e-9);
 }
 
-TEST_F(ExamplesTest, RCFilterFromZeroAgainstReference)
-{
-  Reference ref = load_reference_waveform(std::string(VYR_FIXTURES) + "/examples_reference/rc_filter.ref");
+TEST_F(ExamplesTest, RCFilterFromZeroAgainstReference) {
+  Reference ref =
+      load_reference_waveform(std::string(VYR_FIXTURES) + "/examples_reference/rc_filter.ref");
   ASSERT_GT(ref.t.size(), 400u);
   DriveOptions o = probes({"R1.0", "C1.0"}, 5e-3, ATTACH_SCOPE);
   o.analysis_type = 1;
@@ -233,13 +224,13 @@ TEST_F(ExamplesTest, RCFilterFromZeroAgainstReference)
   EXPECT_GE(r.last_time, 5e-3 - 1e-12);
   EXPECT_NEAR(r.times[1] - r.times[0], 1e-3 / 100, 1e-12) << "the period over the time points";
   const double amplitude = std::sqrt(2.0);
-  for (auto [t, v] : wave(r, 0)) EXPECT_NEAR(v, amplitude * std::sin(2 * PI * 1000 * t), 1e-9) << "source at " << t;
+  for (auto [t, v] : wave(r, 0))
+    EXPECT_NEAR(v, amplitude * std::sin(2 * PI * 1000 * t), 1e-9) << "source at " << t;
   EXPECT_LT(worst(wave(r, 1), ref, 1), 0.002 * amplitude);
   EXPECT_NEAR(extreme(wave(r, 1), 1), ref.extreme(1, 1), 0.002 * amplitude);
 }
 
-TEST_F(ExamplesTest, FromZeroTheSourcesRiseOverTheDefaultGeneratorsRampTime)
-{
+TEST_F(ExamplesTest, FromZeroTheSourcesRiseOverTheDefaultGeneratorsRampTime) {
   // No generator is placed: its default 1 Hz at 100 points gives 10 ms.
   DriveOptions o = probes({"R1.0"}, 5e-3, ATTACH_SCOPE);
   o.analysis_type = 1;
@@ -258,11 +249,12 @@ TEST_F(ExamplesTest, FromZeroTheSourcesRiseOverTheDefaultGeneratorsRampTime)
   }
 }
 
-TEST_F(ExamplesTest, RectifierAgainstReference)
-{
-  Reference ref = load_reference_waveform(std::string(VYR_FIXTURES) + "/reference/rectifier.ref");  // v(in), v(out)
+TEST_F(ExamplesTest, RectifierAgainstReference) {
+  Reference ref = load_reference_waveform(std::string(VYR_FIXTURES) +
+                                          "/reference/rectifier.ref");  // v(in), v(out)
   ASSERT_GT(ref.t.size(), 1000u);
-  DriveResult r = simdrive_file(example("rectifier.ca4"), from_dc_point(probes({"V1.0", "D1.1"}, 30e-3, ATTACH_SCOPE)));
+  DriveResult r = simdrive_file(example("rectifier.ca4"),
+                                from_dc_point(probes({"V1.0", "D1.1"}, 30e-3, ATTACH_SCOPE)));
   ASSERT_TRUE(r.loaded) << r.load_error;
   ASSERT_TRUE(r.error == 0 || r.error == 4) << r.error;
   EXPECT_STREQ(r.analysis, "transient");
@@ -274,12 +266,13 @@ TEST_F(ExamplesTest, RectifierAgainstReference)
   EXPECT_NEAR(extreme(wave(r, 1), 1), ref.extreme(1, 1), 0.005 * range) << "peak";
 }
 
-TEST_F(ExamplesTest, TransistorAmplifierAgainstReference)
-{
-  Reference ref = load_reference_waveform(std::string(VYR_FIXTURES) + "/reference/ce_stage.ref");  // base, coll, emit
+TEST_F(ExamplesTest, TransistorAmplifierAgainstReference) {
+  Reference ref = load_reference_waveform(std::string(VYR_FIXTURES) +
+                                          "/reference/ce_stage.ref");  // base, coll, emit
   ASSERT_GT(ref.t.size(), 1000u);
   DriveResult r =
-      simdrive_file(example("transistor_amplifier.ca4"), from_dc_point(probes({"Q1.0", "Q1.1", "Q1.2"}, 4e-3, ATTACH_SCOPE)));
+      simdrive_file(example("transistor_amplifier.ca4"),
+                    from_dc_point(probes({"Q1.0", "Q1.1", "Q1.2"}, 4e-3, ATTACH_SCOPE)));
   ASSERT_TRUE(r.loaded) << r.load_error;
   ASSERT_TRUE(r.error == 0 || r.error == 4) << r.error;
   EXPECT_STREQ(r.analysis, "transient");
@@ -296,11 +289,12 @@ TEST_F(ExamplesTest, TransistorAmplifierAgainstReference)
   EXPECT_NEAR(extreme(wave(r, 1), 1) - extreme(wave(r, 1), -1), swing, 0.01 * swing) << "gain";
 }
 
-TEST_F(ExamplesTest, OpAmpAmplifierAgainstReference)
-{
-  Reference ref = load_reference_waveform(std::string(VYR_FIXTURES) + "/reference/opamp_inverter.ref");  // src inv k1 out
+TEST_F(ExamplesTest, OpAmpAmplifierAgainstReference) {
+  Reference ref = load_reference_waveform(std::string(VYR_FIXTURES) +
+                                          "/reference/opamp_inverter.ref");  // src inv k1 out
   ASSERT_GT(ref.t.size(), 1000u);
-  DriveResult r = simdrive_file(example("opamp_amplifier.ca4"), from_dc_point(probes({"OP1.1", "OP1.2"}, 3e-3, ATTACH_SCOPE)));
+  DriveResult r = simdrive_file(example("opamp_amplifier.ca4"),
+                                from_dc_point(probes({"OP1.1", "OP1.2"}, 3e-3, ATTACH_SCOPE)));
   ASSERT_TRUE(r.loaded) << r.load_error;
   ASSERT_TRUE(r.error == 0 || r.error == 4) << r.error;
   EXPECT_STREQ(r.analysis, "transient");
@@ -319,8 +313,7 @@ TEST_F(ExamplesTest, OpAmpAmplifierAgainstReference)
   EXPECT_NEAR(extreme(wave(r, 1), -1), ref.extreme(3, -1), 0.002 * range) << "lower clip";
 }
 
-TEST_F(ExamplesTest, LampsFuseAndSwitchInBothPositions)
-{
+TEST_F(ExamplesTest, LampsFuseAndSwitchInBothPositions) {
   std::string why;
   Area* ws = simdrive_load(example("lamp_fuse_switch.ca4"), &why);
   ASSERT_NE(ws, nullptr) << why;
@@ -338,7 +331,8 @@ TEST_F(ExamplesTest, LampsFuseAndSwitchInBothPositions)
   // stays dark once the fuse is open.
   Component* s1 = nullptr;
   for (Area* a = ws->children; a; a = static_cast<Area*>(a->next))
-    if (is_component(a) && static_cast<Component*>(a)->label && std::string(static_cast<Component*>(a)->label) == "S1")
+    if (is_component(a) && static_cast<Component*>(a)->label &&
+        std::string(static_cast<Component*>(a)->label) == "S1")
       s1 = static_cast<Component*>(a);
   ASSERT_NE(s1, nullptr);
   s1->state = 2;
@@ -348,14 +342,15 @@ TEST_F(ExamplesTest, LampsFuseAndSwitchInBothPositions)
   EXPECT_EQ(state(r, "F1"), 2) << "blown";
   EXPECT_EQ(state(r, "L2"), 1);
   EXPECT_EQ(state(r, "L1"), 1);
-  EXPECT_LT(std::fabs(r.values.back()[r.probes[2].node]), 1e-6) << "no voltage behind the open fuse";
+  EXPECT_LT(std::fabs(r.values.back()[r.probes[2].node]), 1e-6)
+      << "no voltage behind the open fuse";
   simdrive_free(ws);
 }
 
-TEST_F(ExamplesTest, RelayPullsInWhenTheCoilCurrentReachesItsPullInCurrent)
-{
+TEST_F(ExamplesTest, RelayPullsInWhenTheCoilCurrentReachesItsPullInCurrent) {
   fast_generator();  // the coil's source steps on at 0
-  DriveResult r = simdrive_file(example("relay.ca4"), probes({"K2.0", "L1.0", "L2.0"}, 3e-3, ATTACH_SCOPE));
+  DriveResult r =
+      simdrive_file(example("relay.ca4"), probes({"K2.0", "L1.0", "L2.0"}, 3e-3, ATTACH_SCOPE));
   ASSERT_TRUE(r.loaded) << r.load_error;
   EXPECT_EQ(r.error, 4);
   EXPECT_STREQ(r.analysis, "transient");

@@ -124,7 +124,10 @@ TEST(Fontc, DeliveredProgramFontCompilesAndReads) {
 }
 
 TEST(Fontc, FaultySourcesNameTheirLine) {
-  struct Case { const char* text; const char* error; } cases[] = {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
       {"", "no height"},
       {"char 65\n#\n", "line 1: char before height"},
       {"height 0\n", "line 1: bad height"},

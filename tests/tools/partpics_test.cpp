@@ -27,7 +27,8 @@ TEST(PartPics, TheDeliveredSourceCompiles) {
 }
 
 TEST(PartPics, AQuarterTurnMovesTerminalsAndSides) {
-  std::string one = "kind 0 x\nrotations 0 1\nterminal 0 1 left\nterminal 2 0 bottom\npicture\n###\n#..\nend\n";
+  std::string one =
+      "kind 0 x\nrotations 0 1\nterminal 0 1 left\nterminal 2 0 bottom\npicture\n###\n#..\nend\n";
   std::string src;
   for (int k = 0; k < PARTPICS_KINDS; k++) {
     std::string e = one;
@@ -72,7 +73,8 @@ TEST(PartPics, BrokenSourcesNameTheirLine) {
       {"kind 0 x\nrotations 0 4\n", "line 2: rotation out of range"},
       {"kind 0 x\npicture\n##\n#\nend\n", "line 4: picture rows of different lengths"},
       {"kind 0 x\npicture\n#x\nend\n", "line 3: picture holds other than '#' and '.'"},
-      {"kind 0 x\nterminal 5 0 left\npicture\n##\nend\n", "line 5: a terminal lies outside the picture"},
+      {"kind 0 x\nterminal 5 0 left\npicture\n##\nend\n",
+       "line 5: a terminal lies outside the picture"},
       {"kind 0 x\npicture\n##\n", "line 3: the last kind is not finished"},
       {"kind 0 x\npicture\n##\nend\n", "line 4: expected 39 kinds"},
       {"kind 0 x\nbogus\n", "line 2: unknown word 'bogus'"},

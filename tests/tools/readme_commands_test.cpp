@@ -20,16 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path)
-{
+std::string read_text(const fs::path& path) {
   std::ifstream in(path);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
 
-std::vector<std::string> lines_of(const std::string& text)
-{
+std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) out.push_back(line);
@@ -43,8 +41,7 @@ struct Shown {
 
 // Indented lines outside fenced blocks are commands; a fenced block right
 // after a command (blank lines and prose between allowed) is its output.
-std::vector<Shown> commands_in(const std::string& text)
-{
+std::vector<Shown> commands_in(const std::string& text) {
   std::vector<Shown> out;
   bool fenced = false, awaiting_output = false;
   for (const std::string& line : lines_of(text)) {
@@ -71,17 +68,15 @@ std::vector<Shown> commands_in(const std::string& text)
 }
 
 // The Makefile's default build folder ("BUILD ?= build/release").
-std::string makefile_build_dir(const std::string& makefile)
-{
+std::string makefile_build_dir(const std::string& makefile) {
   std::smatch m;
   const std::regex build(R"(^BUILD \?= (\S+)\s*$)", std::regex::multiline);
   return std::regex_search(makefile, m, build) ? m[1].str() : "";
 }
 
 class ReadmeCommandsTest : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     char tmpl[] = "/tmp/vyr-readme-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     root = tmpl;
@@ -96,20 +91,20 @@ protected:
   }
   void TearDown() override { fs::remove_all(root); }
 
-  void run_commands_of(const char* readme)
-  {
+  void run_commands_of(const char* readme) {
     const std::vector<Shown> shown = commands_in(read_text(fs::path(VYR_SOURCE_DIR) / readme));
     ASSERT_FALSE(shown.empty()) << readme << " shows commands";
     for (const Shown& s : shown) {
       SCOPED_TRACE(std::string(readme) + ": " + s.command);
       if (s.command.rfind("make ", 0) == 0) {
         const std::string target = s.command.substr(5, s.command.find(' ', 5) - 5);
-        EXPECT_TRUE(std::regex_search(makefile, std::regex("(^|\\n)" + target + ":"))) << "no target " << target;
+        EXPECT_TRUE(std::regex_search(makefile, std::regex("(^|\\n)" + target + ":")))
+            << "no target " << target;
         continue;
       }
       const fs::path out = root / "out", err = root / "err";
-      const std::string line = "cd '" + root.string() + "' && " + s.command + " >'" + out.string() + "' 2>'" +
-                               err.string() + "'";
+      const std::string line = "cd '" + root.string() + "' && " + s.command + " >'" + out.string() +
+                               "' 2>'" + err.string() + "'";
       EXPECT_EQ(std::system(line.c_str()), 0) << read_text(err);
       if (!s.first_output_line.empty()) {
         const std::vector<std::string> got = lines_of(read_text(out));
@@ -125,10 +120,11 @@ protected:
 
 TEST_F(ReadmeCommandsTest, TopReadmeCommandsRunAsWritten) { run_commands_of("README.md"); }
 
-TEST_F(ReadmeCommandsTest, ExamplesReadmeCommandsRunAsWritten) { run_commands_of("examples/README.md"); }
+TEST_F(ReadmeCommandsTest, ExamplesReadmeCommandsRunAsWritten) {
+  run_commands_of("examples/README.md");
+}
 
-TEST_F(ReadmeCommandsTest, TheComparisonScriptLooksWhereTheMakefileBuilds)
-{
+TEST_F(ReadmeCommandsTest, TheComparisonScriptLooksWhereTheMakefileBuilds) {
   const std::string script = read_text(fs::path(VYR_SOURCE_DIR) / "bench/compare_ngspice.sh");
   EXPECT_NE(script.find("build=\"${1:-$root/" + build + "}\""), std::string::npos)
       << "the default build folder is " << build;

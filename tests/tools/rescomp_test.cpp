@@ -111,7 +111,9 @@ TEST_F(ResourceFileTest, StringsAndMenusComeBackAsWritten) {
 
 // Little-endian words of a dialog template.
 unsigned word(const uint8_t* p, size_t at) { return p[at] | (p[at + 1] << 8); }
-uint32_t dword(const uint8_t* p, size_t at) { return word(p, at) | ((uint32_t)word(p, at + 2) << 16); }
+uint32_t dword(const uint8_t* p, size_t at) {
+  return word(p, at) | ((uint32_t)word(p, at + 2) << 16);
+}
 
 TEST_F(ResourceFileTest, ADialogIsATemplateWithFontAndAlignedItems) {
   open(compile(kSource));
@@ -132,7 +134,7 @@ TEST_F(ResourceFileTest, ADialogIsATemplateWithFontAndAlignedItems) {
   EXPECT_EQ(word(p, at), 0u);
   at += 2;
   EXPECT_EQ(word(p, at), 8u);  // points
-  at += 2 + 2 * 5;              // "Helv" and its end
+  at += 2 + 2 * 5;  // "Helv" and its end
   at = (at + 3) & ~(size_t)3;
   EXPECT_EQ(dword(p, at), 0x50000000u | 1u);  // WS_CHILD | WS_VISIBLE | SS_CENTER
   EXPECT_EQ(word(p, at + 8), 4u);
@@ -164,9 +166,15 @@ TEST_F(ResourceFileTest, PicturesAndCursorsComeBackPixelForPixel) {
   SelectObject(src, old_src);
   DeleteDC(src);
   DeleteObject(pic);
-  struct Px { int x, y; COLORREF c; };
-  const Px bitmap_px[] = {{0, 0, RGB(0, 0, 0)}, {1, 0, RGB(128, 0, 0)}, {2, 0, RGB(255, 0, 0)},
-                          {0, 1, RGB(255, 255, 255)}, {2, 1, RGB(0, 0, 255)}};
+  struct Px {
+    int x, y;
+    COLORREF c;
+  };
+  const Px bitmap_px[] = {{0, 0, RGB(0, 0, 0)},
+                          {1, 0, RGB(128, 0, 0)},
+                          {2, 0, RGB(255, 0, 0)},
+                          {0, 1, RGB(255, 255, 255)},
+                          {2, 1, RGB(0, 0, 255)}};
   for (const Px& p : bitmap_px) EXPECT_EQ(GetPixel(mem, p.x, p.y), p.c) << p.x << "," << p.y;
 
   // The icon's transparent pixels leave the white background.
@@ -176,8 +184,10 @@ TEST_F(ResourceFileTest, PicturesAndCursorsComeBackPixelForPixel) {
   ASSERT_TRUE(user_icon_size(icon, &sz));
   EXPECT_EQ(sz.cx, 2);
   EXPECT_TRUE(DrawIcon(mem, 4, 4, icon));
-  const Px icon_px[] = {{4, 4, RGB(255, 0, 0)}, {5, 4, RGB(255, 255, 255)},
-                        {4, 5, RGB(255, 255, 255)}, {5, 5, RGB(0, 0, 255)}};
+  const Px icon_px[] = {{4, 4, RGB(255, 0, 0)},
+                        {5, 4, RGB(255, 255, 255)},
+                        {4, 5, RGB(255, 255, 255)},
+                        {5, 5, RGB(0, 0, 255)}};
   for (const Px& p : icon_px) EXPECT_EQ(GetPixel(mem, p.x, p.y), p.c) << p.x << "," << p.y;
   EXPECT_TRUE(DestroyIcon(icon));
   EXPECT_FALSE(DrawIcon(mem, 0, 0, icon));
@@ -203,7 +213,10 @@ TEST_F(ResourceFileTest, PicturesAndCursorsComeBackPixelForPixel) {
 }
 
 TEST(Rescomp, FaultySourcesAreReportedByLine) {
-  struct Case { const char* src; const char* error; };
+  struct Case {
+    const char* src;
+    const char* error;
+  };
   const Case cases[] = {
       {"STRING 1 \"open", "line 1: string without its closing quote"},
       {"STRING x \"a\"", "line 1: STRING needs a number and a quoted text"},
@@ -211,7 +224,8 @@ TEST(Rescomp, FaultySourcesAreReportedByLine) {
       {"MENU m\n  ITEM \"a\" 1\n", "line 2: the menu has no END"},
       {"MENU m\n  ITEM \"a\" 1 BOLD\nEND", "line 2: unknown item option 'BOLD'"},
       {"DIALOG d 0 0 10 10\n  STYLE WS_SHINY\nEND", "line 2: unknown flag 'WS_SHINY'"},
-      {"DIALOG d 0 0 10 10\n  CONTROL KNOB 1 \"\" 0 0 1 1 0\nEND", "line 2: unknown control class 'KNOB'"},
+      {"DIALOG d 0 0 10 10\n  CONTROL KNOB 1 \"\" 0 0 1 1 0\nEND",
+       "line 2: unknown control class 'KNOB'"},
       {"BITMAP b 2 2\n01\n0\nEND", "line 3: row 2 has 1 pixels, not 2"},
       {"BITMAP b 2 1\n0g\nEND", "line 2: 'g' is no palette index (0-9, a-f)"},
       {"CURSOR c 2 1 5 0\n..\nEND", "line 1: the hot spot must lie inside the cursor"},
@@ -235,10 +249,15 @@ TEST_F(ResourceFileTest, DamagedOrMissingFilesAreRefusedWithTheirName) {
   huge_count[8] = huge_count[9] = huge_count[10] = huge_count[11] = 0xFF;
   std::vector<uint8_t> trailing = good;
   trailing.push_back(0);
-  struct Case { const std::vector<uint8_t>* bytes; const char* why; };
+  struct Case {
+    const std::vector<uint8_t>* bytes;
+    const char* why;
+  };
   const Case cases[] = {
-      {&truncated, ": is damaged (entry "}, {&bad_magic, ": is no resource file"},
-      {&huge_count, ": is damaged (bad entry count)"}, {&trailing, ": is damaged (bytes after the last entry)"},
+      {&truncated, ": is damaged (entry "},
+      {&bad_magic, ": is no resource file"},
+      {&huge_count, ": is damaged (bad entry count)"},
+      {&trailing, ": is damaged (bytes after the last entry)"},
   };
   open(good);
   for (const Case& c : cases) {

@@ -48,8 +48,9 @@ class Respack : public ::testing::Test {
 
 TEST_F(Respack, RoundTripsEveryVersion) {
   std::string big(70000, 'b');
-  std::vector<RespackEntry> entries = {entry("ENV.MSG", "3 64 \"a\" \"b\" \"c\""), entry("empty.dat", ""),
-                                       entry("Big.Bin", big), entry("12345678.123", "max name")};
+  std::vector<RespackEntry> entries = {entry("ENV.MSG", "3 64 \"a\" \"b\" \"c\""),
+                                       entry("empty.dat", ""), entry("Big.Bin", big),
+                                       entry("12345678.123", "max name")};
   for (int version = 0; version <= 2; ++version) {
     std::string path = dir + "/v" + std::to_string(version) + ".res";
     std::string error;
@@ -66,7 +67,8 @@ TEST_F(Respack, RoundTripsEveryVersion) {
 
 TEST_F(Respack, NestedReadsThroughTheReader) {
   std::string path = dir + "/nest.res";
-  ASSERT_TRUE(respack_write_file(path, {entry("A", "0123456789"), entry("B", "abcdef"), entry("C", "XYZ")}, 2, nullptr));
+  ASSERT_TRUE(respack_write_file(
+      path, {entry("A", "0123456789"), entry("B", "abcdef"), entry("C", "XYZ")}, 2, nullptr));
   ASSERT_TRUE(res_load(path.c_str()));
   FILE* a = res_open_entry("a");
   char buf[8] = {};
@@ -86,7 +88,10 @@ TEST_F(Respack, NestedReadsThroughTheReader) {
 }
 
 TEST_F(Respack, RefusesWhatTheFormatCannotHold) {
-  struct Case { std::vector<RespackEntry> entries; int version; } cases[] = {
+  struct Case {
+    std::vector<RespackEntry> entries;
+    int version;
+  } cases[] = {
       {{entry("", "x")}, 2},
       {{entry("THIRTEEN.CHR", "ok"), entry("thirteen.chrx", "x")}, 2},
       {{entry("A.TXT", "1"), entry("a.txt", "2")}, 2},  // same name without regard to case
@@ -106,7 +111,8 @@ TEST_F(Respack, RefusesWhatTheFormatCannotHold) {
 
 TEST_F(Respack, CorruptArchivesGiveTheirError) {
   std::vector<uint8_t> good;
-  ASSERT_TRUE(respack_build({entry("ONE.TXT", "first"), entry("TWO.TXT", "second")}, 2, &good, nullptr));
+  ASSERT_TRUE(
+      respack_build({entry("ONE.TXT", "first"), entry("TWO.TXT", "second")}, 2, &good, nullptr));
   const size_t n = good.size();  // data 11, directory 42, trailer 10
   auto with = [&](size_t at, uint8_t value) {
     std::vector<uint8_t> b = good;
@@ -115,7 +121,11 @@ TEST_F(Respack, CorruptArchivesGiveTheirError) {
   };
   std::vector<uint8_t> v1_bad_sum = with(n - 3, good[n - 3] ^ 0xFF);
   v1_bad_sum[n - 4] = 1;
-  struct Case { const char* name; std::vector<uint8_t> bytes; ResStatus want; } cases[] = {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    ResStatus want;
+  } cases[] = {
       {"trailer-only-9", std::vector<uint8_t>(good.end() - 9, good.end()), RES_SHORT_FILE},
       {"magic", with(n - 2, 0xAB), RES_BAD_MAGIC},
       {"version", with(n - 4, 7), RES_BAD_VERSION},
@@ -130,15 +140,19 @@ TEST_F(Respack, CorruptArchivesGiveTheirError) {
   ASSERT_TRUE(respack_build({entry("ABCDEFGHIJKL", "first")}, 0, &v0, nullptr));
   std::vector<uint8_t> no_nul = v0, far_offset = v0, big_size = v0, negative = v0;
   no_nul[5 + 12] = 'M';
-  far_offset[5 + 13] = 1;      // offset 1 + size 5 > 5
-  big_size[5 + 17] = 6;        // size 6 > 5
-  negative[5 + 16] = 0x80;     // offset below 0
+  far_offset[5 + 13] = 1;  // offset 1 + size 5 > 5
+  big_size[5 + 17] = 6;  // size 6 > 5
+  negative[5 + 16] = 0x80;  // offset below 0
   for (const auto& [name, bytes, want] : cases) {
     std::string path = write(name, bytes);
     EXPECT_EQ(res_load(path.c_str()), want == RES_OK) << name;
     EXPECT_EQ(res_load_status(), want) << name << ": " << res_status_text(res_load_status());
   }
-  struct V0 { const char* name; const std::vector<uint8_t>& bytes; ResStatus want; } v0_cases[] = {
+  struct V0 {
+    const char* name;
+    const std::vector<uint8_t>& bytes;
+    ResStatus want;
+  } v0_cases[] = {
       {"v0-name", no_nul, RES_BAD_NAME},
       {"v0-offset", far_offset, RES_BAD_ENTRY},
       {"v0-size", big_size, RES_BAD_ENTRY},
@@ -156,12 +170,14 @@ TEST_F(Respack, CommandLineProgram) {
   write("first.txt", {'1'});
   write("second.txt", {'2', '2'});
   std::string out = dir + "/cli.res";
-  std::string cmd = std::string(VYR_BINARY_DIR) + "/tools/respack -v 1 -o " + out + " " + a + " -n RENAMED.DAT " + b;
+  std::string cmd = std::string(VYR_BINARY_DIR) + "/tools/respack -v 1 -o " + out + " " + a +
+                    " -n RENAMED.DAT " + b;
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   ASSERT_TRUE(res_load(out.c_str()));
   EXPECT_EQ(read_entry("first.txt"), "1");
   EXPECT_EQ(read_entry("renamed.dat"), "22");
-  std::string bad = std::string(VYR_BINARY_DIR) + "/tools/respack -o " + out + " " + dir + "/missing 2>/dev/null";
+  std::string bad =
+      std::string(VYR_BINARY_DIR) + "/tools/respack -o " + out + " " + dir + "/missing 2>/dev/null";
   EXPECT_NE(std::system(bad.c_str()), 0);
 }
 

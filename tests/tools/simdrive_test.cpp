@@ -34,14 +34,12 @@ namespace {
 const double PI = 3.14159265358979323846;
 
 class SimDriveTest : public ::testing::Test {
-protected:
-  static void SetUpTestSuite()
-  {
+ protected:
+  static void SetUpTestSuite() {
     std::string why;
     ASSERT_TRUE(simdrive_init(std::string(VYR_BINARY_DIR) + "/data", &why)) << why;
   }
-  void SetUp() override
-  {
+  void SetUp() override {
     char tmpl[] = "/tmp/vyr-simdrive-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
@@ -49,8 +47,7 @@ protected:
   void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
   // Builds a circuit with the sheet functions, writes it and runs the file.
-  DriveResult run_built(const std::function<bool(Area*)>& build, const DriveOptions& o)
-  {
+  DriveResult run_built(const std::function<bool(Area*)>& build, const DriveOptions& o) {
     Rect r{0, 0, 4000, 4000};
     Area* ws = a_create(&Area_class, nullptr, &r);
     EXPECT_NE(ws, nullptr);
@@ -65,8 +62,8 @@ protected:
     o_free(ws);
     return simdrive_file(path, o);
   }
-  static Component* part(Area* ws, int kind, const char* label, std::initializer_list<double> v, int x, int y)
-  {
+  static Component* part(Area* ws, int kind, const char* label, std::initializer_list<double> v,
+                         int x, int y) {
     return example_part(ws, kind, x, y, label, v);
   }
   std::string dir;
@@ -82,8 +79,7 @@ struct ErrorCase {
   int message;
 };
 
-TEST_F(SimDriveTest, DegenerateConnectionsEndTheRunWithTheirMessages)
-{
+TEST_F(SimDriveTest, DegenerateConnectionsEndTheRunWithTheirMessages) {
   const ErrorCase cases[] = {
       {"no ground with an oscilloscope",
        [](Area* ws) {
@@ -146,7 +142,8 @@ TEST_F(SimDriveTest, DegenerateConnectionsEndTheRunWithTheirMessages)
     EXPECT_EQ(r.diagnostics[0], "message " + std::to_string(c.message)) << "shown once";
     EXPECT_EQ(r.ending, DRIVE_END_ERROR);
     EXPECT_EQ(r.error_text, simdrive_message_text(c.message));
-    EXPECT_EQ(r.error_text.find("message "), std::string::npos) << "a text, not a number: " << r.error_text;
+    EXPECT_EQ(r.error_text.find("message "), std::string::npos)
+        << "a text, not a number: " << r.error_text;
     EXPECT_EQ(simdrive_exit_status(r), DRIVE_EXIT_RUN_ERROR);
     const std::string summary = simdrive_summary(r, o);
     EXPECT_NE(summary.find("stopped by an error: " + r.error_text), std::string::npos) << summary;
@@ -154,8 +151,7 @@ TEST_F(SimDriveTest, DegenerateConnectionsEndTheRunWithTheirMessages)
   }
 }
 
-TEST_F(SimDriveTest, WithoutGroundOrInstrumentASubstituteGroundLetsTheRunGoOn)
-{
+TEST_F(SimDriveTest, WithoutGroundOrInstrumentASubstituteGroundLetsTheRunGoOn) {
   // Battery, resistor and a voltmeter across it, no ground part.
   auto build = [](Area* ws) {
     Component* b = part(ws, KIND_DC_VOLTAGE_SOURCE, "B1", {5}, 40, 100);
@@ -176,8 +172,7 @@ TEST_F(SimDriveTest, WithoutGroundOrInstrumentASubstituteGroundLetsTheRunGoOn)
 
 // ---- Faults -----------------------------------------------------------------------
 
-TEST_F(SimDriveTest, FaultsOfTheLowerResistorChangeTheDividerAsTheirNetworksSay)
-{
+TEST_F(SimDriveTest, FaultsOfTheLowerResistorChangeTheDividerAsTheirNetworksSay) {
   const double V = 10, R1 = 1e3, R2 = 1e3;
   auto parallel = [](double a, double b) { return a * b / (a + b); };
   struct FaultCase {
@@ -185,11 +180,11 @@ TEST_F(SimDriveTest, FaultsOfTheLowerResistorChangeTheDividerAsTheirNetworksSay)
     double lower;  // the resistance between the junction and ground
   } cases[] = {
       {nullptr, R2},
-      {"O0", R2 + 1e12},                          // open: 1e12 in series
-      {"S0,1", parallel(R2, 1e-6)},               // short: 1e-6 across
-      {"L0,1", parallel(R2, 100)},                // leakage: 100 across
-      {"Rl250L0,1", parallel(R2, 250)},           // leakage of a given value
-      {"Rs0.5S0,1", parallel(R2, 0.5)},           // short of a given value
+      {"O0", R2 + 1e12},  // open: 1e12 in series
+      {"S0,1", parallel(R2, 1e-6)},  // short: 1e-6 across
+      {"L0,1", parallel(R2, 100)},  // leakage: 100 across
+      {"Rl250L0,1", parallel(R2, 250)},  // leakage of a given value
+      {"Rs0.5S0,1", parallel(R2, 0.5)},  // short of a given value
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.fault ? c.fault : "none");
@@ -200,8 +195,8 @@ TEST_F(SimDriveTest, FaultsOfTheLowerResistorChangeTheDividerAsTheirNetworksSay)
       Component* g1 = part(ws, KIND_GROUND, nullptr, {}, 40, 0);
       Component* g2 = part(ws, KIND_GROUND, nullptr, {}, 400, 0);
       if (c.fault && !set_component_fault(r2, c.fault)) return false;
-      return example_wire(b, 0, r1, 0) && example_wire(r1, 1, r2, 0) && example_wire(r2, 1, g2, 0) &&
-             example_wire(b, 1, g1, 0);
+      return example_wire(b, 0, r1, 0) && example_wire(r1, 1, r2, 0) &&
+             example_wire(r2, 1, g2, 0) && example_wire(b, 1, g1, 0);
     };
     DriveOptions o;
     o.attach = ATTACH_SCOPE;
@@ -209,7 +204,8 @@ TEST_F(SimDriveTest, FaultsOfTheLowerResistorChangeTheDividerAsTheirNetworksSay)
     o.end_time = 1e-3;
     DriveResult r = run_built(build, o);
     ASSERT_TRUE(r.loaded) << r.load_error;
-    ASSERT_TRUE(r.error == 0 || r.error == SIM_STOPPED) << r.error;  // the AC steady state ends by itself
+    ASSERT_TRUE(r.error == 0 || r.error == SIM_STOPPED)
+        << r.error;  // the AC steady state ends by itself
     ASSERT_GE(r.probes[0].node, 0);
     const double expected = V * c.lower / (R1 + c.lower);
     EXPECT_NEAR(r.dc_point[r.probes[0].node], expected, 1e-6 * V);
@@ -218,8 +214,7 @@ TEST_F(SimDriveTest, FaultsOfTheLowerResistorChangeTheDividerAsTheirNetworksSay)
 
 // ---- Analyses the instruments cause ------------------------------------------------
 
-TEST_F(SimDriveTest, BodeSweepOfTheRCFilterFollowsItsTransferFunction)
-{
+TEST_F(SimDriveTest, BodeSweepOfTheRCFilterFollowsItsTransferFunction) {
   DriveOptions o;
   o.attach = ATTACH_BODE;
   o.probes = {"R1.0", "C1.0"};
@@ -254,8 +249,7 @@ TEST_F(SimDriveTest, BodeSweepOfTheRCFilterFollowsItsTransferFunction)
   EXPECT_EQ(r.meters[0].status, 0);
 }
 
-TEST_F(SimDriveTest, HoldKeepsALinearCircuitInTheTransientUpToTheEndTime)
-{
+TEST_F(SimDriveTest, HoldKeepsALinearCircuitInTheTransientUpToTheEndTime) {
   DriveOptions o;
   o.probes = {"R2.0"};
   o.end_time = 0.25;
@@ -272,8 +266,7 @@ TEST_F(SimDriveTest, HoldKeepsALinearCircuitInTheTransientUpToTheEndTime)
   EXPECT_NEAR(r.values.back()[r.probes[0].node], r.dc_point[r.probes[0].node], 1e-12);
 }
 
-TEST_F(SimDriveTest, ACircuitThatSettlesEndsInSteadyStateBeforeTheEndTime)
-{
+TEST_F(SimDriveTest, ACircuitThatSettlesEndsInSteadyStateBeforeTheEndTime) {
   DriveOptions o;
   o.attach = ATTACH_SCOPE;
   o.analysis_type = 1;
@@ -288,8 +281,7 @@ TEST_F(SimDriveTest, ACircuitThatSettlesEndsInSteadyStateBeforeTheEndTime)
   EXPECT_EQ((r.times.size() - 1) % 100, 0u);
 }
 
-TEST_F(SimDriveTest, AnACSourceWithoutAFrequencyTakesTheGenerators)
-{
+TEST_F(SimDriveTest, AnACSourceWithoutAFrequencyTakesTheGenerators) {
   // No generator is placed: its default frequency, 1 Hz, is the source's.
   auto build = [](Area* ws) {
     Component* v = part(ws, KIND_AC_VOLTAGE_SOURCE, "V1", {1.0, 0.0, 0.0}, 40, 100);
@@ -311,15 +303,16 @@ TEST_F(SimDriveTest, AnACSourceWithoutAFrequencyTakesTheGenerators)
 
 // ---- Report and bad input ----------------------------------------------------------
 
-TEST_F(SimDriveTest, ReportListsRunOperatingPointMetersStatesAndWaveform)
-{
+TEST_F(SimDriveTest, ReportListsRunOperatingPointMetersStatesAndWaveform) {
   DriveOptions o;
   o.probes = {"R2.0", "R1.0"};
   o.end_time = 0.01;
   DriveResult r = simdrive_file(std::string(VYR_SOURCE_DIR) + "/examples/divider.ca4", o);
   ASSERT_TRUE(r.loaded);
   const std::string text = simdrive_report(r, o, 5);
-  EXPECT_EQ(text.rfind("AC steady state: solved (no AC source: the DC values); played back to t = ", 0), 0u)
+  EXPECT_EQ(
+      text.rfind("AC steady state: solved (no AC source: the DC values); played back to t = ", 0),
+      0u)
       << text;
   EXPECT_NE(text.find("\nprobe R2.0 node 2\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\ndc node 0 1.200000000e+01\n"), std::string::npos) << text;
@@ -331,8 +324,7 @@ TEST_F(SimDriveTest, ReportListsRunOperatingPointMetersStatesAndWaveform)
 
 // ---- How a run ended --------------------------------------------------------------
 
-TEST_F(SimDriveTest, TheSummarySaysWhichAnalysisRanAndHowItEnded)
-{
+TEST_F(SimDriveTest, TheSummarySaysWhichAnalysisRanAndHowItEnded) {
   const std::string ex = std::string(VYR_SOURCE_DIR) + "/examples/";
   struct Case {
     const char* what;
@@ -348,7 +340,9 @@ TEST_F(SimDriveTest, TheSummarySaysWhichAnalysisRanAndHowItEnded)
          o.end_time = 0.03;
          o.hold_time = 1;
        },
-       DRIVE_END_TIME, "transient analysis: reached --time 0.03 s at t = 0.03 s; 3001 time points, largest step 1e-05 s",
+       DRIVE_END_TIME,
+       "transient analysis: reached --time 0.03 s at t = 0.03 s; 3001 time points, largest step "
+       "1e-05 s",
        DRIVE_EXIT_OK},
       {"a transient that settles", "rc_filter.ca4",
        [](DriveOptions& o) {
@@ -356,13 +350,18 @@ TEST_F(SimDriveTest, TheSummarySaysWhichAnalysisRanAndHowItEnded)
          o.analysis_type = 1;
          o.end_time = 1;
        },
-       DRIVE_END_STEADY, "transient analysis: steady state at t = 0.004 s, before --time 1 s (--hold T", DRIVE_EXIT_OK},
+       DRIVE_END_STEADY,
+       "transient analysis: steady state at t = 0.004 s, before --time 1 s (--hold T",
+       DRIVE_EXIT_OK},
       {"a linear circuit with a meter", "rc_filter.ca4", [](DriveOptions&) {}, DRIVE_END_DONE,
        "AC steady state: solved at 1000 Hz; played back", DRIVE_EXIT_OK},
-      {"nothing watches the circuit", "transistor_amplifier.ca4", [](DriveOptions&) {}, DRIVE_END_NOTHING,
-       "nothing to compute: no instrument or meter watches this circuit; run it with --scope", DRIVE_EXIT_NOTHING},
-      {"a step whose span has too many points", "rc_filter.ca4", [](DriveOptions& o) { o.step = 1e-9; },
-       DRIVE_END_REFUSED, "not run: --step 1e-09 s gives 1e+06 time points per span of 0.001 s, outside 50..10000",
+      {"nothing watches the circuit", "transistor_amplifier.ca4", [](DriveOptions&) {},
+       DRIVE_END_NOTHING,
+       "nothing to compute: no instrument or meter watches this circuit; run it with --scope",
+       DRIVE_EXIT_NOTHING},
+      {"a step whose span has too many points", "rc_filter.ca4",
+       [](DriveOptions& o) { o.step = 1e-9; }, DRIVE_END_REFUSED,
+       "not run: --step 1e-09 s gives 1e+06 time points per span of 0.001 s, outside 50..10000",
        DRIVE_EXIT_USAGE},
   };
   for (const Case& c : cases) {
@@ -378,8 +377,7 @@ TEST_F(SimDriveTest, TheSummarySaysWhichAnalysisRanAndHowItEnded)
   }
 }
 
-TEST_F(SimDriveTest, StepSetsTheTimeStepAboveAndBelowTheCircuitsOwn)
-{
+TEST_F(SimDriveTest, StepSetsTheTimeStepAboveAndBelowTheCircuitsOwn) {
   // The RC filter's own step is 1e-5 s: 100 points per period of 1 kHz.
   for (double step : {2e-5, 2.5e-6}) {
     SCOPED_TRACE(step);
@@ -395,15 +393,16 @@ TEST_F(SimDriveTest, StepSetsTheTimeStepAboveAndBelowTheCircuitsOwn)
     ASSERT_EQ(r.ending, DRIVE_END_TIME) << r.error_text;
     EXPECT_NEAR(r.step, step, 1e-9 * step);
     ASSERT_GT(r.times.size(), 3u);
-    for (size_t k = 1; k < r.times.size(); ++k) EXPECT_NEAR(r.times[k] - r.times[k - 1], step, 1e-6 * step) << k;
-    EXPECT_NE(simdrive_summary(r, o).find(", largest step " + std::string(step == 2e-5 ? "2e-05" : "2.5e-06")),
+    for (size_t k = 1; k < r.times.size(); ++k)
+      EXPECT_NEAR(r.times[k] - r.times[k - 1], step, 1e-6 * step) << k;
+    EXPECT_NE(simdrive_summary(r, o).find(", largest step " +
+                                          std::string(step == 2e-5 ? "2e-05" : "2.5e-06")),
               std::string::npos)
         << simdrive_summary(r, o);
   }
 }
 
-TEST_F(SimDriveTest, FilesThatCannotBeReadAreReportedNotRun)
-{
+TEST_F(SimDriveTest, FilesThatCannotBeReadAreReportedNotRun) {
   DriveResult missing = simdrive_file(dir + "/none.ca4", DriveOptions());
   EXPECT_FALSE(missing.loaded);
   EXPECT_EQ(missing.load_error, "cannot open " + dir + "/none.ca4: No such file or directory");
@@ -422,9 +421,8 @@ TEST_F(SimDriveTest, FilesThatCannotBeReadAreReportedNotRun)
 
 // The simdrive program with a temporary folder of its own under tmpdir (no
 // TMP or TEMP: the program makes a private folder there).
-pid_t start_simdrive(const std::string& tmpdir, const std::vector<std::string>& args, const std::string& out = "/dev/null",
-                     const std::string& err = "/dev/null")
-{
+pid_t start_simdrive(const std::string& tmpdir, const std::vector<std::string>& args,
+                     const std::string& out = "/dev/null", const std::string& err = "/dev/null") {
   const std::string program = std::string(VYR_BINARY_DIR) + "/tools/simdrive";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -444,15 +442,13 @@ pid_t start_simdrive(const std::string& tmpdir, const std::vector<std::string>& 
   return pid;
 }
 
-int exit_code(pid_t pid)
-{
+int exit_code(pid_t pid) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
-size_t entries(const std::string& dir)
-{
+size_t entries(const std::string& dir) {
   size_t n = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     (void)e;
@@ -461,8 +457,7 @@ size_t entries(const std::string& dir)
   return n;
 }
 
-TEST_F(SimDriveTest, TheProgramRemovesItsTemporaryFolderOnEveryWayOut)
-{
+TEST_F(SimDriveTest, TheProgramRemovesItsTemporaryFolderOnEveryWayOut) {
   const std::string example = std::string(VYR_SOURCE_DIR) + "/examples/divider.ca4";
   struct Case {
     const char* what;
@@ -482,16 +477,17 @@ TEST_F(SimDriveTest, TheProgramRemovesItsTemporaryFolderOnEveryWayOut)
   }
 }
 
-TEST_F(SimDriveTest, AnInterruptedRunEndsInOrderAndRemovesTheTemporaryFolder)
-{
+TEST_F(SimDriveTest, AnInterruptedRunEndsInOrderAndRemovesTheTemporaryFolder) {
   const std::string tmp = dir + "/tmp";
   std::filesystem::create_directory(tmp);
   // Not steady before its end: the run goes on until it is stopped.
-  const pid_t pid = start_simdrive(tmp, {"--time", "1e9", "--hold", "1e9", "--zero-start", "--scope",
-                                         std::string(VYR_SOURCE_DIR) + "/examples/rc_filter.ca4"});
+  const pid_t pid =
+      start_simdrive(tmp, {"--time", "1e9", "--hold", "1e9", "--zero-start", "--scope",
+                           std::string(VYR_SOURCE_DIR) + "/examples/rc_filter.ca4"});
   ASSERT_GT(pid, 0);
   // The folder appears once the program has set itself up.
-  for (int i = 0; i < 2000 && entries(tmp) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 2000 && entries(tmp) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(entries(tmp), 1u);
   kill(pid, SIGTERM);
   EXPECT_EQ(exit_code(pid), 128 + SIGTERM);
@@ -500,16 +496,14 @@ TEST_F(SimDriveTest, AnInterruptedRunEndsInOrderAndRemovesTheTemporaryFolder)
 
 // ---- The program's messages and exit status --------------------------------------
 
-std::string file_text(const std::string& path)
-{
+std::string file_text(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-TEST_F(SimDriveTest, BadInvocationsAreRefusedWithAMessageAndTheirStatus)
-{
+TEST_F(SimDriveTest, BadInvocationsAreRefusedWithAMessageAndTheirStatus) {
   const std::string ex = std::string(VYR_SOURCE_DIR) + "/examples/";
   const std::string rect = ex + "rectifier.ca4", rc = ex + "rc_filter.ca4";
   struct Case {
@@ -522,14 +516,27 @@ TEST_F(SimDriveTest, BadInvocationsAreRefusedWithAMessageAndTheirStatus)
       {{"--probe", "D1", rect}, "probe D1: write LABEL.T", 2},
       {{"--probe", "D1.x", rect}, "probe D1.x: write LABEL.T", 2},
       {{"--probe"}, "--probe needs LABEL.T", 2},
-      {{"--bode", "100", "10", "5", "--probe", "R1.0", "--probe", "C1.0", rc}, "F1 must be below F2", 2},
-      {{"--bode", "10", "10", "5", "--probe", "R1.0", "--probe", "C1.0", rc}, "F1 must be below F2", 2},
-      {{"--bode", "10", "100", "1", "--probe", "R1.0", "--probe", "C1.0", rc}, "--bode N 1: needs at least 2", 2},
-      {{"--bode", "10", "100", "2.5", "--probe", "R1.0", "--probe", "C1.0", rc}, "--bode N 2.5: needs a whole number",
+      {{"--bode", "100", "10", "5", "--probe", "R1.0", "--probe", "C1.0", rc},
+       "F1 must be below F2",
        2},
-      {{"--bode", "10", "100", "5000", "--probe", "R1.0", "--probe", "C1.0", rc}, "(N at most 1001)", 2},
-      {{"--bode", "-1000", "100", "5", "--probe", "R1.0", "--probe", "C1.0", rc}, "sweep frequency -1000 Hz", 2},
-      {{"--bode", "10", "1e300", "5", "--probe", "R1.0", "--probe", "C1.0", rc}, "sweep frequency 1e+300 Hz", 2},
+      {{"--bode", "10", "10", "5", "--probe", "R1.0", "--probe", "C1.0", rc},
+       "F1 must be below F2",
+       2},
+      {{"--bode", "10", "100", "1", "--probe", "R1.0", "--probe", "C1.0", rc},
+       "--bode N 1: needs at least 2",
+       2},
+      {{"--bode", "10", "100", "2.5", "--probe", "R1.0", "--probe", "C1.0", rc},
+       "--bode N 2.5: needs a whole number",
+       2},
+      {{"--bode", "10", "100", "5000", "--probe", "R1.0", "--probe", "C1.0", rc},
+       "(N at most 1001)",
+       2},
+      {{"--bode", "-1000", "100", "5", "--probe", "R1.0", "--probe", "C1.0", rc},
+       "sweep frequency -1000 Hz",
+       2},
+      {{"--bode", "10", "1e300", "5", "--probe", "R1.0", "--probe", "C1.0", rc},
+       "sweep frequency 1e+300 Hz",
+       2},
       {{"--bode", "10", "nan", "5", rc}, "--bode F2 needs a number, not \"nan\"", 2},
       {{"--bode", "10", "100", "5", "--probe", "R1.0", rc}, "--bode needs two probes", 2},
       {{"--points", "-5", rc}, "--points: the time points per screen -5 is outside 50..10000", 2},
@@ -538,7 +545,9 @@ TEST_F(SimDriveTest, BadInvocationsAreRefusedWithAMessageAndTheirStatus)
       {{"--screen", "0", rc}, "--screen: the screen time 0 s is not above 0 s and at most 1 s", 2},
       {{"--screen", "5", rc}, "the screen time 5 s is not above 0 s", 2},
       {{"--step", "0", rc}, "--step 0: needs a number above 0", 2},
-      {{"--step", "1e-15", "--scope", rc}, "--step 1e-15 s gives 1e+12 time points per span of 0.001 s", 2},
+      {{"--step", "1e-15", "--scope", rc},
+       "--step 1e-15 s gives 1e+12 time points per span of 0.001 s",
+       2},
       {{"--time", "-1", rc}, "--time -1: needs a number above 0", 2},
       {{"--time", "inf", rc}, "--time needs a number, not \"inf\"", 2},
       {{"--hold", "-1", rc}, "--hold: needs 0 or more seconds", 2},
@@ -568,15 +577,15 @@ TEST_F(SimDriveTest, BadInvocationsAreRefusedWithAMessageAndTheirStatus)
   }
 }
 
-TEST_F(SimDriveTest, TheProgramPrintsTextsNotNumbersAndHelpDocumentsTheOptions)
-{
+TEST_F(SimDriveTest, TheProgramPrintsTextsNotNumbersAndHelpDocumentsTheOptions) {
   const std::string tmp = dir + "/tmp";
   std::filesystem::create_directory(tmp);
   const std::string out = dir + "/out", err = dir + "/err";
   ASSERT_EQ(exit_code(start_simdrive(tmp, {"--help"}, out, err)), 0);
   const std::string help = file_text(out);
-  for (const char* option : {"--time", "--hold", "--probe", "--scope", "--bode", "--points", "--step", "--screen",
-                             "--zero-start", "--every", "--data", "--help", "Exit status", "steady state"})
+  for (const char* option :
+       {"--time", "--hold", "--probe", "--scope", "--bode", "--points", "--step", "--screen",
+        "--zero-start", "--every", "--data", "--help", "Exit status", "steady state"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 
   // A capacitor with no DC path: the run's error is its message text.
@@ -590,9 +599,11 @@ TEST_F(SimDriveTest, TheProgramPrintsTextsNotNumbersAndHelpDocumentsTheOptions)
   const std::string circuit = dir + "/circuit.ca4";
   ASSERT_EQ(exit_code(start_simdrive(tmp, {"--scope", circuit}, out, err)), 3);
   const std::string text = file_text(out);
-  EXPECT_EQ(text.rfind("the run stopped by an error: " + simdrive_message_text(96) + "\n", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("the run stopped by an error: " + simdrive_message_text(96) + "\n", 0), 0u)
+      << text;
   EXPECT_EQ(text.find("run error"), std::string::npos) << text;
-  EXPECT_EQ(text.find(simdrive_message_text(96), text.find('\n')), std::string::npos) << "said once: " << text;
+  EXPECT_EQ(text.find(simdrive_message_text(96), text.find('\n')), std::string::npos)
+      << "said once: " << text;
 }
 
 }  // namespace

@@ -59,15 +59,18 @@ bool fontc_parse(const std::string& text, FontSource* out, std::string* error) {
     words >> key >> a >> b >> extra;
     if (key == "height") {
       if (out->height) return fail(error, line, "height given twice");
-      if (!b.empty() || !parse_number(a, 1, 255, &out->height)) return fail(error, line, "bad height");
+      if (!b.empty() || !parse_number(a, 1, 255, &out->height))
+        return fail(error, line, "bad height");
     } else if (key == "width") {
-      if (!b.empty() || !parse_number(a, 0, 255, &out->header_width)) return fail(error, line, "bad width");
+      if (!b.empty() || !parse_number(a, 0, 255, &out->header_width))
+        return fail(error, line, "bad width");
     } else if (key == "char") {
       if (!out->height) return fail(error, line, "char before height");
       FontGlyphSrc g;
       if (!parse_code(a, &g.code) || !extra.empty()) return fail(error, line, "bad character code");
       for (const FontGlyphSrc& o : out->glyphs)
-        if (o.code == g.code) return fail(error, line, "character " + std::to_string(g.code) + " given twice");
+        if (o.code == g.code)
+          return fail(error, line, "character " + std::to_string(g.code) + " given twice");
       if (b == "empty") {
         out->glyphs.push_back(g);
         continue;
@@ -79,7 +82,8 @@ bool fontc_parse(const std::string& text, FontSource* out, std::string* error) {
         if (row.empty() || row.find_first_not_of(".#") != std::string::npos)
           return fail(error, line + r + 1, "a glyph row holds only '.' and '#'");
         if (r == 0) g.width = int(row.size());
-        if (int(row.size()) != g.width) return fail(error, line + r + 1, "rows of one glyph differ in width");
+        if (int(row.size()) != g.width)
+          return fail(error, line + r + 1, "rows of one glyph differ in width");
         if (g.width > 255) return fail(error, line + r + 1, "a glyph is wider than 255");
         g.rows.push_back(row);
       }

@@ -22,8 +22,7 @@ namespace {
 constexpr double SQRT2 = 1.4142135623730951;
 
 // The prefix that shows a value best within the row's choices.
-int shown_prefix(const ParamRow& row, double v)
-{
+int shown_prefix(const ParamRow& row, double v) {
   int s = 0;
   if (v != 0.0) s = int(std::floor(std::log10(std::fabs(v)) / 3.0 + 1e-9));
   if (s < row.lowest) s = row.lowest;
@@ -33,9 +32,8 @@ int shown_prefix(const ParamRow& row, double v)
 
 // A part of the sheet, placed and labelled, with a private model holding
 // the given SI values (the rest 0).
-Component* put(Area* ws, int kind, int x, int y, const char* label, std::initializer_list<double> si,
-               int rotation = 0)
-{
+Component* put(Area* ws, int kind, int x, int y, const char* label,
+               std::initializer_list<double> si, int rotation = 0) {
   Component* c = create_component(&Component_class, ws, x, y, &part_kinds[kind], rotation);
   if (!c) return nullptr;
   c->flags |= E_PLACED;
@@ -62,8 +60,7 @@ Component* put(Area* ws, int kind, int x, int y, const char* label, std::initial
   return c;
 }
 
-bool join(Component* a, int ta, Component* b, int tb)
-{
+bool join(Component* a, int ta, Component* b, int tb) {
   if (!a || !b) return false;
   Terminal* x = find_terminal(a, ta);
   Terminal* y = find_terminal(b, tb);
@@ -76,8 +73,7 @@ bool join(Component* a, int ta, Component* b, int tb)
 // come out the same on every machine.
 int32_t still_clock() { return 0; }
 
-void options_for(SimSettings* s, int time_points)
-{
+void options_for(SimSettings* s, int time_points) {
   *s = SimSettings();
   s->analysis_type = 0;
   s->steady_state_check = 1;
@@ -87,8 +83,7 @@ void options_for(SimSettings* s, int time_points)
 }
 
 // Battery, ammeter, two resistors and a voltmeter across the lower one.
-int build_divider(Area* ws, SimSettings* s)
-{
+int build_divider(Area* ws, SimSettings* s) {
   options_for(s, 100);
   Component* b1 = put(ws, KIND_DC_VOLTAGE_SOURCE, 40, 200, "B1", {12.0});
   Component* a1 = put(ws, KIND_AMMETER, 140, 300, "A1", {1e-3, 0.0});
@@ -105,8 +100,7 @@ int build_divider(Area* ws, SimSettings* s)
 
 // A first-order low-pass: 1 V RMS at 1 kHz through 1 kOhm into 100 nF,
 // with an AC voltmeter across the capacitor.
-int build_rc_filter(Area* ws, SimSettings* s)
-{
+int build_rc_filter(Area* ws, SimSettings* s) {
   options_for(s, 100);
   Component* v1 = put(ws, KIND_AC_VOLTAGE_SOURCE, 40, 200, "V1", {1.0, 1000.0, 0.0});
   Component* r1 = put(ws, KIND_RESISTOR, 160, 300, "R1", {1e3});
@@ -121,8 +115,7 @@ int build_rc_filter(Area* ws, SimSettings* s)
 }
 
 // A half-wave rectifier: 10 V peak at 100 Hz, a diode, 1 kOhm and 47 uF.
-int build_rectifier(Area* ws, SimSettings* s)
-{
+int build_rectifier(Area* ws, SimSettings* s) {
   options_for(s, 1000);
   Component* v1 = put(ws, KIND_AC_VOLTAGE_SOURCE, 40, 200, "V1", {10.0 / SQRT2, 100.0, 0.0});
   Component* d1 = put(ws, KIND_DIODE, 160, 300, "D1", {1e-14, 0, 0, 0, 0, 0, -1e6, 1.0});
@@ -138,8 +131,7 @@ int build_rectifier(Area* ws, SimSettings* s)
 
 // A common-emitter stage: divider bias, emitter resistor, 100 mV peak at
 // 1 kHz into the base through 10 uF.
-int build_transistor_amplifier(Area* ws, SimSettings* s)
-{
+int build_transistor_amplifier(Area* ws, SimSettings* s) {
   options_for(s, 500);
   Component* vcc = put(ws, KIND_DC_VOLTAGE_SOURCE, 40, 420, "VCC", {12.0});
   Component* kv = put(ws, KIND_CONNECTOR, 200, 520, nullptr, {});
@@ -163,8 +155,7 @@ int build_transistor_amplifier(Area* ws, SimSettings* s)
 
 // An inverting amplifier of gain -10 driven into clipping: 1.5 V peak at
 // 1 kHz, an op-amp of gain 1e5 with a 200 Hz pole and 12 V swing.
-int build_opamp_amplifier(Area* ws, SimSettings* s)
-{
+int build_opamp_amplifier(Area* ws, SimSettings* s) {
   options_for(s, 1000);
   Component* v1 = put(ws, KIND_AC_VOLTAGE_SOURCE, 40, 200, "V1", {1.5 / SQRT2, 1000.0, 0.0});
   Component* rin = put(ws, KIND_RESISTOR, 140, 300, "RIN", {10e3});
@@ -184,8 +175,7 @@ int build_opamp_amplifier(Area* ws, SimSettings* s)
 
 // A battery feeds a two-way key switch through a 1 A fuse: position 1 lights
 // a 6 W lamp, position 2 an 18 W lamp, which blows the fuse.
-int build_lamp_fuse_switch(Area* ws, SimSettings* s)
-{
+int build_lamp_fuse_switch(Area* ws, SimSettings* s) {
   options_for(s, 100);
   Component* b1 = put(ws, KIND_DC_VOLTAGE_SOURCE, 40, 200, "B1", {12.0});
   Component* f1 = put(ws, KIND_FUSE, 140, 300, "F1", {1.0});
@@ -203,8 +193,7 @@ int build_lamp_fuse_switch(Area* ws, SimSettings* s)
 // 20 mA) switches the battery from lamp L2 on its resting contact to lamp L1
 // on its working contact. The circuit starts from zero, so that the coil
 // current rises and the relay pulls in about 0.5 ms after the start.
-int build_relay(Area* ws, SimSettings* s)
-{
+int build_relay(Area* ws, SimSettings* s) {
   options_for(s, 1000);
   s->analysis_type = 1;
   Component* b1 = put(ws, KIND_DC_VOLTAGE_SOURCE, 40, 200, "B1", {12.0});
@@ -234,37 +223,32 @@ const ExampleCircuit examples[] = {
 
 }  // namespace
 
-Component* example_part(Area* ws, int kind, int x, int y, const char* label, std::initializer_list<double> si,
-                        int rotation)
-{
+Component* example_part(Area* ws, int kind, int x, int y, const char* label,
+                        std::initializer_list<double> si, int rotation) {
   return put(ws, kind, x, y, label, si, rotation);
 }
 
 int example_wire(Component* a, int ta, Component* b, int tb) { return join(a, ta, b, tb) ? 1 : 0; }
 
-const ExampleCircuit* example_circuits(int* count)
-{
+const ExampleCircuit* example_circuits(int* count) {
   if (count) *count = int(sizeof examples / sizeof examples[0]);
   return examples;
 }
 
-int build_example(const ExampleCircuit* example, Area* ws, SimSettings* options)
-{
+int build_example(const ExampleCircuit* example, Area* ws, SimSettings* options) {
   RouteClock was = route_set_clock(still_clock);
   const int ok = example->build(ws, options);
   route_set_clock(was);
   return ok;
 }
 
-const ExampleCircuit* find_example(const std::string& file)
-{
+const ExampleCircuit* find_example(const std::string& file) {
   for (const ExampleCircuit& e : examples)
     if (file == e.file) return &e;
   return nullptr;
 }
 
-int build_generated_circuit(Area* ws, SimSettings* s, int components)
-{
+int build_generated_circuit(Area* ws, SimSettings* s, int components) {
   options_for(s, 100);
   RouteClock was = route_set_clock(still_clock);
   // Source and its ground, then rungs of four parts: a series resistor into
@@ -298,8 +282,7 @@ int build_generated_circuit(Area* ws, SimSettings* s, int components)
   return ok;
 }
 
-int write_example(Area* ws, const SimSettings& options, const std::string& path, std::string* why)
-{
+int write_example(Area* ws, const SimSettings& options, const std::string& path, std::string* why) {
   FileSpec spec;
   if (!fs_parse_spec(&spec, path.c_str())) {
     if (why) *why = "not a file name: " + path;

@@ -20,7 +20,7 @@ Component* example_part(Area* workspace, int kind, int x, int y, const char* lab
 int example_wire(Component* a, int ta, Component* b, int tb);
 
 struct ExampleCircuit {
-  const char* file;   // file name in examples/
+  const char* file;  // file name in examples/
   const char* title;
   // Builds the circuit into the empty workspace and sets its analysis
   // options; 0 when a part or wire could not be made.
@@ -40,4 +40,5 @@ int build_generated_circuit(Area* workspace, SimSettings* options, int component
 
 // Writes the workspace's circuit to path with the options; 1 on success,
 // else 0 with *why set.
-int write_example(Area* workspace, const SimSettings& options, const std::string& path, std::string* why);
+int write_example(Area* workspace, const SimSettings& options, const std::string& path,
+                  std::string* why);

@@ -15,8 +15,7 @@ namespace {
 
 // The examples are made afresh: the question whether to replace a file
 // answers Yes; anything else is reported.
-int answer(const AppMessage& m)
-{
+int answer(const AppMessage& m) {
   if (m.table == MSGT_TOOLKIT && m.number == 40) return MSG_ANSWER_YES;
   std::fprintf(stderr, "mkexamples: message %d %s\n", m.number, m.text[0] ? m.text[0] : "");
   return MSG_ANSWER_NO;
@@ -24,15 +23,12 @@ int answer(const AppMessage& m)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
   std::string data = simdrive_default_data_dir(argv[0]);
   std::string out;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--data") && i + 1 < argc)
-      data = argv[++i];
-    else
-      out = argv[i];
+    if (!std::strcmp(argv[i], "--data") && i + 1 < argc) data = argv[++i];
+    else out = argv[i];
   }
   if (out.empty()) {
     std::fputs("usage: mkexamples [--data DIR] OUTDIR\n", stderr);

@@ -115,13 +115,16 @@ bool parse(const std::string& source, std::vector<Entry>* entries, std::string* 
         Picture& p = cur->pic;
         p.w = int(rows[0].size());
         p.h = int(rows.size());
-        if (p.w <= 0 || p.w > MAX_SIZE || p.h > MAX_SIZE) return fail(error, n, "picture size out of range");
+        if (p.w <= 0 || p.w > MAX_SIZE || p.h > MAX_SIZE)
+          return fail(error, n, "picture size out of range");
         p.px.assign(size_t(p.w) * p.h, 0);
         for (int r = 0; r < p.h; r++) {
-          if (int(rows[r].size()) != p.w) return fail(error, n - p.h + r, "picture rows of different lengths");
+          if (int(rows[r].size()) != p.w)
+            return fail(error, n - p.h + r, "picture rows of different lengths");
           for (int x = 0; x < p.w; x++) {
             char c = rows[r][x];
-            if (c != '#' && c != '.') return fail(error, n - p.h + r, "picture holds other than '#' and '.'");
+            if (c != '#' && c != '.')
+              return fail(error, n - p.h + r, "picture holds other than '#' and '.'");
             p.px[size_t(p.h - 1 - r) * p.w + x] = c == '#';
           }
         }
@@ -143,7 +146,8 @@ bool parse(const std::string& source, std::vector<Entry>* entries, std::string* 
       entries->emplace_back();
       cur = &entries->back();
       if (!(words >> cur->kind)) return fail(error, n, "kind number missing");
-      if (cur->kind != int(entries->size()) - 1) return fail(error, n, "kinds must come in order from 0");
+      if (cur->kind != int(entries->size()) - 1)
+        return fail(error, n, "kinds must come in order from 0");
     } else if (!cur) {
       return fail(error, n, "'" + word + "' outside a kind");
     } else if (word == "rotations") {

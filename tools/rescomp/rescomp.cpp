@@ -55,7 +55,8 @@ bool tokenize(std::string_view line, std::vector<Token>* out, std::string* why) 
           case '"': t.text += '"'; break;
           case '\\': t.text += '\\'; break;
           case 'x': {
-            if (i + 2 > line.size() || !isxdigit((unsigned char)line[i]) || !isxdigit((unsigned char)line[i + 1])) {
+            if (i + 2 > line.size() || !isxdigit((unsigned char)line[i]) ||
+                !isxdigit((unsigned char)line[i + 1])) {
               *why = "\\x needs two hexadecimal digits";
               return false;
             }
@@ -63,9 +64,7 @@ bool tokenize(std::string_view line, std::vector<Token>* out, std::string* why) 
             i += 2;
             break;
           }
-          default:
-            *why = std::string("unknown escape \\") + e;
-            return false;
+          default: *why = std::string("unknown escape \\") + e; return false;
         }
       }
       if (!closed) {
@@ -73,7 +72,8 @@ bool tokenize(std::string_view line, std::vector<Token>* out, std::string* why) 
         return false;
       }
     } else {
-      while (i < line.size() && !isspace((unsigned char)line[i]) && line[i] != '"' && line[i] != '#')
+      while (i < line.size() && !isspace((unsigned char)line[i]) && line[i] != '"' &&
+             line[i] != '#')
         t.text += line[i++];
     }
     out->push_back(std::move(t));
@@ -109,9 +109,9 @@ struct Out {
   // Windows-1252 to UTF-16 (the 0x80-0x9F block has its own code points).
   void wide(const std::string& s) {
     static const uint16_t high[32] = {
-        0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
+        0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
     for (unsigned char c : s) u16(c >= 0x80 && c < 0xA0 ? high[c - 0x80] : c);
     u16(0);
   }
@@ -129,19 +129,43 @@ struct Entry {
 
 const std::map<std::string, uint32_t>& flag_names() {
   static const std::map<std::string, uint32_t> names = {
-      {"WS_POPUP", 0x80000000}, {"WS_CHILD", 0x40000000}, {"WS_VISIBLE", 0x10000000},
-      {"WS_DISABLED", 0x08000000}, {"WS_CLIPSIBLINGS", 0x04000000}, {"WS_CAPTION", 0x00C00000},
-      {"WS_BORDER", 0x00800000}, {"WS_DLGFRAME", 0x00400000}, {"WS_VSCROLL", 0x00200000},
-      {"WS_HSCROLL", 0x00100000}, {"WS_SYSMENU", 0x00080000}, {"WS_THICKFRAME", 0x00040000},
-      {"WS_GROUP", 0x00020000}, {"WS_TABSTOP", 0x00010000},
-      {"DS_SETFONT", 0x40}, {"DS_MODALFRAME", 0x80}, {"DS_NOIDLEMSG", 0x100}, {"DS_CENTER", 0x800},
-      {"SS_LEFT", 0}, {"SS_CENTER", 1}, {"SS_RIGHT", 2}, {"SS_ICON", 3}, {"SS_BLACKRECT", 4},
-      {"SS_BLACKFRAME", 7}, {"SS_NOPREFIX", 0x80},
-      {"BS_PUSHBUTTON", 0}, {"BS_DEFPUSHBUTTON", 1}, {"BS_AUTOCHECKBOX", 3},
-      {"BS_AUTORADIOBUTTON", 9}, {"BS_GROUPBOX", 7},
-      {"ES_LEFT", 0}, {"ES_MULTILINE", 4}, {"ES_AUTOVSCROLL", 0x40}, {"ES_AUTOHSCROLL", 0x80},
+      {"WS_POPUP", 0x80000000},
+      {"WS_CHILD", 0x40000000},
+      {"WS_VISIBLE", 0x10000000},
+      {"WS_DISABLED", 0x08000000},
+      {"WS_CLIPSIBLINGS", 0x04000000},
+      {"WS_CAPTION", 0x00C00000},
+      {"WS_BORDER", 0x00800000},
+      {"WS_DLGFRAME", 0x00400000},
+      {"WS_VSCROLL", 0x00200000},
+      {"WS_HSCROLL", 0x00100000},
+      {"WS_SYSMENU", 0x00080000},
+      {"WS_THICKFRAME", 0x00040000},
+      {"WS_GROUP", 0x00020000},
+      {"WS_TABSTOP", 0x00010000},
+      {"DS_SETFONT", 0x40},
+      {"DS_MODALFRAME", 0x80},
+      {"DS_NOIDLEMSG", 0x100},
+      {"DS_CENTER", 0x800},
+      {"SS_LEFT", 0},
+      {"SS_CENTER", 1},
+      {"SS_RIGHT", 2},
+      {"SS_ICON", 3},
+      {"SS_BLACKRECT", 4},
+      {"SS_BLACKFRAME", 7},
+      {"SS_NOPREFIX", 0x80},
+      {"BS_PUSHBUTTON", 0},
+      {"BS_DEFPUSHBUTTON", 1},
+      {"BS_AUTOCHECKBOX", 3},
+      {"BS_AUTORADIOBUTTON", 9},
+      {"BS_GROUPBOX", 7},
+      {"ES_LEFT", 0},
+      {"ES_MULTILINE", 4},
+      {"ES_AUTOVSCROLL", 0x40},
+      {"ES_AUTOHSCROLL", 0x80},
       {"ES_READONLY", 0x800},
-      {"WS_EX_DLGMODALFRAME", 0x1}, {"WS_EX_TOPMOST", 0x8},
+      {"WS_EX_DLGMODALFRAME", 0x1},
+      {"WS_EX_TOPMOST", 0x8},
   };
   return names;
 }
@@ -188,11 +212,12 @@ class Compiler {
     while (next(&t)) {
       if (t.empty()) continue;
       const std::string& kind = t[0].text;
-      bool ok = kind == "STRING" ? string_entry(t)
+      bool ok = kind == "STRING"   ? string_entry(t)
                 : kind == "MENU"   ? menu_entry(t)
                 : kind == "DIALOG" ? dialog_entry(t)
-                : kind == "BITMAP" || kind == "ICON" || kind == "CURSOR" ? picture_entry(t)
-                                   : fail("unknown statement '" + kind + "'");
+                : kind == "BITMAP" || kind == "ICON" || kind == "CURSOR"
+                    ? picture_entry(t)
+                    : fail("unknown statement '" + kind + "'");
       if (!ok) break;
     }
     if (!error_.empty()) {
@@ -258,7 +283,8 @@ class Compiler {
       e.numbered = true;
       e.id = (unsigned)*v;
     } else {
-      if (name.text.empty() || name.text.size() > 255) return fail("a resource name needs 1..255 characters");
+      if (name.text.empty() || name.text.size() > 255)
+        return fail("a resource name needs 1..255 characters");
       e.name = name.text;
       for (char& c : e.name) c = (char)toupper((unsigned char)c);
     }
@@ -270,7 +296,8 @@ class Compiler {
   }
 
   bool string_entry(const std::vector<Token>& t) {
-    if (t.size() != 3 || !number(t[1]) || !t[2].quoted) return fail("STRING needs a number and a quoted text");
+    if (t.size() != 3 || !number(t[1]) || !t[2].quoted)
+      return fail("STRING needs a number and a quoted text");
     return add("STRING", t[1], std::vector<uint8_t>(t[2].text.begin(), t[2].text.end()));
   }
 
@@ -302,7 +329,8 @@ class Compiler {
         o->u16(0);
         o->u8(0);
       } else if (k == "ITEM") {
-        if (t.size() < 3 || !t[1].quoted || !number(t[2])) return fail("ITEM needs a quoted label and an id");
+        if (t.size() < 3 || !t[1].quoted || !number(t[2]))
+          return fail("ITEM needs a quoted label and an id");
         if (!options(3)) return false;
         o->u16(flags);
         o->u16((unsigned)*number(t[2]) & 0xFFFF);
@@ -345,7 +373,8 @@ class Compiler {
       if (!v || *v < -32768 || *v > 32767) return fail("dialog rect values must be 16-bit numbers");
       rect[i] = (int)*v;
     }
-    uint32_t style = 0x80C80080, ex_style = 0;  // WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME
+    uint32_t style = 0x80C80080,
+             ex_style = 0;  // WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME
     std::string caption, face;
     int points = -1;
     std::vector<Control> controls;
@@ -366,14 +395,16 @@ class Compiler {
         if (l.size() != 2 || !l[1].quoted) return fail("CAPTION needs a quoted title");
         caption = l[1].text;
       } else if (k == "FONT") {
-        if (l.size() != 3 || !number(l[1]) || !l[2].quoted) return fail("FONT needs points and a quoted face");
+        if (l.size() != 3 || !number(l[1]) || !l[2].quoted)
+          return fail("FONT needs points and a quoted face");
         points = (int)*number(l[1]);
         face = l[2].text;
       } else if (k == "CONTROL") {
-        if (l.size() != 9 || !l[3].quoted) return fail("CONTROL needs class id \"text\" x y cx cy flags");
+        if (l.size() != 9 || !l[3].quoted)
+          return fail("CONTROL needs class id \"text\" x y cx cy flags");
         Control c{};
         static const std::map<std::string, unsigned> atoms = {
-            {"BUTTON", 0x80}, {"EDIT", 0x81}, {"STATIC", 0x82},
+            {"BUTTON", 0x80},  {"EDIT", 0x81},      {"STATIC", 0x82},
             {"LISTBOX", 0x83}, {"SCROLLBAR", 0x84}, {"COMBOBOX", 0x85}};
         if (l[1].quoted) {
           c.atom = false;
@@ -437,8 +468,9 @@ class Compiler {
   bool picture_entry(const std::vector<Token>& t) {
     const std::string& kind = t[0].text;
     size_t want = kind == "CURSOR" ? 6 : 4;
-    if (t.size() != want) return fail(kind + (kind == "CURSOR" ? " needs name width height hot_x hot_y"
-                                                               : " needs name width height"));
+    if (t.size() != want)
+      return fail(kind + (kind == "CURSOR" ? " needs name width height hot_x hot_y"
+                                           : " needs name width height"));
     std::vector<long> v;
     for (size_t i = 2; i < t.size(); i++) {
       auto n = number(t[i]);
@@ -454,8 +486,8 @@ class Compiler {
       std::string row;
       if (!next_row(&row)) return false;
       if ((long)row.size() != w)
-        return fail("row " + std::to_string(y + 1) + " has " + std::to_string(row.size()) + " pixels, not " +
-                    std::to_string(w));
+        return fail("row " + std::to_string(y + 1) + " has " + std::to_string(row.size()) +
+                    " pixels, not " + std::to_string(w));
       for (char c : row) {
         bool ok = kind == "CURSOR" ? strchr(".#ox", c) != nullptr
                                    : isxdigit((unsigned char)c) || (kind == "ICON" && c == '.');
@@ -466,7 +498,8 @@ class Compiler {
       rows.push_back(row);
     }
     std::vector<Token> end;
-    if (!next(&end) || end.size() != 1 || end[0].text != "END") return fail(kind + " needs END after its rows");
+    if (!next(&end) || end.size() != 1 || end[0].text != "END")
+      return fail(kind + " needs END after its rows");
     Out o;
     bool ok = kind == "BITMAP" ? bitmap(rows, (int)w, (int)h, &o)
               : kind == "ICON" ? icon(rows, (int)w, (int)h, &o)
@@ -475,7 +508,8 @@ class Compiler {
   }
 
   bool pixel_index(char c, unsigned* out) {
-    if (!isxdigit((unsigned char)c)) return fail(std::string("'") + c + "' is no palette index (0-9, a-f)");
+    if (!isxdigit((unsigned char)c))
+      return fail(std::string("'") + c + "' is no palette index (0-9, a-f)");
     *out = (unsigned)strtol(std::string(1, c).c_str(), nullptr, 16);
     return true;
   }
@@ -483,9 +517,9 @@ class Compiler {
   bool bitmap(const std::vector<std::string>& rows, int w, int h, Out* o) {
     // The standard 16 colours of the screen, as RGBQUADs (blue, green, red, 0).
     static const uint8_t rgb[16][3] = {
-        {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0}, {0, 0, 128}, {128, 0, 128},
-        {0, 128, 128}, {128, 128, 128}, {192, 192, 192}, {255, 0, 0}, {0, 255, 0},
-        {255, 255, 0}, {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+        {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},  {0, 0, 128}, {128, 0, 128},
+        {0, 128, 128}, {128, 128, 128}, {192, 192, 192}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+        {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
     int stride = ((w * 4 + 31) / 32) * 4;
     o->u32(40);
     o->u32((uint32_t)w);
@@ -546,7 +580,10 @@ class Compiler {
           case '.': and_mask[at] |= bit; break;
           case '#': break;
           case 'o': xor_mask[at] |= bit; break;
-          case 'x': and_mask[at] |= bit; xor_mask[at] |= bit; break;
+          case 'x':
+            and_mask[at] |= bit;
+            xor_mask[at] |= bit;
+            break;
           default: return fail(std::string("'") + c + "' is no cursor pixel (. # o x)");
         }
       }

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
         return 1;
       }
       size_t slash = a.rfind('/');
-      e.name = next_name.empty() ? (slash == std::string::npos ? a : a.substr(slash + 1)) : next_name;
+      e.name =
+          next_name.empty() ? (slash == std::string::npos ? a : a.substr(slash + 1)) : next_name;
       next_name.clear();
       entries.push_back(std::move(e));
     }

@@ -73,8 +73,8 @@ bool respack_build(const std::vector<RespackEntry>& entries, int version, std::v
   return true;
 }
 
-bool respack_write_file(const std::string& path, const std::vector<RespackEntry>& entries, int version,
-                        std::string* error) {
+bool respack_write_file(const std::string& path, const std::vector<RespackEntry>& entries,
+                        int version, std::string* error) {
   std::vector<uint8_t> image;
   if (!respack_build(entries, version, &image, error)) return false;
   std::string tmp = path + ".$$$";

@@ -15,7 +15,7 @@ constexpr size_t RESPACK_ENTRY_SIZE = 21;
 constexpr size_t RESPACK_TRAILER_SIZE = 10;
 
 struct RespackEntry {
-  std::string name;           // at most 12 bytes, unique without regard to case
+  std::string name;  // at most 12 bytes, unique without regard to case
   std::vector<uint8_t> data;
 };
 
@@ -31,8 +31,8 @@ bool respack_build(const std::vector<RespackEntry>& entries, int version, std::v
 
 // respack_build, then the image written beside path and moved into place, so
 // a failed write leaves any old archive as it was.
-bool respack_write_file(const std::string& path, const std::vector<RespackEntry>& entries, int version,
-                        std::string* error);
+bool respack_write_file(const std::string& path, const std::vector<RespackEntry>& entries,
+                        int version, std::string* error);
 
 // Reads a whole file; false and a message when it cannot be read.
 bool respack_read_file(const std::string& path, std::vector<uint8_t>* out, std::string* error);

@@ -8,15 +8,13 @@
 
 namespace {
 
-bool number(const char* text, double* out)
-{
+bool number(const char* text, double* out) {
   char* end = nullptr;
   *out = std::strtod(text, &end);
   return end && end != text && !*end && std::isfinite(*out);
 }
 
-std::string range_why(AnalysisRange which, double value)
-{
+std::string range_why(AnalysisRange which, double value) {
   char buf[200];
   in_analysis_range(which, value, buf, sizeof buf);
   return buf;
@@ -24,69 +22,67 @@ std::string range_why(AnalysisRange which, double value)
 
 // Reads the arguments one after another; the first bad one ends the reading.
 class Reader {
-public:
-  Reader(int argc, const char* const* argv, std::string* why) : m_argc(argc), m_argv(argv), m_why(why) {}
+ public:
+  Reader(int argc, const char* const* argv, std::string* why)
+      : m_argc(argc), m_argv(argv), m_why(why) {}
   bool more() const { return m_i < m_argc; }
   const char* next_arg() { return m_argv[m_i++]; }
-  bool fail(const std::string& text)
-  {
+  bool fail(const std::string& text) {
     if (m_why) *m_why = text;
     return false;
   }
   // The value after option `name`: any text.
-  bool text(const char* name, const char* what, std::string* out)
-  {
+  bool text(const char* name, const char* what, std::string* out) {
     if (!more()) return fail(std::string(name) + " needs " + what);
     *out = next_arg();
     return true;
   }
   // A finite number.
-  bool value(const char* name, double* out)
-  {
+  bool value(const char* name, double* out) {
     if (!more()) return fail(std::string(name) + " needs a number");
     const char* a = next_arg();
     if (!number(a, out)) return fail(std::string(name) + " needs a number, not \"" + a + "\"");
     return true;
   }
   // A positive number.
-  bool positive(const char* name, double* out)
-  {
+  bool positive(const char* name, double* out) {
     if (!value(name, out)) return false;
-    if (!(*out > 0)) return fail(std::string(name) + " " + m_argv[m_i - 1] + ": needs a number above 0");
+    if (!(*out > 0))
+      return fail(std::string(name) + " " + m_argv[m_i - 1] + ": needs a number above 0");
     return true;
   }
   // A whole number of at least `lowest`.
-  bool whole(const char* name, int lowest, int* out)
-  {
+  bool whole(const char* name, int lowest, int* out) {
     double v;
     if (!value(name, &v)) return false;
     if (v != std::floor(v) || std::fabs(v) > 1e9)
       return fail(std::string(name) + " " + m_argv[m_i - 1] + ": needs a whole number");
     if (v < lowest)
-      return fail(std::string(name) + " " + m_argv[m_i - 1] + ": needs at least " + std::to_string(lowest));
+      return fail(std::string(name) + " " + m_argv[m_i - 1] + ": needs at least " +
+                  std::to_string(lowest));
     *out = int(v);
     return true;
   }
   // A value inside one of the analysis ranges.
-  bool ranged(const char* name, AnalysisRange which, double* out)
-  {
+  bool ranged(const char* name, AnalysisRange which, double* out) {
     if (!value(name, out)) return false;
-    if (!in_analysis_range(which, *out)) return fail(std::string(name) + ": " + range_why(which, *out));
+    if (!in_analysis_range(which, *out))
+      return fail(std::string(name) + ": " + range_why(which, *out));
     return true;
   }
 
-private:
+ private:
   int m_argc;
   const char* const* m_argv;
   std::string* m_why;
   int m_i = 1;
 };
 
-bool read_bode(Reader& in, DriveOptions& o)
-{
+bool read_bode(Reader& in, DriveOptions& o) {
   double steps;
   if (!in.ranged("--bode F1", RANGE_SWEEP_FREQUENCY, &o.sweep_from) ||
-      !in.ranged("--bode F2", RANGE_SWEEP_FREQUENCY, &o.sweep_to) || !in.whole("--bode N", 2, &o.sweep_points))
+      !in.ranged("--bode F2", RANGE_SWEEP_FREQUENCY, &o.sweep_to) ||
+      !in.whole("--bode N", 2, &o.sweep_points))
     return false;
   if (!(o.sweep_from < o.sweep_to)) return in.fail("--bode F1 F2 N: F1 must be below F2");
   // N points are N - 1 steps of the sweep.
@@ -102,11 +98,11 @@ bool read_bode(Reader& in, DriveOptions& o)
 
 }  // namespace
 
-const char* drive_usage()
-{
+const char* drive_usage() {
   return "usage: simdrive [options] CIRCUIT\n"
          "Loads a circuit file, simulates it without windows and prints what the run computed:\n"
-         "a summary line saying which analysis ran and how it ended, messages, the operating point,\n"
+         "a summary line saying which analysis ran and how it ended, messages, the operating "
+         "point,\n"
          "meter readings, part states, then the waveform, phasors or sweep of the probes.\n"
          "\n"
          "What to compute (a circuit that no instrument or meter watches computes nothing):\n"
@@ -116,17 +112,20 @@ const char* drive_usage()
          "                    from F1 to F2 Hz (1e-4..9.99e11 Hz, F1 below F2), logarithmic; with\n"
          "                    two probes it prints the gain in dB and the phase in degrees of the\n"
          "                    second (output) over the first (input), and no waveform\n"
-         "  --probe LABEL.T   terminal T of the part labelled LABEL (repeatable); the terminal must\n"
+         "  --probe LABEL.T   terminal T of the part labelled LABEL (repeatable); the terminal "
+         "must\n"
          "                    exist and be wired\n"
          "\n"
          "The run:\n"
-         "  --time T          simulated seconds to run (default 0.1); a transient ends at the first\n"
+         "  --time T          simulated seconds to run (default 0.1); a transient ends at the "
+         "first\n"
          "                    point at or after T, or earlier in steady state\n"
          "  --hold T          not steady before T seconds: a transient then runs on to --time\n"
          "  --screen T        the oscilloscope's screen time, the span without AC sources\n"
          "                    (default 0.1 s; above 0, at most 1 s)\n"
          "  --points N        time points per screen, 50..10000 (default: the circuit's option)\n"
-         "  --step H          the time step in seconds; the span over H must give 50..10000 points\n"
+         "  --step H          the time step in seconds; the span over H must give 50..10000 "
+         "points\n"
          "                    (default: the span over the time points per screen)\n"
          "  --zero-start      start from zero initial conditions (default: the circuit's option)\n"
          "\n"
@@ -145,8 +144,8 @@ const char* drive_usage()
          "--scope, --bode or a meter); 128 + the signal when interrupted.\n";
 }
 
-int parse_drive_command(int argc, const char* const* argv, DriveCommand* command, std::string* why)
-{
+int parse_drive_command(int argc, const char* const* argv, DriveCommand* command,
+                        std::string* why) {
   DriveCommand& c = *command;
   DriveOptions& o = c.run;
   Reader in(argc, argv, why);
@@ -158,7 +157,8 @@ int parse_drive_command(int argc, const char* const* argv, DriveCommand* command
     } else if (a == "--time") {
       ok = in.positive("--time", &o.end_time);
     } else if (a == "--hold") {
-      ok = in.value("--hold", &o.hold_time) && (o.hold_time >= 0 || in.fail("--hold: needs 0 or more seconds"));
+      ok = in.value("--hold", &o.hold_time) &&
+           (o.hold_time >= 0 || in.fail("--hold: needs 0 or more seconds"));
     } else if (a == "--probe") {
       std::string p;
       ok = in.text("--probe", "LABEL.T", &p);

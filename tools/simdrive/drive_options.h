@@ -7,10 +7,10 @@
 
 struct DriveCommand {
   DriveOptions run;
-  std::string file;       // the circuit file
-  std::string data_dir;   // the program's data folder ("" : the default)
-  int every = 1;          // print every n-th time point
-  bool help = false;      // --help: print the usage and end
+  std::string file;  // the circuit file
+  std::string data_dir;  // the program's data folder ("" : the default)
+  int every = 1;  // print every n-th time point
+  bool help = false;  // --help: print the usage and end
 };
 
 // Reads argv[1..argc-1] into *command. 1 when every option and value is

@@ -13,14 +13,12 @@ volatile std::sig_atomic_t g_signal = 0;
 
 // The first interrupt ends the run in order, so that the program's
 // temporary folder is removed on the way out; a second one kills.
-void on_signal(int sig)
-{
+void on_signal(int sig) {
   g_signal = sig;
   simdrive_request_stop();
 }
 
-void stop_runs_on_signals()
-{
+void stop_runs_on_signals() {
   struct sigaction sa = {};
   sa.sa_handler = on_signal;
   sa.sa_flags = SA_RESETHAND;
@@ -28,16 +26,14 @@ void stop_runs_on_signals()
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
 
-int refuse(const std::string& why)
-{
+int refuse(const std::string& why) {
   std::fprintf(stderr, "simdrive: %s\n", why.c_str());
   return DRIVE_EXIT_USAGE;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
   DriveCommand command;
   std::string why;
   if (!parse_drive_command(argc, argv, &command, &why)) return refuse(why);

@@ -11,52 +11,48 @@
 
 namespace {
 
-const char* kind_name(int kind)
-{
+const char* kind_name(int kind) {
   const PartKindInfo* k = builtin_kind(kind);
   return k ? k->part : "part";
 }
 
-void append(std::string& out, const char* fmt, double v)
-{
+void append(std::string& out, const char* fmt, double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, fmt, v);
   out += buf;
 }
 
-std::string seconds(double t)
-{
+std::string seconds(double t) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%g s", t);
   return buf;
 }
 
 // "; 101 time points, largest step 0.001 s"
-std::string points_and_step(const DriveResult& r)
-{
+std::string points_and_step(const DriveResult& r) {
   std::string out = "; " + std::to_string(r.points) + " time points";
   if (r.step > 0) out += ", largest step " + seconds(r.step);
   return out;
 }
 
-std::string time_analysis_line(const DriveResult& r, const DriveOptions& o)
-{
+std::string time_analysis_line(const DriveResult& r, const DriveOptions& o) {
   const bool transient = std::strcmp(r.analysis, "transient") == 0;
-  std::string out = transient ? "transient analysis: " : std::strcmp(r.analysis, "dc") == 0 ? "DC operating point: "
-                                                                                            : "AC steady state: ";
+  std::string out = transient                            ? "transient analysis: "
+                    : std::strcmp(r.analysis, "dc") == 0 ? "DC operating point: "
+                                                         : "AC steady state: ";
   switch (r.ending) {
-  case DRIVE_END_TIME:
-    return out + "reached --time " + seconds(o.end_time) + " at t = " + seconds(r.last_time) + points_and_step(r);
-  case DRIVE_END_STEADY:
-    return out + "steady state at t = " + seconds(r.last_time) + ", before --time " + seconds(o.end_time) +
-           " (--hold T keeps the run going to T)" + points_and_step(r);
-  case DRIVE_END_ONE_SPAN:
-    return out + "ended after one screen at t = " + seconds(r.last_time) +
-           " (the circuit's options have no steady-state check)" + points_and_step(r);
-  case DRIVE_END_INTERRUPTED:
-    return out + "interrupted at t = " + seconds(r.last_time) + points_and_step(r);
-  default:
-    break;
+    case DRIVE_END_TIME:
+      return out + "reached --time " + seconds(o.end_time) + " at t = " + seconds(r.last_time) +
+             points_and_step(r);
+    case DRIVE_END_STEADY:
+      return out + "steady state at t = " + seconds(r.last_time) + ", before --time " +
+             seconds(o.end_time) + " (--hold T keeps the run going to T)" + points_and_step(r);
+    case DRIVE_END_ONE_SPAN:
+      return out + "ended after one screen at t = " + seconds(r.last_time) +
+             " (the circuit's options have no steady-state check)" + points_and_step(r);
+    case DRIVE_END_INTERRUPTED:
+      return out + "interrupted at t = " + seconds(r.last_time) + points_and_step(r);
+    default: break;
   }
   if (std::strcmp(r.analysis, "dc") == 0) return out + "solved";
   out += "solved";
@@ -76,8 +72,7 @@ std::string time_analysis_line(const DriveResult& r, const DriveOptions& o)
 
 }  // namespace
 
-std::string simdrive_default_data_dir(const char* argv0)
-{
+std::string simdrive_default_data_dir(const char* argv0) {
   if (const char* env = std::getenv("VYR_DATA"); env && *env) return env;
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -91,55 +86,53 @@ std::string simdrive_default_data_dir(const char* argv0)
   return path + "/data";
 }
 
-std::string simdrive_summary(const DriveResult& r, const DriveOptions& o)
-{
+std::string simdrive_summary(const DriveResult& r, const DriveOptions& o) {
   if (!r.loaded) return r.load_error + "\n";
   std::string out;
   if (!r.sweep.empty()) {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "frequency sweep: %zu points from %g Hz to %g Hz\n", r.sweep.size(),
-                  r.sweep.front().frequency, r.sweep.back().frequency);
+    std::snprintf(buf, sizeof buf, "frequency sweep: %zu points from %g Hz to %g Hz\n",
+                  r.sweep.size(), r.sweep.front().frequency, r.sweep.back().frequency);
     out += buf;
   }
   switch (r.ending) {
-  case DRIVE_END_NOTHING:
-    return out + "nothing to compute: no instrument or meter watches this circuit; run it with --scope "
-                 "(or --bode F1 F2 N with two probes)\n";
-  case DRIVE_END_REFUSED:
-    return out + "not run: " + r.error_text + "\n";
-  case DRIVE_END_ERROR:
-    if (std::strcmp(r.analysis, "none") == 0) return out + "the run stopped by an error: " + r.error_text + "\n";
-    if (std::strcmp(r.analysis, "transient") == 0)
-      return out + "transient analysis: stopped by an error at t = " + seconds(r.last_time) + ": " + r.error_text +
-             "\n";
-    return out + r.analysis + ": stopped by an error: " + r.error_text + "\n";
-  default:
-    break;
+    case DRIVE_END_NOTHING:
+      return out +
+             "nothing to compute: no instrument or meter watches this circuit; run it with --scope "
+             "(or --bode F1 F2 N with two probes)\n";
+    case DRIVE_END_REFUSED: return out + "not run: " + r.error_text + "\n";
+    case DRIVE_END_ERROR:
+      if (std::strcmp(r.analysis, "none") == 0)
+        return out + "the run stopped by an error: " + r.error_text + "\n";
+      if (std::strcmp(r.analysis, "transient") == 0)
+        return out + "transient analysis: stopped by an error at t = " + seconds(r.last_time) +
+               ": " + r.error_text + "\n";
+      return out + r.analysis + ": stopped by an error: " + r.error_text + "\n";
+    default: break;
   }
   if (std::strcmp(r.analysis, "sweep") == 0) return out;
   return out + time_analysis_line(r, o) + "\n";
 }
 
-std::string simdrive_report(const DriveResult& r, const DriveOptions& o, int every)
-{
+std::string simdrive_report(const DriveResult& r, const DriveOptions& o, int every) {
   std::string out = simdrive_summary(r, o);
   if (!r.loaded) return out;
   for (const DriveMessage& m : r.messages) {
     // The error's own message is the summary's.
-    if (r.ending == DRIVE_END_ERROR && (m.number ? m.number == r.message : m.text == r.error_text)) continue;
+    if (r.ending == DRIVE_END_ERROR && (m.number ? m.number == r.message : m.text == r.error_text))
+      continue;
     out += "message: " + m.text + "\n";
   }
-  for (const DriveProbe& p : r.probes) out += "probe " + p.name + " node " + std::to_string(p.node) + "\n";
+  for (const DriveProbe& p : r.probes)
+    out += "probe " + p.name + " node " + std::to_string(p.node) + "\n";
   for (size_t i = 0; i < r.dc_point.size(); ++i) {
     out += "dc node " + std::to_string(i);
     append(out, " %.9e\n", r.dc_point[i]);
   }
   for (const DriveMeter& m : r.meters) {
     out += "meter " + m.label + " " + kind_name(m.kind) + (m.dc ? " dc" : " ac");
-    if (m.status == 0)
-      append(out, " %.9e\n", m.value);
-    else
-      out += m.status == 4 ? " not connected\n" : " blank\n";
+    if (m.status == 0) append(out, " %.9e\n", m.value);
+    else out += m.status == 4 ? " not connected\n" : " blank\n";
   }
   for (const DriveState& s : r.states)
     out += "state " + s.label + " " + kind_name(s.kind) + " " + std::to_string(s.state) + "\n";
@@ -153,7 +146,8 @@ std::string simdrive_report(const DriveResult& r, const DriveOptions& o, int eve
     out += "\n";
   }
   if (!r.response.empty()) {
-    out += "bode frequency_hz gain_db phase_deg (" + r.probes[1].name + " over " + r.probes[0].name + ")\n";
+    out += "bode frequency_hz gain_db phase_deg (" + r.probes[1].name + " over " +
+           r.probes[0].name + ")\n";
     for (const DriveResponse& b : r.response) {
       append(out, "%.9e", b.frequency);
       append(out, " %.9e", b.gain_db);
@@ -172,8 +166,7 @@ std::string simdrive_report(const DriveResult& r, const DriveOptions& o, int eve
       for (const DriveProbe& p : r.probes) {
         if (p.node >= 0 && p.node < int(r.values[k].size()))
           append(out, " %.9e", r.values[k][p.node]);
-        else
-          out += " -";
+        else out += " -";
       }
       out += "\n";
     }
@@ -181,13 +174,12 @@ std::string simdrive_report(const DriveResult& r, const DriveOptions& o, int eve
   return out;
 }
 
-int simdrive_exit_status(const DriveResult& r)
-{
+int simdrive_exit_status(const DriveResult& r) {
   if (!r.loaded) return DRIVE_EXIT_UNREADABLE;
   switch (r.ending) {
-  case DRIVE_END_NOTHING: return DRIVE_EXIT_NOTHING;
-  case DRIVE_END_REFUSED: return DRIVE_EXIT_USAGE;
-  case DRIVE_END_ERROR: return DRIVE_EXIT_RUN_ERROR;
-  default: return DRIVE_EXIT_OK;
+    case DRIVE_END_NOTHING: return DRIVE_EXIT_NOTHING;
+    case DRIVE_END_REFUSED: return DRIVE_EXIT_USAGE;
+    case DRIVE_END_ERROR: return DRIVE_EXIT_RUN_ERROR;
+    default: return DRIVE_EXIT_OK;
   }
 }

@@ -9,9 +9,9 @@
 enum DriveExit : int {
   DRIVE_EXIT_OK = 0,
   DRIVE_EXIT_UNREADABLE = 1,  // the circuit or a data file cannot be read
-  DRIVE_EXIT_USAGE = 2,       // a bad option or probe
-  DRIVE_EXIT_RUN_ERROR = 3,   // the run stopped by an error
-  DRIVE_EXIT_NOTHING = 4,     // nothing watched the circuit: nothing was computed
+  DRIVE_EXIT_USAGE = 2,  // a bad option or probe
+  DRIVE_EXIT_RUN_ERROR = 3,  // the run stopped by an error
+  DRIVE_EXIT_NOTHING = 4,  // nothing watched the circuit: nothing was computed
 };
 
 // The build's data folder beside a program in tools/<name>/ (VYR_DATA first).
