@@ -2,16 +2,14 @@
 #include "app/circuit/app_services.h"
 
 #include "app/wires/wire.h"
+#include "gprim/core/toolkit_services.h"
 
 AppServices app_services = {};
 
 void app_install_services() { wire_fill_services(&app_services); }
 
 int app_missing_services(const char** names, int max) {
-  struct Entry {
-    const char* name;
-    bool set;
-  } entries[] = {
+  const ServiceEntry entries[] = {
       {"release_wire", app_services.release_wire != nullptr},
       {"clone_wire", app_services.clone_wire != nullptr},
       {"detach_wires", app_services.detach_wires != nullptr},
@@ -27,11 +25,5 @@ int app_missing_services(const char** names, int max) {
       {"program_message", app_services.program_message != nullptr},
       {"state_picture", app_services.state_picture != nullptr},
   };
-  int missing = 0;
-  for (const Entry& e : entries) {
-    if (e.set) continue;
-    if (missing < max && names) names[missing] = e.name;
-    missing++;
-  }
-  return missing;
+  return list_unset_services(entries, int(sizeof entries / sizeof entries[0]), names, max);
 }

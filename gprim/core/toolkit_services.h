@@ -35,6 +35,16 @@ struct ToolkitServices {
 
 extern ToolkitServices tk_services;
 
+// One entry of a services record for the checks below (every layer's
+// record uses them): its name and whether it is set.
+struct ServiceEntry {
+  const char* name;
+  bool set;
+};
+// The names of the unset entries, at most max of them into names, and how
+// many are unset in all.
+int list_unset_services(const ServiceEntry* entries, int count, const char** names, int max);
+
 // Fills the entries the toolkit provides itself (window shape, root clip).
 void tk_install_services();
 // The names of the entries still unset, at most max of them, and how many

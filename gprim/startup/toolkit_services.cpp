@@ -9,6 +9,16 @@
 
 ToolkitServices tk_services = {};
 
+int list_unset_services(const ServiceEntry* entries, int count, const char** names, int max) {
+  int missing = 0;
+  for (int i = 0; i < count; i++) {
+    if (entries[i].set) continue;
+    if (missing < max && names) names[missing] = entries[i].name;
+    missing++;
+  }
+  return missing;
+}
+
 void tk_install_services() {
   tk_services.window_shape = win_shape_hook;
   tk_services.root_clip = main_window_root_clip;
@@ -18,10 +28,7 @@ void tk_install_services() {
 }
 
 int tk_missing_services(const char** names, int max) {
-  struct Entry {
-    const char* name;
-    bool set;
-  } entries[] = {
+  const ServiceEntry entries[] = {
       {"window_shape", tk_services.window_shape != nullptr},
       {"root_clip", tk_services.root_clip != nullptr},
       {"window_offset", tk_services.window_offset != nullptr},
@@ -29,11 +36,5 @@ int tk_missing_services(const char** names, int max) {
       {"clicks_allowed", tk_services.clicks_allowed != nullptr},
       {"pane_scroll", tk_services.pane_scroll != nullptr},
   };
-  int missing = 0;
-  for (const Entry& e : entries) {
-    if (e.set) continue;
-    if (missing < max && names) names[missing] = e.name;
-    missing++;
-  }
-  return missing;
+  return list_unset_services(entries, int(sizeof entries / sizeof entries[0]), names, max);
 }
