@@ -21,6 +21,7 @@
 #include "app/wires/wire.h"
 #include "app/simulate/device_builder.h"
 #include "app/simulate/live_state.h"
+#include "app/simulate/meter_settings.h"
 #include "engine/results/results.h"
 #include "engine/analysis/run.h"
 #include "engine/circuit/run_state.h"
@@ -272,37 +273,20 @@ Component* find_labelled(Area* ws, const std::string& label) {
 
 int terminal_store_node(Terminal* t) { return t ? result_node_of_terminal(t->global_number) : -1; }
 
-// A meter part's reading from the result store, as its readout computes it.
+DriveMeterReader g_meter_reader = nullptr;
+
+// A meter part's reading from the result store, through the reader the
+// driver installed (blank without one).
 DriveMeter read_meter(Component* c) {
   DriveMeter m;
   m.label = c->label ? c->label : "";
   m.kind = get_component_kind(c);
   m.dc = !(c->model && c->model->values[1] != 0.0);
-  if (!results_present()) return m;
-  Terminal* t0 = find_terminal(c, 0);
-  Terminal* t1 = find_terminal(c, 1);
-  if (!t0 || !t1 || !t0->wire || !t1->wire) {
-    m.status = m.kind == KIND_AMMETER ? 4 : 1;
-    return m;
-  }
-  const int na = terminal_store_node(other_wire_end(t1->wire, t1));
-  const int nb = terminal_store_node(other_wire_end(t0->wire, t0));
-  if (na < 0 || nb < 0) {
-    m.status = 4;
-    return m;
-  }
-  double divisor = 1.0;
-  if (m.kind == KIND_AMMETER) {
-    const int own0 = terminal_store_node(t0), own1 = terminal_store_node(t1);
-    if (!((own1 == na && own0 == nb) || (own1 == nb && own0 == na))) {
-      m.status = 4;
-      return m;
-    }
-    divisor = get_component_value(c);
-    if (divisor == 0.0) divisor = 1.0;
-  }
-  m.value = result_meter_reading(na, nb, m.dc) / divisor;
-  m.status = 0;
+  if (!g_meter_reader) return m;
+  const bool ammeter = m.kind == KIND_AMMETER;
+  const double divisor = ammeter ? get_component_value(c) : 1.0;
+  m.status =
+      g_meter_reader(c, ammeter ? METER_AMMETER : METER_VOLTMETER, 0, divisor, m.dc, &m.value);
   return m;
 }
 
@@ -524,6 +508,8 @@ void simdrive_free(Area* ws) {
   loaded_settings().erase(ws);
   o_free(ws);
 }
+
+void use_drive_meter_reader(DriveMeterReader reader) { g_meter_reader = reader; }
 
 DriveResult simdrive_run(Area* ws, const DriveOptions& o) {
   DriveResult res;

@@ -9,6 +9,7 @@
 #include <vector>
 
 struct Area;
+struct Element;
 
 // The analysis an attached instrument would cause (instruments themselves
 // are not part of a driven run).
@@ -111,6 +112,15 @@ struct DriveResult {
   double last_time = 0.0;
   long points = 0;  // time points handed over (kept or not)
 };
+
+// How a meter part is read from the result store after a run: the
+// instruments' meter_reading (kind METER_AMMETER or METER_VOLTMETER, the
+// ammeter's resistance as divisor); a MeterStatus, the reading in *value.
+// The application cannot reach the instruments, so the driver installs it;
+// without one every meter reads blank.
+using DriveMeterReader = int (*)(Element* meter, int kind, int node_offset, double divisor, int dc,
+                                 double* value);
+void use_drive_meter_reader(DriveMeterReader reader);
 
 // One-time set-up of the program's parts for a run without windows: the
 // part terminal file and the message files of data_dir, the temporary

@@ -27,6 +27,7 @@
 #include "engine/analysis/sim_host.h"
 #include "gprim/area/area.h"
 #include "tools/mkexamples/example_circuits.h"
+#include "instruments/multimeter.h"
 #include "tools/simdrive/sim_driver.h"
 
 namespace {
@@ -38,6 +39,7 @@ class SimDriveTest : public ::testing::Test {
   static void SetUpTestSuite() {
     std::string why;
     ASSERT_TRUE(simdrive_init(std::string(VYR_BINARY_DIR) + "/data", &why)) << why;
+    simdrive_use_instruments();
   }
   void SetUp() override {
     char tmpl[] = "/tmp/vyr-simdrive-XXXXXX";
@@ -299,6 +301,41 @@ TEST_F(SimDriveTest, AnACSourceWithoutAFrequencyTakesTheGenerators) {
   ASSERT_STREQ(r.analysis, "ac steady state");
   ASSERT_EQ(r.phasors.size(), 1u);
   EXPECT_DOUBLE_EQ(r.phasors[0].frequency, 1.0);
+}
+
+// The meter parts read through the multimeter module: the voltmeter the
+// difference of its terminals' DC voltages, the ammeter that difference
+// over its resistance (1e-3 ohm in the example), as the driver's own
+// arithmetic read them; without the module installed they read blank.
+TEST_F(SimDriveTest, MetersReadThroughTheMultimeterModule) {
+  DriveOptions o;
+  o.probes = {"U1.0", "U1.1", "A1.0", "A1.1"};
+  o.end_time = 0.01;
+  const std::string divider = std::string(VYR_SOURCE_DIR) + "/examples/divider.ca4";
+  DriveResult r = simdrive_file(divider, o);
+  ASSERT_TRUE(r.loaded);
+  ASSERT_EQ(r.meters.size(), 2u);
+  auto volts = [&](int probe) {
+    const int node = r.probes[probe].node;
+    return node >= 0 ? r.dc_point[node] : 0.0;
+  };
+  for (const DriveMeter& m : r.meters) {
+    ASSERT_EQ(m.status, METER_VALUE) << m.label;
+    if (m.label == "U1") EXPECT_NEAR(m.value, volts(1) - volts(0), 1e-12);
+    else EXPECT_NEAR(m.value, (volts(3) - volts(2)) / 1e-3, 1e-6 * std::fabs(m.value));
+  }
+  const std::string text = simdrive_report(r, o);
+  EXPECT_NE(text.find("\nmeter U1 voltmeter dc 3.8355"), std::string::npos) << text;
+  EXPECT_NE(
+      text.find(" readout \"" + meter_part_readout_text(METER_VALUE, r.meters[0].value) + "\""),
+      std::string::npos)
+      << text;
+
+  use_drive_meter_reader(nullptr);
+  DriveResult blank = simdrive_file(divider, o);
+  simdrive_use_instruments();
+  ASSERT_EQ(blank.meters.size(), 2u);
+  for (const DriveMeter& m : blank.meters) EXPECT_EQ(m.status, METER_BLANK) << m.label;
 }
 
 // ---- Report and bad input ----------------------------------------------------------

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "simdrive: %s\n", why.c_str());
     return DRIVE_EXIT_UNREADABLE;
   }
+  simdrive_use_instruments();
   Area* workspace = simdrive_load(command.file, &why);
   if (!workspace) {
     std::fprintf(stderr, "simdrive: %s\n", why.c_str());

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/circuit/part_kinds.h"
+#include "instruments/multimeter.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ std::string simdrive_default_data_dir(const char* argv0) {
   return path + "/data";
 }
 
+void simdrive_use_instruments() { use_drive_meter_reader(meter_reading); }
+
 std::string simdrive_summary(const DriveResult& r, const DriveOptions& o) {
   if (!r.loaded) return r.load_error + "\n";
   std::string out;
@@ -131,8 +134,10 @@ std::string simdrive_report(const DriveResult& r, const DriveOptions& o, int eve
   }
   for (const DriveMeter& m : r.meters) {
     out += "meter " + m.label + " " + kind_name(m.kind) + (m.dc ? " dc" : " ac");
-    if (m.status == 0) append(out, " %.9e\n", m.value);
-    else out += m.status == 4 ? " not connected\n" : " blank\n";
+    if (m.status == METER_VALUE) append(out, " %.9e", m.value);
+    else out += m.status == METER_UNCONNECTED ? " not connected" : " blank";
+    // What the part's own readout shows.
+    out += " readout \"" + meter_part_readout_text(m.status, m.value) + "\"\n";
   }
   for (const DriveState& s : r.states)
     out += "state " + s.label + " " + kind_name(s.kind) + " " + std::to_string(s.state) + "\n";

@@ -17,6 +17,9 @@ enum DriveExit : int {
 // The build's data folder beside a program in tools/<name>/ (VYR_DATA first).
 std::string simdrive_default_data_dir(const char* argv0);
 
+// Runs from now on read their meter parts through the multimeter module.
+void simdrive_use_instruments();
+
 // The summary of the run: which analysis ran and how it ended (one line
 // per analysis: a sweep, then the DC point, AC steady state or transient).
 std::string simdrive_summary(const DriveResult& result, const DriveOptions& options);
