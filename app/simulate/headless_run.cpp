@@ -121,6 +121,7 @@ class DriveHost : public HeadlessSimHost {
   double step = 0.0;  // the time step the driver sets (0: the run's own)
   double largest_step = 0.0;  // between the points kept
   std::vector<DriveMessage> shown;  // messages and texts shown during the run, in order
+  ScopeSink* scope = nullptr;  // the attached oscilloscope, handed what is recorded
 
   int poll_sim_events() override {
     ++polls;
@@ -155,10 +156,12 @@ class DriveHost : public HeadlessSimHost {
     // playback of a steady span, which repeats points already kept.
     recording = playing || store_opens == 1;
     t = 0.0;
+    if (scope && recording) scope->scope_open_store(node_count);
   }
-  int scope_add_sample(double h, const double* v, const double*) override {
+  int scope_add_sample(double h, const double* v, const double* means) override {
     if (!recording || !v) return 0;
     ++points;
+    if (scope) scope->scope_add_sample(h, v, means);
     if (h > largest_step) largest_step = h;
     if (playing) {
       times.push_back(t);
@@ -509,6 +512,15 @@ void simdrive_free(Area* ws) {
   o_free(ws);
 }
 
+Terminal* simdrive_probe_terminal(Area* ws, const std::string& probe) {
+  const size_t dot = probe.rfind('.');
+  if (dot == std::string::npos) return nullptr;
+  Component* c = find_labelled(ws, probe.substr(0, dot));
+  char* end = nullptr;
+  const long id = std::strtol(probe.c_str() + dot + 1, &end, 10);
+  return c && end && !*end ? find_terminal(c, int(id)) : nullptr;
+}
+
 void use_drive_meter_reader(DriveMeterReader reader) { g_meter_reader = reader; }
 
 DriveResult simdrive_run(Area* ws, const DriveOptions& o) {
@@ -526,6 +538,7 @@ DriveResult simdrive_run(Area* ws, const DriveOptions& o) {
   host.sweep_to = o.sweep_to;
   host.sweep_points = o.sweep_points;
   host.step = o.step;
+  host.scope = o.scope;
   use_headless_host(&host);
   free_results();
   reset_part_states(ws);
@@ -548,13 +561,7 @@ DriveResult simdrive_run(Area* ws, const DriveOptions& o) {
   for (const std::string& p : o.probes) {
     DriveProbe probe;
     probe.name = p;
-    size_t dot = p.rfind('.');
-    if (have && dot != std::string::npos) {
-      Component* c = find_labelled(ws, p.substr(0, dot));
-      char* end = nullptr;
-      long id = std::strtol(p.c_str() + dot + 1, &end, 10);
-      if (c && end && !*end) probe.node = terminal_store_node(find_terminal(c, int(id)));
-    }
+    if (have) probe.node = terminal_store_node(simdrive_probe_terminal(ws, p));
     res.probes.push_back(probe);
   }
   const bool analysed =

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+class ScopeSink;
 struct Area;
 struct Element;
+struct Terminal;
 
 // The analysis an attached instrument would cause (instruments themselves
 // are not part of a driven run).
@@ -35,6 +37,9 @@ struct DriveOptions {
   // "LABEL.T": terminal T of the part labelled LABEL. Without probes only
   // the first and the last time point are kept.
   std::vector<std::string> probes;
+  // A real oscilloscope handed every time point the run keeps (null: none);
+  // the run's own time step and spans stay the driver's.
+  ScopeSink* scope = nullptr;
 };
 
 struct DriveProbe {
@@ -134,6 +139,9 @@ std::string simdrive_message_text(int number);
 // workspace; else 0 with *why saying which does not and why.
 int simdrive_check_probes(Area* workspace, const std::vector<std::string>& probes,
                           std::string* why);
+
+// The terminal a "LABEL.T" probe names in the workspace; null when none.
+Terminal* simdrive_probe_terminal(Area* workspace, const std::string& probe);
 
 // A new workspace holding the circuit of the file; NULL with *why set on
 // failure. The analysis options of the file go into *options' run.

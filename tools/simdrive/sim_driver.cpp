@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "app/circuit/part_kinds.h"
+#include "instruments/instruments_init.h"
 #include "instruments/multimeter.h"
+#include "instruments/oscilloscope.h"
 
 namespace {
 
@@ -88,6 +90,30 @@ std::string simdrive_default_data_dir(const char* argv0) {
 }
 
 void simdrive_use_instruments() { use_drive_meter_reader(meter_reading); }
+
+void simdrive_attach_scope(Area* ws, DriveOptions* o) {
+  if (!(o->attach & ATTACH_SCOPE)) return;
+  Terminal* probes[4] = {};
+  for (size_t i = 0; i < 2 && i < o->probes.size(); ++i)
+    probes[i] = simdrive_probe_terminal(ws, o->probes[i]);
+  Oscilloscope& scope = oscilloscope();
+  scope.set_probe_terminals(probes);
+  for (ScopeChannel& c : scope.settings.channel) c.coupling = COUPLING_DC;
+  scope.settings.trigger_source = TRIG_AUTO;
+  scope.scope_scales();
+  o->scope = &scope;
+}
+
+std::string simdrive_scope_report(int every) {
+  const ScopeChannels c = scope_channel_data();
+  std::string out = "scope time A B\n";
+  for (size_t i = 0; i < c.time.size(); i += size_t(every)) {
+    append(out, "%.9e", c.time[i]);
+    append(out, " %.9e", c.a[i]);
+    append(out, " %.9e\n", c.b[i]);
+  }
+  return out;
+}
 
 std::string simdrive_summary(const DriveResult& r, const DriveOptions& o) {
   if (!r.loaded) return r.load_error + "\n";
