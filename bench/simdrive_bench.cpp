@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "simdrive_bench: %s\n", why.c_str());
     return 1;
   }
+  simdrive_use_instruments();
   int count = 0;
   const ExampleCircuit* list = example_circuits(&count);
   for (int i = 0; i < count; ++i) {

@@ -21,6 +21,7 @@
 #include "app/wires/wire.h"
 #include "app/simulate/device_builder.h"
 #include "app/simulate/live_state.h"
+#include "app/simulate/meter_settings.h"
 #include "engine/results/results.h"
 #include "engine/analysis/run.h"
 #include "engine/circuit/run_state.h"
@@ -120,6 +121,7 @@ class DriveHost : public HeadlessSimHost {
   double step = 0.0;  // the time step the driver sets (0: the run's own)
   double largest_step = 0.0;  // between the points kept
   std::vector<DriveMessage> shown;  // messages and texts shown during the run, in order
+  ScopeSink* scope = nullptr;  // the attached oscilloscope, handed what is recorded
 
   int poll_sim_events() override {
     ++polls;
@@ -154,10 +156,12 @@ class DriveHost : public HeadlessSimHost {
     // playback of a steady span, which repeats points already kept.
     recording = playing || store_opens == 1;
     t = 0.0;
+    if (scope && recording) scope->scope_open_store(node_count);
   }
-  int scope_add_sample(double h, const double* v, const double*) override {
+  int scope_add_sample(double h, const double* v, const double* means) override {
     if (!recording || !v) return 0;
     ++points;
+    if (scope) scope->scope_add_sample(h, v, means);
     if (h > largest_step) largest_step = h;
     if (playing) {
       times.push_back(t);
@@ -272,37 +276,20 @@ Component* find_labelled(Area* ws, const std::string& label) {
 
 int terminal_store_node(Terminal* t) { return t ? result_node_of_terminal(t->global_number) : -1; }
 
-// A meter part's reading from the result store, as its readout computes it.
+DriveMeterReader g_meter_reader = nullptr;
+
+// A meter part's reading from the result store, through the reader the
+// driver installed (blank without one).
 DriveMeter read_meter(Component* c) {
   DriveMeter m;
   m.label = c->label ? c->label : "";
   m.kind = get_component_kind(c);
   m.dc = !(c->model && c->model->values[1] != 0.0);
-  if (!results_present()) return m;
-  Terminal* t0 = find_terminal(c, 0);
-  Terminal* t1 = find_terminal(c, 1);
-  if (!t0 || !t1 || !t0->wire || !t1->wire) {
-    m.status = m.kind == KIND_AMMETER ? 4 : 1;
-    return m;
-  }
-  const int na = terminal_store_node(other_wire_end(t1->wire, t1));
-  const int nb = terminal_store_node(other_wire_end(t0->wire, t0));
-  if (na < 0 || nb < 0) {
-    m.status = 4;
-    return m;
-  }
-  double divisor = 1.0;
-  if (m.kind == KIND_AMMETER) {
-    const int own0 = terminal_store_node(t0), own1 = terminal_store_node(t1);
-    if (!((own1 == na && own0 == nb) || (own1 == nb && own0 == na))) {
-      m.status = 4;
-      return m;
-    }
-    divisor = get_component_value(c);
-    if (divisor == 0.0) divisor = 1.0;
-  }
-  m.value = result_meter_reading(na, nb, m.dc) / divisor;
-  m.status = 0;
+  if (!g_meter_reader) return m;
+  const bool ammeter = m.kind == KIND_AMMETER;
+  const double divisor = ammeter ? get_component_value(c) : 1.0;
+  m.status =
+      g_meter_reader(c, ammeter ? METER_AMMETER : METER_VOLTMETER, 0, divisor, m.dc, &m.value);
   return m;
 }
 
@@ -525,6 +512,17 @@ void simdrive_free(Area* ws) {
   o_free(ws);
 }
 
+Terminal* simdrive_probe_terminal(Area* ws, const std::string& probe) {
+  const size_t dot = probe.rfind('.');
+  if (dot == std::string::npos) return nullptr;
+  Component* c = find_labelled(ws, probe.substr(0, dot));
+  char* end = nullptr;
+  const long id = std::strtol(probe.c_str() + dot + 1, &end, 10);
+  return c && end && !*end ? find_terminal(c, int(id)) : nullptr;
+}
+
+void use_drive_meter_reader(DriveMeterReader reader) { g_meter_reader = reader; }
+
 DriveResult simdrive_run(Area* ws, const DriveOptions& o) {
   DriveResult res;
   res.loaded = 1;
@@ -540,6 +538,7 @@ DriveResult simdrive_run(Area* ws, const DriveOptions& o) {
   host.sweep_to = o.sweep_to;
   host.sweep_points = o.sweep_points;
   host.step = o.step;
+  host.scope = o.scope;
   use_headless_host(&host);
   free_results();
   reset_part_states(ws);
@@ -562,13 +561,7 @@ DriveResult simdrive_run(Area* ws, const DriveOptions& o) {
   for (const std::string& p : o.probes) {
     DriveProbe probe;
     probe.name = p;
-    size_t dot = p.rfind('.');
-    if (have && dot != std::string::npos) {
-      Component* c = find_labelled(ws, p.substr(0, dot));
-      char* end = nullptr;
-      long id = std::strtol(p.c_str() + dot + 1, &end, 10);
-      if (c && end && !*end) probe.node = terminal_store_node(find_terminal(c, int(id)));
-    }
+    if (have) probe.node = terminal_store_node(simdrive_probe_terminal(ws, p));
     res.probes.push_back(probe);
   }
   const bool analysed =

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+class ScopeSink;
 struct Area;
+struct Element;
+struct Terminal;
 
 // The analysis an attached instrument would cause (instruments themselves
 // are not part of a driven run).
@@ -34,6 +37,9 @@ struct DriveOptions {
   // "LABEL.T": terminal T of the part labelled LABEL. Without probes only
   // the first and the last time point are kept.
   std::vector<std::string> probes;
+  // A real oscilloscope handed every time point the run keeps (null: none);
+  // the run's own time step and spans stay the driver's.
+  ScopeSink* scope = nullptr;
 };
 
 struct DriveProbe {
@@ -112,6 +118,15 @@ struct DriveResult {
   long points = 0;  // time points handed over (kept or not)
 };
 
+// How a meter part is read from the result store after a run: the
+// instruments' meter_reading (kind METER_AMMETER or METER_VOLTMETER, the
+// ammeter's resistance as divisor); a MeterStatus, the reading in *value.
+// The application cannot reach the instruments, so the driver installs it;
+// without one every meter reads blank.
+using DriveMeterReader = int (*)(Element* meter, int kind, int node_offset, double divisor, int dc,
+                                 double* value);
+void use_drive_meter_reader(DriveMeterReader reader);
+
 // One-time set-up of the program's parts for a run without windows: the
 // part terminal file and the message files of data_dir, the temporary
 // directory. 0 with *why set when a file cannot be read.
@@ -124,6 +139,9 @@ std::string simdrive_message_text(int number);
 // workspace; else 0 with *why saying which does not and why.
 int simdrive_check_probes(Area* workspace, const std::vector<std::string>& probes,
                           std::string* why);
+
+// The terminal a "LABEL.T" probe names in the workspace; null when none.
+Terminal* simdrive_probe_terminal(Area* workspace, const std::string& probe);
 
 // A new workspace holding the circuit of the file; NULL with *why set on
 // failure. The analysis options of the file go into *options' run.

@@ -63,6 +63,7 @@ class ExamplesTest : public ::testing::Test {
   static void SetUpTestSuite() {
     std::string why;
     ASSERT_TRUE(simdrive_init(std::string(VYR_BINARY_DIR) + "/data", &why)) << why;
+    simdrive_use_instruments();
   }
   void SetUp() override { generator_settings() = GeneratorSettings(); }
   void TearDown() override { generator_settings() = GeneratorSettings(); }

@@ -27,6 +27,8 @@
 #include "engine/analysis/sim_host.h"
 #include "gprim/area/area.h"
 #include "tools/mkexamples/example_circuits.h"
+#include "instruments/instruments_init.h"
+#include "instruments/multimeter.h"
 #include "tools/simdrive/sim_driver.h"
 
 namespace {
@@ -38,6 +40,7 @@ class SimDriveTest : public ::testing::Test {
   static void SetUpTestSuite() {
     std::string why;
     ASSERT_TRUE(simdrive_init(std::string(VYR_BINARY_DIR) + "/data", &why)) << why;
+    simdrive_use_instruments();
   }
   void SetUp() override {
     char tmpl[] = "/tmp/vyr-simdrive-XXXXXX";
@@ -301,6 +304,90 @@ TEST_F(SimDriveTest, AnACSourceWithoutAFrequencyTakesTheGenerators) {
   EXPECT_DOUBLE_EQ(r.phasors[0].frequency, 1.0);
 }
 
+// The meter parts read through the multimeter module: the voltmeter the
+// difference of its terminals' DC voltages, the ammeter that difference
+// over its resistance (1e-3 ohm in the example), as the driver's own
+// arithmetic read them; without the module installed they read blank.
+TEST_F(SimDriveTest, MetersReadThroughTheMultimeterModule) {
+  DriveOptions o;
+  o.probes = {"U1.0", "U1.1", "A1.0", "A1.1"};
+  o.end_time = 0.01;
+  const std::string divider = std::string(VYR_SOURCE_DIR) + "/examples/divider.ca4";
+  DriveResult r = simdrive_file(divider, o);
+  ASSERT_TRUE(r.loaded);
+  ASSERT_EQ(r.meters.size(), 2u);
+  auto volts = [&](int probe) {
+    const int node = r.probes[probe].node;
+    return node >= 0 ? r.dc_point[node] : 0.0;
+  };
+  for (const DriveMeter& m : r.meters) {
+    ASSERT_EQ(m.status, METER_VALUE) << m.label;
+    if (m.label == "U1") EXPECT_NEAR(m.value, volts(1) - volts(0), 1e-12);
+    else EXPECT_NEAR(m.value, (volts(3) - volts(2)) / 1e-3, 1e-6 * std::fabs(m.value));
+  }
+  const std::string text = simdrive_report(r, o);
+  EXPECT_NE(text.find("\nmeter U1 voltmeter dc 3.8355"), std::string::npos) << text;
+  EXPECT_NE(
+      text.find(" readout \"" + meter_part_readout_text(METER_VALUE, r.meters[0].value) + "\""),
+      std::string::npos)
+      << text;
+
+  use_drive_meter_reader(nullptr);
+  DriveResult blank = simdrive_file(divider, o);
+  simdrive_use_instruments();
+  ASSERT_EQ(blank.meters.size(), 2u);
+  for (const DriveMeter& m : blank.meters) EXPECT_EQ(m.status, METER_BLANK) << m.label;
+}
+
+// --scope attaches the program's oscilloscope to the first two probes: it
+// holds the run's time points, DC coupled, and --csv writes them as
+// "time,A,B"; each row is a printed scope line and the probes' waveform.
+TEST_F(SimDriveTest, TheAttachedScopeHoldsTheWaveformAndWritesItAsCsv) {
+  DriveOptions o;
+  o.attach = ATTACH_SCOPE;
+  o.probes = {"V1.0", "C1.0"};
+  o.end_time = 0.002;
+  Area* ws = nullptr;
+  std::string why;
+  ws = simdrive_load(std::string(VYR_SOURCE_DIR) + "/examples/rc_filter.ca4", &why);
+  ASSERT_NE(ws, nullptr) << why;
+  simdrive_attach_scope(ws, &o);
+  ASSERT_NE(o.scope, nullptr);
+  const DriveResult r = simdrive_run(ws, o);
+  simdrive_free(ws);
+  ASSERT_GT(r.values.size(), 100u);
+  const ScopeChannels c = scope_channel_data();
+  ASSERT_TRUE(c.connected_a && c.connected_b);
+  ASSERT_EQ(c.time.size(), r.values.size());
+  for (size_t i = 0; i < c.time.size(); i += 37) {
+    EXPECT_NEAR(c.a[i], r.values[i][r.probes[0].node], 1e-12) << i;
+    EXPECT_NEAR(c.b[i], r.values[i][r.probes[1].node], 1e-12) << i;
+  }
+
+  const std::string csv = dir + "/rc.csv";
+  ASSERT_TRUE(write_scope_csv(csv));
+  std::ifstream in(csv);
+  std::string header, row;
+  ASSERT_TRUE(std::getline(in, header));
+  EXPECT_EQ(header, "time,A,B");
+  for (int i = 0; i <= 20; ++i) ASSERT_TRUE(std::getline(in, row));
+  double t = 0, a = 0, b = 0;
+  ASSERT_EQ(std::sscanf(row.c_str(), "%lf,%lf,%lf", &t, &a, &b), 3) << row;
+  const std::string printed = simdrive_scope_report(20);
+  std::istringstream lines(printed);
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line, "scope time A B");
+  ASSERT_TRUE(std::getline(lines, line));  // sample 0
+  ASSERT_TRUE(std::getline(lines, line));  // sample 20, the CSV's 21st row
+  double pt = 0, pa = 0, pb = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "%lf %lf %lf", &pt, &pa, &pb), 3) << line;
+  EXPECT_NEAR(t, pt, 1e-8 * std::fabs(pt));
+  EXPECT_NEAR(a, pa, 1e-8 * std::fabs(pa) + 1e-12);
+  EXPECT_NEAR(b, pb, 1e-8 * std::fabs(pb) + 1e-12);
+  EXPECT_NEAR(pa, c.a[20], 1e-8 * std::fabs(pa) + 1e-12);
+}
+
 // ---- Report and bad input ----------------------------------------------------------
 
 TEST_F(SimDriveTest, ReportListsRunOperatingPointMetersStatesAndWaveform) {
@@ -552,6 +639,12 @@ TEST_F(SimDriveTest, BadInvocationsAreRefusedWithAMessageAndTheirStatus) {
       {{"--time", "inf", rc}, "--time needs a number, not \"inf\"", 2},
       {{"--hold", "-1", rc}, "--hold: needs 0 or more seconds", 2},
       {{"--every", "0", rc}, "--every 0: needs at least 1", 2},
+      {{"--csv", dir + "/a.csv", "--probe", "R1.0", rc}, "--csv needs --scope and a probe", 2},
+      {{"--csv", dir + "/a.csv", "--scope", rc}, "--csv needs --scope and a probe", 2},
+      {{"--csv"}, "--csv needs FILE", 2},
+      {{"--csv", dir + "/no/such/a.csv", "--scope", "--probe", "R1.0", rc},
+       "cannot write " + dir + "/no/such/a.csv",
+       1},
       {{"--frobnicate", rc}, "unknown option --frobnicate", 2},
       {{rc, rect}, "one circuit file at a time", 2},
       {{}, "no circuit file given", 2},

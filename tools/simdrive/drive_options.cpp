@@ -131,6 +131,8 @@ const char* drive_usage() {
          "\n"
          "Output and set-up:\n"
          "  --every N         print every N-th time point (N at least 1)\n"
+         "  --csv FILE        with --scope: write the oscilloscope's channels (the first\n"
+         "                    two probes, DC coupled) to FILE as CSV lines \"time,A,B\"\n"
          "  --data DIR        the program's data folder (default: VYR_DATA or the build's data)\n"
          "  --help            this text\n"
          "\n"
@@ -180,6 +182,8 @@ int parse_drive_command(int argc, const char* const* argv, DriveCommand* command
       ok = in.positive("--step", &o.step);
     } else if (a == "--every") {
       ok = in.whole("--every", 1, &c.every);
+    } else if (a == "--csv") {
+      ok = in.text("--csv", "FILE", &c.csv);
     } else if (a == "--data") {
       ok = in.text("--data", "a folder", &c.data_dir);
     } else if (a.size() > 1 && a[0] == '-') {
@@ -195,5 +199,7 @@ int parse_drive_command(int argc, const char* const* argv, DriveCommand* command
   if (c.file.empty()) return in.fail("no circuit file given (simdrive --help lists the options)");
   if ((o.attach & ATTACH_BODE) && o.probes.size() != 2)
     return in.fail("--bode needs two probes, the input and the output (--probe IN --probe OUT)");
+  if (!c.csv.empty() && !((o.attach & ATTACH_SCOPE) && !o.probes.empty()))
+    return in.fail("--csv needs --scope and a probe for channel A (--probe LABEL.T)");
   return 1;
 }

@@ -10,6 +10,7 @@ struct DriveCommand {
   std::string file;  // the circuit file
   std::string data_dir;  // the program's data folder ("" : the default)
   int every = 1;  // print every n-th time point
+  std::string csv;  // --csv: where the oscilloscope's channels go ("" : nowhere)
   bool help = false;  // --help: print the usage and end
 };
 

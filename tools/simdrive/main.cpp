@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "instruments/instruments_init.h"
 #include "tools/simdrive/drive_options.h"
 #include "tools/simdrive/sim_driver.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "simdrive: %s\n", why.c_str());
     return DRIVE_EXIT_UNREADABLE;
   }
+  simdrive_use_instruments();
   Area* workspace = simdrive_load(command.file, &why);
   if (!workspace) {
     std::fprintf(stderr, "simdrive: %s\n", why.c_str());
@@ -56,10 +58,17 @@ int main(int argc, char** argv) {
     simdrive_free(workspace);
     return refuse(why);
   }
+  simdrive_attach_scope(workspace, &command.run);
   const DriveResult result = simdrive_run(workspace, command.run);
   simdrive_free(workspace);
   if (result.ending == DRIVE_END_REFUSED) return refuse(result.error_text);
+  // The file first: a run whose channels cannot be kept prints nothing.
+  if (!command.csv.empty() && !write_scope_csv(command.csv)) {
+    std::fprintf(stderr, "simdrive: cannot write %s\n", command.csv.c_str());
+    return DRIVE_EXIT_UNREADABLE;
+  }
   std::fputs(simdrive_report(result, command.run, command.every).c_str(), stdout);
+  if (command.run.scope) std::fputs(simdrive_scope_report(command.every).c_str(), stdout);
   if (g_signal) return 128 + g_signal;
   return simdrive_exit_status(result);
 }

@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "app/circuit/part_kinds.h"
+#include "instruments/instruments_init.h"
+#include "instruments/multimeter.h"
+#include "instruments/oscilloscope.h"
 
 namespace {
 
@@ -86,6 +89,32 @@ std::string simdrive_default_data_dir(const char* argv0) {
   return path + "/data";
 }
 
+void simdrive_use_instruments() { use_drive_meter_reader(meter_reading); }
+
+void simdrive_attach_scope(Area* ws, DriveOptions* o) {
+  if (!(o->attach & ATTACH_SCOPE)) return;
+  Terminal* probes[4] = {};
+  for (size_t i = 0; i < 2 && i < o->probes.size(); ++i)
+    probes[i] = simdrive_probe_terminal(ws, o->probes[i]);
+  Oscilloscope& scope = oscilloscope();
+  scope.set_probe_terminals(probes);
+  for (ScopeChannel& c : scope.settings.channel) c.coupling = COUPLING_DC;
+  scope.settings.trigger_source = TRIG_AUTO;
+  scope.scope_scales();
+  o->scope = &scope;
+}
+
+std::string simdrive_scope_report(int every) {
+  const ScopeChannels c = scope_channel_data();
+  std::string out = "scope time A B\n";
+  for (size_t i = 0; i < c.time.size(); i += size_t(every)) {
+    append(out, "%.9e", c.time[i]);
+    append(out, " %.9e", c.a[i]);
+    append(out, " %.9e\n", c.b[i]);
+  }
+  return out;
+}
+
 std::string simdrive_summary(const DriveResult& r, const DriveOptions& o) {
   if (!r.loaded) return r.load_error + "\n";
   std::string out;
@@ -131,8 +160,10 @@ std::string simdrive_report(const DriveResult& r, const DriveOptions& o, int eve
   }
   for (const DriveMeter& m : r.meters) {
     out += "meter " + m.label + " " + kind_name(m.kind) + (m.dc ? " dc" : " ac");
-    if (m.status == 0) append(out, " %.9e\n", m.value);
-    else out += m.status == 4 ? " not connected\n" : " blank\n";
+    if (m.status == METER_VALUE) append(out, " %.9e", m.value);
+    else out += m.status == METER_UNCONNECTED ? " not connected" : " blank";
+    // What the part's own readout shows.
+    out += " readout \"" + meter_part_readout_text(m.status, m.value) + "\"\n";
   }
   for (const DriveState& s : r.states)
     out += "state " + s.label + " " + kind_name(s.kind) + " " + std::to_string(s.state) + "\n";

@@ -17,6 +17,17 @@ enum DriveExit : int {
 // The build's data folder beside a program in tools/<name>/ (VYR_DATA first).
 std::string simdrive_default_data_dir(const char* argv0);
 
+// Runs from now on read their meter parts through the multimeter module.
+void simdrive_use_instruments();
+
+// With --scope: attaches the program's oscilloscope to the first two
+// probes of the workspace (channels A and B, DC coupled, automatic
+// trigger) and hands it the run's time points.
+void simdrive_attach_scope(Area* workspace, DriveOptions* options);
+// What the oscilloscope's channels hold: "scope time A B" and a line per
+// every `every`-th sample.
+std::string simdrive_scope_report(int every = 1);
+
 // The summary of the run: which analysis ran and how it ended (one line
 // per analysis: a sweep, then the DC point, AC steady state or transient).
 std::string simdrive_summary(const DriveResult& result, const DriveOptions& options);
