@@ -157,6 +157,18 @@ int pivot_position(const Elimination<T>& e, int c)
     return p;
 }
 
+// The rows at positions c and p change places; substitution repeats it.
+template <class T>
+void exchange_positions(Elimination<T>& e, int c, int p)
+{
+    const int rp = e.row_at[p], rc = e.row_at[c];
+    e.row_at[p] = rc;
+    e.row_at[c] = rp;
+    e.pos_of[rc] = p;
+    e.pos_of[rp] = c;
+    e.exchange[c] = p;
+}
+
 // Forward elimination of columns d .. n-2; false when singular.
 template <class T>
 bool eliminate(Elimination<T>& e, int n, int d)
@@ -165,12 +177,7 @@ bool eliminate(Elimination<T>& e, int n, int d)
         e.op_start[c] = static_cast<int>(e.ops.size());
         const int p = pivot_position(e, c);
         if (p > c) {
-            const int rp = e.row_at[p], rc = e.row_at[c];
-            e.row_at[p] = rc;
-            e.row_at[c] = rp;
-            e.pos_of[rc] = p;
-            e.pos_of[rp] = c;
-            e.exchange[c] = p;
+            exchange_positions(e, c, p);
         } else if (!lead<T>(e.rows[e.row_at[c]], c)) {
             return false;
         }
@@ -241,12 +248,7 @@ bool eliminate_dense(Elimination<double>& e, const MatrixStore* s, const std::ve
             }
         }
         if (p > c) {
-            const int rp = e.row_at[p], rc = e.row_at[c];
-            e.row_at[p] = rc;
-            e.row_at[c] = rp;
-            e.pos_of[rc] = p;
-            e.pos_of[rp] = c;
-            e.exchange[c] = p;
+            exchange_positions(e, c, p);
         } else if (p < 0) {
             return false;
         }
