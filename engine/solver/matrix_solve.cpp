@@ -68,21 +68,28 @@ inline const T* lead(const std::vector<Cell<T>>& row, int c)
     return !row.empty() && row.front().col == c ? &row.front().v : nullptr;
 }
 
+// Every row at its own position, no exchanges and no multipliers yet.
+template <class T>
+void start_order(Elimination<T>& e, int n)
+{
+    e.rows.resize(n);
+    e.row_at.resize(n);
+    e.pos_of.resize(n);
+    for (int r = 0; r < n; r++) e.row_at[r] = e.pos_of[r] = r;
+    e.exchange.assign(n, -1);
+    e.op_start.assign(n + 1, 0);
+    e.ops.clear();
+}
+
 // Loads the matrix's non-zero entries of rows and columns d .. n-1 (the
 // digital rows and columns take no part).
 template <class T>
 void load(Elimination<T>& e, const MatrixStore* s, const std::vector<T>& val, int n, int d)
 {
-    e.rows.resize(n);
+    start_order(e, n);
     e.cols.resize(n);
-    e.row_at.resize(n);
-    e.pos_of.resize(n);
-    e.exchange.assign(n, -1);
-    e.op_start.assign(n + 1, 0);
-    e.ops.clear();
     for (int c = 0; c < n; c++) e.cols[c].clear();
     for (int r = 0; r < n; r++) {
-        e.row_at[r] = e.pos_of[r] = r;
         std::vector<Cell<T>>& row = e.rows[r];
         row.clear();
         if (r < d) continue;
@@ -211,16 +218,10 @@ constexpr int kDenseLimit = 160;
 bool eliminate_dense(Elimination<double>& e, const MatrixStore* s, const std::vector<double>& val,
                      int n, int d)
 {
-    e.rows.resize(n);
-    e.row_at.resize(n);
-    e.pos_of.resize(n);
-    e.exchange.assign(n, -1);
-    e.op_start.assign(n + 1, 0);
-    e.ops.clear();
+    start_order(e, n);
     std::vector<double>& a = e.dense;
     a.assign(static_cast<std::size_t>(n) * n, 0.0);
     for (int r = 0; r < n; r++) {
-        e.row_at[r] = e.pos_of[r] = r;
         if (r < d) continue;
         double* row = &a[static_cast<std::size_t>(r) * n];
         for (const MatrixPattern::Entry& en : s->pat->rows[r]) {
