@@ -68,21 +68,28 @@ inline const T* lead(const std::vector<Cell<T>>& row, int c)
     return !row.empty() && row.front().col == c ? &row.front().v : nullptr;
 }
 
+// Every row at its own position, no exchanges and no multipliers yet.
+template <class T>
+void start_order(Elimination<T>& e, int n)
+{
+    e.rows.resize(n);
+    e.row_at.resize(n);
+    e.pos_of.resize(n);
+    for (int r = 0; r < n; r++) e.row_at[r] = e.pos_of[r] = r;
+    e.exchange.assign(n, -1);
+    e.op_start.assign(n + 1, 0);
+    e.ops.clear();
+}
+
 // Loads the matrix's non-zero entries of rows and columns d .. n-1 (the
 // digital rows and columns take no part).
 template <class T>
 void load(Elimination<T>& e, const MatrixStore* s, const std::vector<T>& val, int n, int d)
 {
-    e.rows.resize(n);
+    start_order(e, n);
     e.cols.resize(n);
-    e.row_at.resize(n);
-    e.pos_of.resize(n);
-    e.exchange.assign(n, -1);
-    e.op_start.assign(n + 1, 0);
-    e.ops.clear();
     for (int c = 0; c < n; c++) e.cols[c].clear();
     for (int r = 0; r < n; r++) {
-        e.row_at[r] = e.pos_of[r] = r;
         std::vector<Cell<T>>& row = e.rows[r];
         row.clear();
         if (r < d) continue;
@@ -157,6 +164,18 @@ int pivot_position(const Elimination<T>& e, int c)
     return p;
 }
 
+// The rows at positions c and p change places; substitution repeats it.
+template <class T>
+void exchange_positions(Elimination<T>& e, int c, int p)
+{
+    const int rp = e.row_at[p], rc = e.row_at[c];
+    e.row_at[p] = rc;
+    e.row_at[c] = rp;
+    e.pos_of[rc] = p;
+    e.pos_of[rp] = c;
+    e.exchange[c] = p;
+}
+
 // Forward elimination of columns d .. n-2; false when singular.
 template <class T>
 bool eliminate(Elimination<T>& e, int n, int d)
@@ -165,12 +184,7 @@ bool eliminate(Elimination<T>& e, int n, int d)
         e.op_start[c] = static_cast<int>(e.ops.size());
         const int p = pivot_position(e, c);
         if (p > c) {
-            const int rp = e.row_at[p], rc = e.row_at[c];
-            e.row_at[p] = rc;
-            e.row_at[c] = rp;
-            e.pos_of[rc] = p;
-            e.pos_of[rp] = c;
-            e.exchange[c] = p;
+            exchange_positions(e, c, p);
         } else if (!lead<T>(e.rows[e.row_at[c]], c)) {
             return false;
         }
@@ -191,6 +205,82 @@ bool eliminate(Elimination<T>& e, int n, int d)
             update_row(e, r, w, pivot_row);
         }
     }
+    return true;
+}
+
+// Below this size a real matrix is eliminated in a dense array: the same
+// pivots, multipliers and sums as the sparse lists (zeros are passed over
+// alike, whatever their sign), without the cost of merging sorted rows.
+constexpr int kDenseLimit = 160;
+
+// The dense form of load and eliminate; leaves e.rows, the exchanges and the
+// multipliers as the sparse form does. False when singular.
+bool eliminate_dense(Elimination<double>& e, const MatrixStore* s, const std::vector<double>& val,
+                     int n, int d)
+{
+    start_order(e, n);
+    std::vector<double>& a = e.dense;
+    a.assign(static_cast<std::size_t>(n) * n, 0.0);
+    for (int r = 0; r < n; r++) {
+        if (r < d) continue;
+        double* row = &a[static_cast<std::size_t>(r) * n];
+        for (const MatrixPattern::Entry& en : s->pat->rows[r]) {
+            if (en.col < d || en.slot >= static_cast<int>(val.size())) continue;
+            row[en.col] = val[en.slot];
+        }
+    }
+    std::vector<int>& pc = e.pivot_cols;
+    std::vector<int>& below = e.pivot_rows;
+    for (int c = d; c < n - 1; c++) {
+        e.op_start[c] = static_cast<int>(e.ops.size());
+        // One scan down the column finds the pivot and the rows to update.
+        int p = -1;
+        double best = 0.0;
+        below.clear();
+        for (int pos = c; pos < n; pos++) {
+            const int r = e.row_at[pos];
+            const double v = a[static_cast<std::size_t>(r) * n + c];
+            if (v == 0.0) continue;
+            below.push_back(r);
+            const double m = std::fabs(v);
+            if (m > best) {
+                best = m;
+                p = pos;
+            }
+        }
+        if (p > c) {
+            exchange_positions(e, c, p);
+        } else if (p < 0) {
+            return false;
+        }
+        const int pr = e.row_at[c];
+        const double* pivot_row = &a[static_cast<std::size_t>(pr) * n];
+        const double pivot = pivot_row[c];
+        pc.clear();
+        for (int j = c + 1; j < n; j++)
+            if (pivot_row[j] != 0.0) pc.push_back(j);
+        const int* cols = pc.data();
+        const std::size_t count = pc.size();
+        for (int r : below) {
+            if (r == pr) continue;
+            double* row = &a[static_cast<std::size_t>(r) * n];
+            const double w = -row[c] / pivot;
+            e.ops.push_back({e.pos_of[r], w});
+            row[c] = 0.0;
+            for (std::size_t k = 0; k < count; k++) row[cols[k]] += w * pivot_row[cols[k]];
+        }
+    }
+    for (int r = d; r < n; r++) {
+        // Columns left of the row's position are eliminated (zero).
+        std::vector<Cell<double>>& out = e.rows[r];
+        const double* row = &a[static_cast<std::size_t>(r) * n];
+        out.resize(n - e.pos_of[r]);
+        Cell<double>* o = out.data();
+        for (int j = e.pos_of[r]; j < n; j++)
+            if (row[j] != 0.0) *o++ = {j, row[j]};
+        out.resize(o - out.data());
+    }
+    for (int r = 0; r < d; r++) e.rows[r].clear();
     return true;
 }
 
@@ -238,8 +328,19 @@ void solve(Matrix* m, int d, T* b, T* x)
         Elimination<T>& e = s->values<T>().elim;
         if (!e.valid || e.generation != s->generation || e.first != d) {
             e.valid = false;
-            load(e, s, s->values<T>().val, n, d);
-            if (!eliminate(e, n, d)) {
+            bool ok;
+            if constexpr (std::is_same_v<T, double>) {
+                if (n <= kDenseLimit) {
+                    ok = eliminate_dense(e, s, s->values<T>().val, n, d);
+                } else {
+                    load(e, s, s->values<T>().val, n, d);
+                    ok = eliminate(e, n, d);
+                }
+            } else {
+                load(e, s, s->values<T>().val, n, d);
+                ok = eliminate(e, n, d);
+            }
+            if (!ok) {
                 sim_set_error(SIM_SINGULAR);
                 return;
             }

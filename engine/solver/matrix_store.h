@@ -56,6 +56,9 @@ struct Elimination {
     std::vector<int> op_start;  // per column: its first multiplier in ops
     std::vector<Op> ops;
     std::vector<Cell> merged;  // scratch of one row update
+    std::vector<T> dense;  // a small real matrix's rows, eliminated in place
+    std::vector<int> pivot_cols;  // scratch: the pivot row's non-zero columns
+    std::vector<int> pivot_rows;  // scratch: the rows with an entry in the pivot column
     std::vector<T> bw;  // right-hand side by position
     bool valid = false;
     std::uint64_t generation = 0;
