@@ -129,7 +129,10 @@ void text_setup(Ctrl* c, HWND, HWND control) {
 int text_command(HWND, HWND control, Ctrl* c, int code) {
   auto* t = static_cast<CText*>(c);
   switch (code) {
-    case EN_SETFOCUS: SendMessageA(control, EM_SETSEL, 0, -1); break;
+    case EN_SETFOCUS:
+      focus_set(c);
+      SendMessageA(control, EM_SETSEL, 0, -1);
+      break;
     case EN_KILLFOCUS: read_text(t, control); break;
     case EN_CHANGE:
       if (t->change) t->change(c);
@@ -202,18 +205,21 @@ void pic_init(ClassRec* r) {
   c->command = pic_command;
 }
 
-#define CTRL_CLASS(var, base, init, type, name)                                               \
-  CtrlClass var = {{{&base, init, sizeof(type), name, nullptr, nullptr, nullptr, nullptr, 0}, \
-                    nullptr,                                                                  \
-                    nullptr,                                                                  \
-                    nullptr,                                                                  \
-                    nullptr,                                                                  \
-                    nullptr,                                                                  \
-                    nullptr,                                                                  \
-                    nullptr},                                                                 \
-                   nullptr,                                                                   \
-                   nullptr,                                                                   \
-                   nullptr,                                                                   \
+#define CTRL_CLASS(var, base, init, type, name)                                                \
+  CtrlClass var = {{{{&base, init, sizeof(type), name, nullptr, nullptr, nullptr, nullptr, 0}, \
+                     nullptr,                                                                  \
+                     nullptr,                                                                  \
+                     nullptr,                                                                  \
+                     nullptr,                                                                  \
+                     nullptr,                                                                  \
+                     nullptr,                                                                  \
+                     nullptr},                                                                 \
+                    nullptr,                                                                   \
+                    nullptr,                                                                   \
+                    nullptr},                                                                  \
+                   nullptr,                                                                    \
+                   nullptr,                                                                    \
+                   nullptr,                                                                    \
                    nullptr}
 }  // namespace
 
@@ -387,7 +393,7 @@ int ctext_length(CText* ctrl) { return (int)std::strlen(ctext_get(ctrl)); }
 void ctext_set(CText* ctrl, const char* text) {
   if (HWND h = ctrl_hwnd(ctrl)) {
     SetWindowTextA(h, text ? text : "");
-    if (GetFocus() == h) SendMessageA(h, EM_SETSEL, 0, -1);
+    if (is_focus(ctrl)) SendMessageA(h, EM_SETSEL, 0, -1);
     return;
   }
   char* copy = strdup(text ? text : "");

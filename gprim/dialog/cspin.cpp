@@ -87,9 +87,13 @@ int spin_command(HWND dialog, HWND control, Ctrl* c, int code) {
     case SPN_TAB:
     case SPN_BACKTAB:
       if (dialog) {
-        if (HWND next = GetNextDlgTabItem(dialog, control, code == SPN_BACKTAB)) SetFocus(next);
+        HWND next = GetNextDlgTabItem(dialog, control, code == SPN_BACKTAB);
+        Dlog* d = ctrl_dialog(c);
+        Ctrl* to = next && d ? dlg_find_id(d, GetDlgCtrlID(next)) : nullptr;
+        if (to) focus_set(to);
+        else if (next) SetFocus(next);
       } else if (CSpin* next = neighbour_spin(s, code == SPN_BACKTAB)) {
-        SetFocus(ctrl_hwnd(next));
+        focus_set(next);
       }
       break;
     default: break;
@@ -99,9 +103,16 @@ int spin_command(HWND dialog, HWND control, Ctrl* c, int code) {
 
 void spin_finish(Ctrl* c, HWND control) { store(static_cast<CSpin*>(c), control); }
 
+// The edit child takes the keys of the field.
+HWND spin_own_window(Area* obj) {
+  HWND spin = ctrl_hwnd(static_cast<Ctrl*>(obj));
+  return spin ? GetDlgItem(spin, SPIN_EDIT_ID) : nullptr;
+}
+
 void spin_class_init(ClassRec* r) {
   ctrl_class_init(r);
   auto* c = static_cast<CtrlClass*>(r);
+  c->window = spin_own_window;
   c->placed = spin_placed;
   c->setup = spin_setup;
   c->command = spin_command;
@@ -110,11 +121,14 @@ void spin_class_init(ClassRec* r) {
 }  // namespace
 
 CtrlClass CSpin_class = {
-    {{&Ctrl_class, spin_class_init, sizeof(CSpin), "CSpin", nullptr, nullptr, nullptr, nullptr, 0},
-     nullptr,
-     nullptr,
-     nullptr,
-     nullptr,
+    {{{&Ctrl_class, spin_class_init, sizeof(CSpin), "CSpin", nullptr, nullptr, nullptr, nullptr, 0},
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr},
      nullptr,
      nullptr,
      nullptr},

@@ -30,11 +30,15 @@ void ctrl_destroy(Object* obj) {
       }
     }
   }
-  area_destroy(obj);
+  focus_destroy(obj);
 }
 
+namespace {
+HWND own_window(Area* obj) { return ctrl_hwnd(static_cast<Ctrl*>(obj)); }
+}  // namespace
+
 void ctrl_class_init(ClassRec* rec) {
-  area_class_init(rec);
+  focus_class_init(rec);
   auto* c = static_cast<CtrlClass*>(rec);
   rec->destroy = ctrl_destroy;
   rec->clone = method_no_clone;
@@ -42,14 +46,18 @@ void ctrl_class_init(ClassRec* rec) {
   c->setup = nullptr;
   c->command = nullptr;
   c->finish = nullptr;
+  c->window = own_window;
 }
 
 CtrlClass Ctrl_class = {
-    {{&Area_class, ctrl_class_init, sizeof(Ctrl), "Ctrl", nullptr, nullptr, nullptr, nullptr, 0},
-     nullptr,
-     nullptr,
-     nullptr,
-     nullptr,
+    {{{&Focus_class, ctrl_class_init, sizeof(Ctrl), "Ctrl", nullptr, nullptr, nullptr, nullptr, 0},
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr},
      nullptr,
      nullptr,
      nullptr},
@@ -115,11 +123,11 @@ Ctrl* dlg_find_id(Dlog* dlog, int id) {
   return nullptr;
 }
 
-// The one place where a control is given the keyboard focus; focus routing
-// takes it over from here.
+// The one place where a control is given the keyboard focus: an open one
+// takes it now, a closed one when its dialog opens.
 void ctrl_focus(Ctrl* ctrl) {
-  if (HWND h = ctrl_hwnd(ctrl)) {
-    SetFocus(h);
+  if (ctrl_hwnd(ctrl)) {
+    focus_set(ctrl);
     return;
   }
   if (Dlog* d = ctrl_dialog(ctrl)) d->first_focus = ctrl;

@@ -3,22 +3,22 @@
 // and run modally. A control keeps its value while the dialog is closed, so
 // callers read the results from the controls after the run.
 //
-// Dlog and Ctrl are areas; the keyboard focus goes through the platform's
-// focus (SetFocus) and the dialog manager's own keys (ctrl_focus is the one
-// place that gives a control the focus).
+// Dlog and Ctrl are Focus objects: a control takes the keyboard focus through
+// focus_set, and its own platform window takes the window manager's focus.
 #pragma once
 
 #include <cstdint>
 
 #include "gprim/area/area.h"
 #include "gprim/core/no_memory.h"
+#include "gprim/focus/focus.h"
 #include "platform/user_dialog.h"
 
 struct Font;
 struct Bitmap;
 struct Ctrl;
 
-struct Dlog : Area {
+struct Dlog : Focus {
   char* title;
   int32_t flag;
   int* position;  // screen pixels; NULL or (0x8000, 0x8000): centred
@@ -39,7 +39,7 @@ constexpr int32_t CF_IN_WINDOW = 0x8000;  // made inside a toolkit window
 constexpr uint8_t CT_BUTTON = 0x80, CT_EDIT = 0x81, CT_STATIC = 0x82, CT_LISTBOX = 0x83,
                   CT_SCROLLBAR = 0x84, CT_COMBOBOX = 0x85, CT_PICTURE = 0x86, CT_SPIN = 0x87;
 
-struct Ctrl : Area {
+struct Ctrl : Focus {
   int32_t x, y;  // anchor in the dialog's layout (pixels, y down)
   int32_t above, width, below, label;
   int32_t gap_above, gap_right, gap_below, gap_left;
@@ -52,7 +52,7 @@ struct Ctrl : Area {
   HWND label_hwnd;
 };
 
-struct CtrlClass : AreaClass {
+struct CtrlClass : FocusClass {
   // Adjusts the control's pixel rect in the dialog (label beside or above).
   void (*placed)(Ctrl* ctrl, RECT* r);
   // Puts the stored state into the open control.
@@ -100,7 +100,7 @@ struct CPic : Ctrl {
   CtrlPicFn press;
 };
 
-extern AreaClass Dlog_class;
+extern FocusClass Dlog_class;
 extern CtrlClass Ctrl_class, CButton_class, CCheck_class, CLabel_class, CList_class, CPopup_class,
     CText_class, CPic_class;
 void ctrl_class_init(ClassRec* rec);

@@ -27,11 +27,11 @@ void dlog_destroy(Object* obj) {
   if (d->title) mem_free(d->title);
   d->title = nullptr;
   if (running == d) running = nullptr;
-  area_destroy(obj);
+  focus_destroy(obj);
 }
 
 void dlog_class_init(ClassRec* rec) {
-  area_class_init(rec);
+  focus_class_init(rec);
   rec->destroy = dlog_destroy;
   rec->clone = method_no_clone;
 }
@@ -104,11 +104,9 @@ INT_PTR init_dialog(HWND hwnd, Dlog* d) {
     if (ctrl_class(c)->setup) ctrl_class(c)->setup(c, hwnd, control);
   }
   place_dialog(hwnd, d);
-  if (d->first_focus) {
-    if (HWND f = GetDlgItem(hwnd, d->first_focus->id)) {
-      SetFocus(f);
-      return 0;
-    }
+  if (d->first_focus && GetDlgItem(hwnd, d->first_focus->id)) {
+    focus_set(d->first_focus);
+    return 0;
   }
   return 1;
 }
@@ -152,12 +150,15 @@ Ctrl* request_ctrl(Dlog* d, WPARAM id, int line) {
 }
 }  // namespace
 
-AreaClass Dlog_class = {
-    {&Area_class, dlog_class_init, sizeof(Dlog), "Dlog", nullptr, nullptr, nullptr, nullptr, 0},
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+FocusClass Dlog_class = {
+    {{&Focus_class, dlog_class_init, sizeof(Dlog), "Dlog", nullptr, nullptr, nullptr, nullptr, 0},
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr},
     nullptr,
     nullptr,
     nullptr};
@@ -183,6 +184,7 @@ int dlog_run(Dlog* dlog) {
   if (!o_valid(dlog, &Dlog_class)) internal_error("", MODULE, __LINE__);
   HGLOBAL tpl = dlg_build_template(dlog);
   HWND focus = GetFocus();
+  Area* held = focus_save();
   Dlog* outer = running;
   running = dlog;
   auto* bytes = static_cast<LPCDLGTEMPLATEA>(GlobalLock(tpl));
@@ -192,6 +194,9 @@ int dlog_run(Dlog* dlog) {
   GlobalUnlock(tpl);
   GlobalFree(tpl);
   dlog->hwnd = nullptr;
+  // A control of the closed dialog hears that it lost the focus.
+  if (Area* f = focus_get(); f && a_is_child(f, dlog)) focus_drop(f);
+  focus_restore(held);
   if (focus && IsWindow(focus)) SetFocus(focus);
   if (result == -1) raise_no_memory();
   return (int)result;

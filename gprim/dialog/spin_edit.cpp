@@ -42,8 +42,7 @@ void selection(HWND edit, int* from, int* to) {
 }
 
 bool writable(CSpin* ctrl) { return !(ctrl->style & SPS_READONLY); }
-// The keyboard focus is the platform's until focus routing takes it over.
-bool focused(HWND edit) { return GetFocus() == edit; }
+bool focused(CSpin* ctrl) { return is_focus(ctrl); }
 
 // The clipboard's text, or false when it holds none.
 bool clipboard_text(std::string* out) {
@@ -136,7 +135,7 @@ void cspin_ed_copy(CSpin* ctrl) {
 
 void cspin_ed_cut(CSpin* ctrl) {
   HWND edit = edit_of(ctrl);
-  if (!focused(edit)) return;
+  if (!focused(ctrl)) return;
   cspin_ed_copy(ctrl);
   SendMessageA(edit, EM_REPLACESEL, 0, (LPARAM) "");
 }
@@ -146,7 +145,7 @@ void cspin_ed_clear(CSpin* ctrl) { SendMessageA(edit_of(ctrl), EM_REPLACESEL, 0,
 int cspin_ed_paste(CSpin* ctrl) {
   HWND edit = edit_of(ctrl);
   std::string text;
-  if (!focused(edit) || !writable(ctrl) || !pasted_text(ctrl, edit, &text)) {
+  if (!focused(ctrl) || !writable(ctrl) || !pasted_text(ctrl, edit, &text)) {
     MessageBeep(0);
     return 0;
   }
@@ -164,7 +163,7 @@ int cspin_ed_enabled(CSpin* ctrl, SpinEditCommand command) {
     case SPIN_ED_CLEAR: return cspin_ed_has_selection(ctrl) && writable(ctrl);
     case SPIN_ED_COPY: return cspin_ed_has_selection(ctrl);
     case SPIN_ED_SELECT_ALL: return 1;
-    case SPIN_ED_PASTE: return focused(edit) && writable(ctrl) && pasted_text(ctrl, edit, &text);
+    case SPIN_ED_PASTE: return focused(ctrl) && writable(ctrl) && pasted_text(ctrl, edit, &text);
   }
   return 0;
 }

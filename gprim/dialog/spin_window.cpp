@@ -233,6 +233,7 @@ LRESULT CALLBACK scEditProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_SETFOCUS: {
       LRESULT res = CallWindowProcA(r->edit_proc, edit, msg, wp, lp);
+      if (r->control) focus_set(r->control);
       SendMessageA(edit, EM_SETSEL, 0, -1);
       if (read_only) HideCaret(edit);
       return res;
@@ -323,7 +324,11 @@ LRESULT CALLBACK SpinWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETFONT: return SendMessageA(r->edit, WM_GETFONT, 0, 0);
     case WM_PAINT: paint(hwnd, r); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_SETFOCUS: SetFocus(r->edit); return 0;
+    case WM_SETFOCUS:
+      // The field's object holds the focus; its own window is the edit.
+      if (r->control) focus_set(r->control);
+      else SetFocus(r->edit);
+      return 0;
     case WM_ENABLE:
       if (wp) r->state &= ~S_DISABLED;
       else r->state |= S_DISABLED;

@@ -37,13 +37,20 @@ void tell(Area* obj, int on) {
 // The window that takes the window manager's focus for the object: its
 // toolkit window, or the main window for an object outside any (else its
 // keys would reach no window at all).
+HWND own_window(Area* obj) {
+  if (!obj || !focus_is_a(obj) || !focus_class(obj)->window) return nullptr;
+  return focus_class(obj)->window(obj);
+}
+
 HWND platform_window(Area* obj) {
+  if (HWND own = own_window(obj)) return own;
   Area* host = a_host(obj);
   return host ? static_cast<HostArea*>(host)->hwnd : nullptr;
 }
 
 void set_platform_focus(HWND hwnd) {
-  if (!fs().suppress) SetFocus(hwnd);
+  // Setting it again would tell the window it gained the focus once more.
+  if (!fs().suppress && (!hwnd || GetFocus() != hwnd)) SetFocus(hwnd);
 }
 
 bool row_enabled(Area* owner, FocusMenu* row) { return !row->enable || row->enable(owner, row); }
@@ -98,6 +105,7 @@ FocusClass Focus_class = {
      nullptr,
      nullptr},
     nullptr,
+    nullptr,
     nullptr};
 
 void focus_class_init(ClassRec* rec) {
@@ -106,6 +114,7 @@ void focus_class_init(ClassRec* rec) {
   auto* c = static_cast<FocusClass*>(rec);
   c->focused = nullptr;
   c->menus = nullptr;
+  c->window = nullptr;
 }
 
 void focus_destroy(Object* obj) {
@@ -155,6 +164,10 @@ void focus_set(Area* obj) {
       set_platform_focus(nullptr);
     }
   }
+  // An object with a window of its own (a control) takes the window
+  // manager's focus even inside the same toolkit window.
+  if (s.focus && s.focus == obj)
+    if (HWND own = own_window(obj)) set_platform_focus(own);
   swap_menus(s.focus);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "gprim/area/area.h"
+#include "platform/user_window.h"
 
 struct Event;
 struct MenuSpec;
@@ -24,6 +25,9 @@ struct FocusMenu {
 struct FocusClass : AreaClass {
   void (*focused)(Area* obj, int on);  // NULL: not told
   FocusMenu* menus;  // NULL: none
+  // The object's own platform window for the keyboard (a control's);
+  // NULL or a NULL answer: the window of its toolkit window.
+  HWND (*window)(Area* obj);
 };
 
 struct Focus : Area {};

@@ -163,6 +163,47 @@ TEST_F(Dialogs, ButtonsEndTheDialogOnlyWithANonzeroResult) {
   o_free(d);
 }
 
+TEST_F(Dialogs, TabMovesTheFocusObjectThroughTheControls) {
+  Dlog* d = dlog_create("Focus", 1, nullptr);
+  CText* first = ctext_add(d, 1, "First", 8, "a", nullptr);
+  int bound = 0;
+  CSpin* spin = cspin_add(d, 2, "Spin", 6, 0, 0, 0, 10, 1, 0, nullptr, nullptr, nullptr, &bound);
+  CText* last = ctext_add(d, 3, "Last", 8, "b", nullptr);
+  dlg_column(first, 3, 1);
+  dlg_ok_cancel(d, end_with_value);
+  ctrl_focus(first);
+  std::vector<Area*> held;
+  std::vector<bool> platform;
+  auto note = [&] {
+    held.push_back(focus_get());
+    Ctrl* c = static_cast<Ctrl*>(focus_get());
+    HWND own = c == spin ? GetDlgItem(item(d, spin), SPIN_EDIT_ID) : item(d, c);
+    platform.push_back(GetFocus() == own);
+  };
+  harness_script_wait(2);
+  harness_script_push([&] {
+    note();
+    harness_key(VK_TAB);
+  });
+  harness_script_push([&] {
+    note();
+    harness_key(VK_TAB);
+  });
+  harness_script_push([&] {
+    note();
+    ctrl_focus(first);  // back by the toolkit's call
+  });
+  harness_script_push([&] {
+    note();
+    harness_key(VK_ESCAPE);
+  });
+  EXPECT_EQ(dlog_run(d), DLG_CANCEL);
+  EXPECT_EQ(held, (std::vector<Area*>{first, spin, last, first}));
+  EXPECT_EQ(platform, (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(focus_get(), nullptr);  // the closed dialog's control lets it go
+  o_free(d);
+}
+
 TEST_F(Dialogs, TheLayoutAndTemplateFollowTheFont) {
   DialogMetrics m = dlg_metrics();
   Dlog* d = dlog_create("A title much wider than the one control it has", 1, nullptr);

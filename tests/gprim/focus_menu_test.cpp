@@ -80,6 +80,7 @@ FocusClass Holder_class = {{{&Focus_class, holder_class_init, sizeof(Focus), "Ho
                             nullptr,
                             nullptr},
                            nullptr,
+                           nullptr,
                            nullptr};
 
 // Reads one event through a hook, so that the reader's flags are those of
