@@ -122,7 +122,19 @@ ModelRec* create_model(int kind, const ModelRec* templ, int library, const char*
   m->values = reinterpret_cast<double*>(m + 1);
   info->uses = 0;
   info->prefix = reinterpret_cast<int32_t*>(info + 1);
-  if (templ) copy_model_values(m, templ, kind);
+  if (templ) {
+    copy_model_values(m, templ, kind);
+  } else {
+    // A model without a template starts at zero, with the rows where a
+    // stored zero means 0.75 holding 0.75, as a read model holds them; else
+    // its first save writes zeros that read back as 0.75.
+    for (int i = 0; i < room; i++) {
+      m->values[i] = 0.0;
+      info->prefix[i] = 0;
+    }
+    for (int i = 0; i < block->count && i < room; i++)
+      if (block->rows[i].flags & PF_ZERO_IS_075) m->values[i] = 0.75;
+  }
   if (lib) lib->models = static_cast<ModelRec*>(l_append(lib->models, m));
   return m;
 }

@@ -198,6 +198,28 @@ TEST_F(Models, AnUnnamedModelLoadsItsLibraryFirst) {
   EXPECT_EQ(create_model(4, nullptr, gone->index, ""), nullptr);
 }
 
+// A model made without a template holds 0.75 where a stored zero means
+// 0.75, as a model read from its P record does: else a circuit naming a
+// model no library has saves zeros there and reads back 0.75, and the file
+// changes on every save (found by the round-trip fuzzer).
+TEST_F(Models, ANewModelHoldsWhatItsRecordReadsBackAs) {
+  start_with(kDiodeLib);
+  for (int kind : {KIND_DIODE}) {
+    ModelRec* m = create_model(kind, nullptr, -1, "");
+    ASSERT_NE(m, nullptr);
+    const ParamBlock* block = get_kind_params(kind);
+    int corrected = 0;
+    for (int i = 0; i < block->count; i++) {
+      const bool zero_is_075 = block->rows[i].flags & PF_ZERO_IS_075;
+      EXPECT_EQ(m->values[i], zero_is_075 ? 0.75 : 0.0) << kind << " row " << i;
+      EXPECT_EQ(m->info->prefix[i], 0);
+      corrected += zero_is_075;
+    }
+    EXPECT_GT(corrected, 0) << kind;
+    free_model(m);
+  }
+}
+
 TEST_F(Models, TheTestEncoderMatchesTheWriter) {
   start_with(kDiodeLib);
   ModelFile* lib = model_library(default_model_library(4));
