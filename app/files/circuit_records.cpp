@@ -940,7 +940,11 @@ int WriteCircuitHead(FILE* stream) {
     return g_library_owner->write_first_library(stream);
   if (has_kept_first_library()) {
     const std::string& b = kept_first_library();
-    return b.empty() || std::fwrite(b.data(), 1, b.size(), stream) == b.size();
+    if (b.empty()) return 1;
+    if (std::fwrite(b.data(), 1, b.size(), stream) != b.size()) return 0;
+    // A block that ended the file without a line end gets one, so that the
+    // next record does not join its "$" line.
+    return b.back() == '\n' || std::fputs("\r\n", stream) >= 0;
   }
   return std::fputs("$\r\n", stream) >= 0;
 }

@@ -551,6 +551,21 @@ TEST_F(CircuitRecords, ModelsAfterALibraryFileReferenceKeepTheirValues) {
   forget_kept_records(ws3);
 }
 
+// A kept inline library whose "$" ends the text without a line end is
+// written back with one: the next record must not join the "$" line, or
+// each save would add that record again (found by the round-trip fuzzer).
+TEST_F(CircuitRecords, AKeptLibraryBlockEndsItsLastLine) {
+  ASSERT_EQ(read_text(ws2, "B$\n$"), 1) << (g_messages.empty() ? "" : g_messages[0].text);
+  std::string first = write_text(ws2);
+  EXPECT_NE(first.find("$\r\nR "), std::string::npos) << first;
+  forget_kept_records(ws2);
+  Rect r = {0, 0, W, H};
+  Area* ws3 = a_create(&Area_class, root, &r);
+  ASSERT_EQ(read_text(ws3, first), 1);
+  EXPECT_EQ(write_text(ws3), first);
+  forget_kept_records(ws3);
+}
+
 TEST_F(CircuitRecords, LibraryFileModelsAreReadFromTheProgramDirectory) {
   FILE* f = std::fopen((dir + "/parts.la").c_str(), "wb");
   std::fputs("P \"D9\" 4 1e-14 0 0 0.75 0 0.5 0 1\r\n$\r\n", f);
