@@ -237,6 +237,30 @@ BOOL WaitMessage() {
   }
 }
 
+DWORD MsgWaitForMultipleObjects(DWORD count, const void* handles, BOOL, DWORD timeout_ms, DWORD) {
+  if (count != 0 || handles) return WAIT_FAILED;
+  Queue& qu = q();
+  if (qu.backend) qu.backend(0);
+  if (anything_waiting()) return WAIT_OBJECT_0;
+  if (qu.idle) {
+    if (!qu.in_idle) run_idle_hook();
+    return anything_waiting() ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+  }
+  if (!qu.backend) return WAIT_TIMEOUT;
+  DWORD start = GetTickCount();
+  for (;;) {
+    DWORD spent = GetTickCount() - start;
+    if (timeout_ms != INFINITE && spent >= timeout_ms) return WAIT_TIMEOUT;
+    int left = timeout_ms == INFINITE ? -1 : (int)(timeout_ms - spent);
+    int timer = next_timer_ms();
+    if (timer >= 0 && (left < 0 || timer < left)) left = timer;
+    qu.backend(left);
+    if (anything_waiting()) return WAIT_OBJECT_0;
+    // A timer that fell due is a message; a left of 0 is the timer's turn.
+    if (left == 0 && timer == 0) return WAIT_OBJECT_0;
+  }
+}
+
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT min, UINT max) {
   for (;;) {
     if (PeekMessageA(msg, hwnd, min, max, PM_REMOVE)) return msg->message != WM_QUIT;

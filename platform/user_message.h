@@ -23,6 +23,18 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove);
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT min, UINT max);
 // Waits until a message is waiting; FALSE when nothing can ever arrive.
 BOOL WaitMessage();
+// Waits at most timeout_ms (INFINITE: no limit) for a message; handles are
+// not supported (count must be 0). WAIT_OBJECT_0 when a message is waiting,
+// WAIT_TIMEOUT when the time passed (at once when nothing can arrive or the
+// empty-queue hook drives the loop: that hook owns time), WAIT_FAILED for
+// handles.
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
+constexpr DWORD INFINITE = 0xFFFFFFFFu;
+constexpr DWORD QS_ALLINPUT = 0x04FF;
+DWORD MsgWaitForMultipleObjects(DWORD count, const void* handles, BOOL wait_all, DWORD timeout_ms,
+                                DWORD wake_mask);
 // WM_KEYDOWN / WM_SYSKEYDOWN that give a character (ToAscii with the key
 // state) post WM_CHAR / WM_SYSCHAR with the key-down's lParam, taken next.
 BOOL TranslateMessage(const MSG* msg);

@@ -47,6 +47,9 @@ constexpr int KEY_F1 = 0x170;  // F1..F12 are 0x170..0x17B
 // Flags of i_get_event and of the raw source.
 constexpr int I_IDLE = 1;  // flush damage first; null events throttled
 constexpr int I_OUTERMOST = 2;  // the caller is the outermost loop
+// The caller may be kept waiting for input until its next null event is due
+// (a modal loop; never the pump of a run, which polls between steps).
+constexpr int I_WAIT = 4;
 
 struct Event {
   Area* target;  // the area hit (set by dispatch; NULL when none)

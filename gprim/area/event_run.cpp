@@ -49,7 +49,7 @@ Area* e_run(Area* area) {
       break;
     }
     Event ev;
-    i_get_event(E_ALL, &ev, (idle ? I_IDLE : 0) | (outermost ? I_OUTERMOST : 0));
+    i_get_event(E_ALL, &ev, (idle ? I_IDLE : 0) | (outermost ? I_OUTERMOST : 0) | I_WAIT);
     // Reading pumps messages, whose handlers may already have removed the
     // area: then there is nothing to dispatch to.
     if (area_gone(guard.frame)) break;

@@ -297,10 +297,22 @@ void pump_messages(Event* out, int flags) {
       time = GetTickCount();
     }
     // An idle caller gets null events no closer than the interval, unless
-    // an area wants ticks.
+    // an area wants ticks. A caller that may wait sleeps until input comes
+    // or the next null event is due instead of spinning; with ticks wanted
+    // it gets them at most once per clock unit.
+    DWORD since = (DWORD)(time - s.prev_time);
     if ((flags & I_IDLE) && s.prev_type == E_NULL && a_tick_count() == 0 &&
-        (DWORD)(time - s.prev_time) < IP_NULL_INTERVAL_MS)
+        since < IP_NULL_INTERVAL_MS) {
+      if (flags & I_WAIT)
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, IP_NULL_INTERVAL_MS - since, QS_ALLINPUT);
       continue;
+    }
+    if ((flags & I_WAIT) && s.prev_type == E_NULL && a_tick_count() > 0 && since < IP_TICK_MS) {
+      if (MsgWaitForMultipleObjects(0, nullptr, FALSE, IP_TICK_MS - since, QS_ALLINPUT) ==
+          WAIT_OBJECT_0)
+        continue;
+      time = GetTickCount();
+    }
     DWORD pos = GetMessagePos();
     *out = Event{};
     ip_screen_to_root((short)LOWORD(pos), (short)HIWORD(pos), &out->root_x, &out->root_y);

@@ -13,6 +13,8 @@ constexpr UINT WM_TOOLKIT_HELP = 0x5F4;
 // Null events come no closer than this while the caller is idle and no area
 // takes ticks.
 constexpr DWORD IP_NULL_INTERVAL_MS = 100;
+// Ticks come no closer than this to a caller that may wait.
+constexpr DWORD IP_TICK_MS = 10;
 // Double presses: the second of two presses (or releases) closer than this
 // in time and distance.
 constexpr int IP_DOUBLE_CS = 50;
