@@ -237,6 +237,15 @@ BOOL WaitMessage() {
   }
 }
 
+void user_wait_time(DWORD timeout_ms) {
+  Queue& qu = q();
+  if (qu.idle) {
+    if (!qu.in_idle) run_idle_hook();
+    return;
+  }
+  if (qu.backend) qu.backend(timeout_ms == INFINITE ? -1 : (int)timeout_ms);
+}
+
 DWORD MsgWaitForMultipleObjects(DWORD count, const void* handles, BOOL, DWORD timeout_ms, DWORD) {
   if (count != 0 || handles) return WAIT_FAILED;
   Queue& qu = q();

@@ -33,6 +33,11 @@ constexpr DWORD WAIT_TIMEOUT = 258;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
 constexpr DWORD INFINITE = 0xFFFFFFFFu;
 constexpr DWORD QS_ALLINPUT = 0x04FF;
+// Lets up to timeout_ms pass without looking at the messages already
+// waiting (a run paced to the clock, whose pump leaves most input queued):
+// the empty-queue hook runs once when set (it owns time in tests), else the
+// display waits for new input or the time.
+void user_wait_time(DWORD timeout_ms);
 DWORD MsgWaitForMultipleObjects(DWORD count, const void* handles, BOOL wait_all, DWORD timeout_ms,
                                 DWORD wake_mask);
 // WM_KEYDOWN / WM_SYSKEYDOWN that give a character (ToAscii with the key

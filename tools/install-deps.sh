@@ -4,7 +4,7 @@
 set -eu
 pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation
-      libx11-dev libxext-dev libpng-dev libcairo2-dev xvfb xauth xclip poppler-utils
+      libx11-dev libxext-dev libpng-dev libcairo2-dev xvfb xauth xclip xdotool poppler-utils
       clang libclang-rt-dev clang-format)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -7,6 +7,7 @@
 // line goes to the error stream and every question gets its safe answer
 // (No, or Cancel where there is one).
 #pragma once
+#include <string>
 
 enum AppMsgTable { MSGT_PROGRAM = 0, MSGT_TOOLKIT = 1 };
 
@@ -40,6 +41,18 @@ AppMessageHook app_message_set_hook(AppMessageHook hook);
 // Shows a message through the hook. For a question the answer is returned.
 int app_message(int table, int number, int style, const char* a = nullptr, const char* b = nullptr,
                 const char* c = nullptr, int value = 0, int title = 0);
+
+// The program's message table ("wvyr.msg"), NULL until the start-up (or the
+// driver) has read it.
+extern char** program_msg_table;
+// The text of program message n; NULL when there is none.
+const char* program_msg(int n);
+// A message's text with its arguments: put into the format where the text
+// has conversions for exactly them, else appended after it.
+std::string app_message_format(const char* text, const char* const* args, int count);
+// The whole text of a message as a box shows it (the number in words when
+// the table has no text for it).
+std::string app_message_text(const AppMessage& msg);
 
 // Numbers the files modules use, with their arguments:
 //  program  34  info   the circuit could not be read; text[0] the detail line (may be NULL)

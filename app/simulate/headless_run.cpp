@@ -41,47 +41,12 @@ namespace {
 
 volatile std::sig_atomic_t g_stop_requested = 0;
 
-// The program's message table (the data folder's "wvyr.msg").
-MsgTable g_program_msgs = nullptr;
-
-// A message's text with its arguments: put into the format where the text
-// has conversions for them, else after it.
-std::string format_message(const char* text, const char* const* args, int count) {
-  std::string kinds;
-  for (int i = 0; i < count && args[i]; ++i) kinds += 's';
-  std::string out = text ? text : "";
-  if (!text) return out;
-  if (!kinds.empty() && m_format_ok(text, kinds.c_str())) {
-    char buf[1024];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(buf, sizeof buf, text, args[0], kinds.size() > 1 ? args[1] : "",
-                  kinds.size() > 2 ? args[2] : "");
-#pragma GCC diagnostic pop
-    return buf;
-  }
-  for (size_t i = 0; i < kinds.size(); ++i)
-    if (*args[i]) out += std::string(i == 0 && !out.empty() ? " " : ", ") + args[i];
-  return out;
-}
-
 // Messages the files modules showed while a circuit was read.
 std::vector<DriveMessage> g_load_messages;
 
 int record_app_message(const AppMessage& m) {
   DriveMessage d;
-  const char* text = nullptr;
-  if (m.number < 0) text = m.text[0];
-  else if (m.table == MSGT_TOOLKIT) text = tk_msg(m.number);
-  else text = m_text(g_program_msgs, m.number);
-  if (m.number < 0) {
-    d.text = text ? text : "";
-  } else if (text && *text) {
-    d.text = format_message(text, m.text, 3);
-  } else {
-    d.text = (m.table == MSGT_TOOLKIT ? "toolkit message " : "message ") + std::to_string(m.number);
-    d.text = format_message(d.text.c_str(), m.text, 3);
-  }
+  d.text = app_message_text(m);
   if (m.table == MSGT_PROGRAM) d.number = m.number;
   g_load_messages.push_back(d);
   // Questions get the safe answer, as without any hook.
@@ -397,7 +362,7 @@ int simdrive_init(const std::string& data_dir, std::string* why) {
   FileSpec spec;
   const bool dir_ok = ds_make(&data, data_dir.c_str());
   if (dir_ok) fs_make_spec(&spec, &data, "wvyr.msg");
-  if (!g_program_msgs && !(dir_ok && (g_program_msgs = m_load_spec(&spec)))) {
+  if (!program_msg_table && !(dir_ok && (program_msg_table = m_load_spec(&spec)))) {
     if (why) *why = "cannot read the message file " + data_dir + "/wvyr.msg";
     return 0;
   }
@@ -410,7 +375,7 @@ int simdrive_init(const std::string& data_dir, std::string* why) {
 }
 
 std::string simdrive_message_text(int number) {
-  const char* text = m_text(g_program_msgs, number);
+  const char* text = m_text(program_msg_table, number);
   return text && *text ? std::string(text) : "message " + std::to_string(number);
 }
 
