@@ -44,10 +44,13 @@ fuzz-build: deps $(FUZZ_BUILD)/build.ninja
 fuzz: fuzz-build
 	tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_TIME) $(FUZZ_JOBS)
 
+# Starts the program on the X display (ARGS: a circuit file and options).
 run: build
-	@echo "The program's start-up is not built yet: there is no program to start." >&2
-	@echo "'make test' builds the libraries and runs their tests." >&2
-	@exit 1
+	@if [ -z "$$DISPLAY" ]; then \
+		echo "make run: DISPLAY is not set: start it on an X desktop, or under a virtual one (xvfb-run make run)" >&2; \
+		exit 1; \
+	fi
+	$(BUILD)/data/wvyr $(ARGS)
 
 bench: build
 	@set -e; for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done

@@ -210,6 +210,8 @@ void gb_init(int argc, char** argv, Option* table, AppDesc* desc) {
   RECT r = main_window_rect();
   if (!display_is_open()) {
     display_place_main_window(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    // The X window carries the program's title: it is the one title bar.
+    if (desc->title) display_set_title(desc->title);
     if (!display_open()) fatal("The display cannot be opened: %s", display_error());
     display_opened = true;
   }
