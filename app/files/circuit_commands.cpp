@@ -29,11 +29,6 @@ constexpr char SAMPLES_DIR[] = "samples";
 FileSpec g_current{};  // name empty: no file
 DirSpec g_open_dir{};  // the Open dialog's directory; empty before its first use
 
-const char* text_of(int msg) {
-  const char* t = program_text(msg);
-  return t ? t : "";
-}
-
 Area* workspace() {
   return app_services.current_workspace ? app_services.current_workspace()
                                         : get_circuit_workspace();
@@ -177,7 +172,8 @@ int save_circuit_as() {
     std::snprintf(name, sizeof name, "%s", f.name);
   } else {
     current_directory(&dir);
-    std::snprintf(name, sizeof name, "%s.%s", text_of(MSG_UNTITLED), text_of(MSG_CIRCUIT_EXT));
+    std::snprintf(name, sizeof name, "%s.%s", program_string(MSG_UNTITLED),
+                  program_string(MSG_CIRCUIT_EXT));
   }
   FileSpec chosen;
   if (!run_file_dialog(FILE_DIALOG_SAVE, MSG_SAVE_AS_TITLE, MSG_SAVE_FILTER, MSG_CIRCUIT_EXT, &dir,
@@ -197,7 +193,8 @@ int save_circuit() { return save_circuit_command() == COMMAND_DONE ? 1 : 0; }
 
 int ask_save_circuit() {
   if (!circuit_modified()) return 1;
-  const std::string subject = std::string(text_of(MSG_SAVE_CHANGES_TO)) + " " + get_circuit_title();
+  const std::string subject =
+      std::string(program_string(MSG_SAVE_CHANGES_TO)) + " " + get_circuit_title();
   switch (std_confirm(subject.c_str())) {
     case 0:
       if (!save_circuit()) return 0;

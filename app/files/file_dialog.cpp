@@ -10,11 +10,6 @@
 
 namespace {
 
-const char* text_of(int msg) {
-  const char* t = program_text(msg);
-  return t ? t : "";
-}
-
 // NULL for an empty message: the dialog's own default.
 const char* text_or_null(int msg) {
   const char* t = program_text(msg);
@@ -36,7 +31,7 @@ void filter_block(const char* text, char* out, int size) {
 int run_file_dialog(int kind, int title_msg, int filter_msg, int ext_msg, const DirSpec* dir,
                     const char* initial_name, FileSpec* result) {
   char filter[1024];
-  filter_block(text_of(filter_msg), filter, sizeof filter);
+  filter_block(program_string(filter_msg), filter, sizeof filter);
   char name[FS_PATH_SIZE] = "";
   if (initial_name) std::snprintf(name, sizeof name, "%s", initial_name);
   OPENFILENAMEA ofn{};

@@ -7,15 +7,6 @@
 #include "app/circuit/display_settings.h"
 #include "messages/wvyr_msg.h"
 
-namespace {
-
-const char* text_of(int number) {
-  const char* t = program_text(number);
-  return t ? t : "";
-}
-
-}  // namespace
-
 void format_status_time(double t, char* out, size_t size) {
   static constexpr double scale[] = {1e-9, 1e-6, 1e-3, 1.0};
   static constexpr char prefix[] = {'n', 0, 'm'};  // index 1 is micro, 3 none
@@ -31,9 +22,9 @@ void format_status_time(double t, char* out, size_t size) {
       ++i;
     }
   }
-  const char* unit = text_of(MSG_SECONDS);
+  const char* unit = program_string(MSG_SECONDS);
   if (i == NONE) std::snprintf(out, size, "%.2f %s", v, unit);
-  else if (i == MICRO) std::snprintf(out, size, "%.2f %s%s", v, text_of(MSG_MICRO), unit);
+  else if (i == MICRO) std::snprintf(out, size, "%.2f %s%s", v, program_string(MSG_MICRO), unit);
   else std::snprintf(out, size, "%.2f %c%s", v, prefix[i], unit);
 }
 
@@ -55,7 +46,7 @@ void format_status_frequency(double f, char* out, size_t size) {
   // The whole part, printed as a floating value so that no frequency can
   // overflow an integer.
   const double whole = std::trunc(v);
-  const char* unit = text_of(MSG_HERTZ);
+  const char* unit = program_string(MSG_HERTZ);
   if (i < 0 || i == NONE) std::snprintf(out, size, "%3.0f %s", whole, unit);
   else std::snprintf(out, size, "%3.0f %c%s", whole, prefix[i], unit);
 }

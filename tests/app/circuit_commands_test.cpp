@@ -89,6 +89,18 @@ class CommandsTest : public TopLineTest {
     for (Area* a = g_ws->children; a; a = static_cast<Area*>(a->next)) n += is_element(a);
     return n;
   }
+  // The circuit's records as they would be saved.
+  static std::string records() {
+    FILE* f = std::tmpfile();
+    if (!f) return "";
+    std::string out;
+    if (WriteWindowRecords(g_ws, f)) {
+      std::rewind(f);
+      for (int c; (c = std::fgetc(f)) != EOF;) out += char(c);
+    }
+    std::fclose(f);
+    return out;
+  }
   int open_example(const char* name) {
     FileSpec s = spec_of(std::string(VYR_SOURCE_DIR "/examples/") + name);
     return open_circuit(&s, s.name);
@@ -151,6 +163,8 @@ TEST_F(CommandsTest, SaveAndOpenKeepTheCircuitAndTheWindowsPlace) {
   Rect placed{60, 40, 500, 320};
   win_move(win, &placed);
   const Rect saved_at = win->rect;
+  const std::string before = records();
+  ASSERT_NE(before.find("\nZ 0 "), std::string::npos);
   harness_comdlg_choose_file(path("copy"));
   ASSERT_EQ(save_circuit_as(), COMMAND_DONE);
   EXPECT_STREQ(current_circuit_file()->name, "copy.ca4");
@@ -173,6 +187,7 @@ TEST_F(CommandsTest, SaveAndOpenKeepTheCircuitAndTheWindowsPlace) {
   EXPECT_EQ(win->rect.y, saved_at.y);
   EXPECT_EQ(win->rect.w, saved_at.w);
   EXPECT_EQ(win->rect.h, saved_at.h);
+  EXPECT_EQ(records(), before);  // the circuit and its Z record as they were
   EXPECT_EQ(g_snapped, 0);  // the current form is not snapped
 
   // The record as written: the window rect around the pane, 14 numbers.
