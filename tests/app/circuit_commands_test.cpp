@@ -169,6 +169,10 @@ TEST_F(CommandsTest, SaveAndOpenKeepTheCircuitAndTheWindowsPlace) {
   ASSERT_EQ(save_circuit_as(), COMMAND_DONE);
   EXPECT_STREQ(current_circuit_file()->name, "copy.ca4");
   EXPECT_STREQ(get_circuit_title(), "copy.ca4");
+  EXPECT_STREQ(win->title, "copy.ca4");
+  char main_title[300] = "";
+  GetWindowTextA(main_window(), main_title, sizeof main_title);
+  EXPECT_NE(std::strstr(main_title, "copy.ca4"), nullptr) << main_title;
   EXPECT_EQ(circuit_modified(), 0);
   // Save writes the current file again without the dialog; only the
   // question whether the file is to be written over is asked.

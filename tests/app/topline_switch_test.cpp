@@ -25,6 +25,8 @@ struct RunWatch {
   int polls = 0;
   int press_at = -1;  // the switch is pressed again at this poll
   int pause_at = -1;  // the run is paused at this poll (and stays paused)
+  int restart_at = -1;  // a restart is requested at this poll (an edit during the run)
+  int depth = 0, deepest = 0;  // polls inside polls: a run started inside the run
   int running_seen = 0;  // polls while the switch showed its running picture
   std::vector<std::string> texts;  // the status text at each poll
 };
@@ -49,6 +51,7 @@ void press() {
 int watch_poll() {
   RunWatch& w = g_watch;
   ++w.polls;
+  if (++w.depth > w.deepest) w.deepest = w.depth;
   w.texts.push_back(status_text());
   if (power_switch_running()) ++w.running_seen;
   if (w.polls == w.pause_at) pause_simulation(1);
@@ -56,6 +59,8 @@ int watch_poll() {
     press();
     w.texts.push_back(status_text());
   }
+  if (w.polls == w.restart_at) SimState = SIMSTATE_RESTART;
+  --w.depth;
   return ending_state();
 }
 
@@ -162,6 +167,18 @@ TEST_F(SwitchTest, PressingWhilePausedStops) {
   pause_simulation(0);
   EXPECT_EQ(SimState, SIMSTATE_RUNNING);
   SimState = SIMSTATE_IDLE;
+}
+
+TEST_F(SwitchTest, APressDuringARestartStopsAndNeverNestsARun) {
+  open_example("lamp_fuse_switch.ca4");
+  g_watch.restart_at = 30;
+  g_watch.press_at = 60;
+  press();
+  EXPECT_EQ(SimState, SIMSTATE_IDLE);
+  EXPECT_EQ(g_watch.polls, 60);
+  EXPECT_EQ(g_watch.deepest, 1);
+  EXPECT_EQ(g_watch.running_seen, g_watch.polls);
+  EXPECT_FALSE(power_switch_running());
 }
 
 TEST_F(SwitchTest, AStopWithoutARunRequestsAStart) {
