@@ -5,6 +5,7 @@
 #include "app/program/sim_control.h"
 #include "app/topline/power_switch.h"
 #include "app/topline/progress.h"
+#include "gprim/scroll/margin.h"
 #include "gprim/area/event.h"
 #include "gprim/core/internal_error.h"
 #include "gprim/draw/port.h"
@@ -122,6 +123,23 @@ TopLine* build_top_line(Area* root, Font* part_font) {
   TopLine* t = create_top_line(&TopLine_class, root, part_font);
   if (t && sim_control_hooks.reset_instruments) sim_control_hooks.reset_instruments();
   return t;
+}
+
+void top_line_resized(Rect* old_root, Rect* new_root) {
+  TopLine* t = g_top_line;
+  if (!t || !old_root || !new_root) return;
+  const int dw = new_root->w - old_root->w;
+  Rect r{0, new_root->h - TOP_LINE_HEIGHT, new_root->w, TOP_LINE_HEIGHT};
+  if (Window* w = win_of(t->parent)) win_move(w, &r);
+  else a_shape(t, &r);
+  if (g_bin_row) {
+    Rect bins = g_bin_row->rect;
+    bins.w = new_root->w;
+    a_shape(g_bin_row, &bins);
+  }
+  if (dw == 0) return;
+  if (Area* s = get_power_switch()) a_move_by(s, dw, 0);
+  if (Area* p = get_progress()) a_move_by(p, dw, 0);
 }
 
 TopLine* get_top_line() { return g_top_line; }

@@ -33,6 +33,12 @@ TopLine* create_top_line(FocusClass* cls, Area* root, Font* part_font);
 // The start-up's top line, with the instrument displays cleared.
 TopLine* build_top_line(Area* root, Font* part_font);
 
+// After the main window changed size (the size callback's form): the top
+// line is moved to {0, rootH - 51, rootW, 51}, the bin row takes the new
+// width and the two right-hand children (the status display and the
+// power switch) move by the change in width.
+void top_line_resized(Rect* old_root, Rect* new_root);
+
 TopLine* get_top_line();
 void set_top_line(TopLine* top_line);
 int is_top_line(Object* obj);

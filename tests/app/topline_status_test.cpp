@@ -7,6 +7,7 @@
 
 #include "app/topline/status_format.h"
 #include "messages/wvyr_msg.h"
+#include "platform/user_wm.h"
 #include "tests/app/topline_fixture.h"
 
 namespace {
@@ -70,6 +71,39 @@ TEST_F(StatusTest, PartsOfTheTopLineStandInTheirPlaces) {
   EXPECT_EQ(get_bin_row()->rect.w, w);
   EXPECT_EQ(get_bin_row()->rect.h, BIN_ROW_HEIGHT);
   EXPECT_FALSE(power_switch_running());
+}
+
+TEST_F(StatusTest, ThePartsFollowTheMainWindowsSize) {
+  Rect old = a_root_area()->rect;
+  RECT wr;
+  GetWindowRect(main_window(), &wr);
+  SetWindowPos(main_window(), nullptr, 0, 0, wr.right - wr.left - 100, wr.bottom - wr.top + 40,
+               SWP_NOZORDER | SWP_NOMOVE);
+  harness_pump();
+  Rect now = a_root_area()->rect;
+  ASSERT_EQ(now.w, old.w - 100);
+  top_line_resized(&old, &now);
+  harness_pump();
+  Rect r;
+  a_get_rect(top, a_root_area(), &r);
+  EXPECT_EQ(r.y, now.h - TOP_LINE_HEIGHT);
+  EXPECT_EQ(r.w, now.w);
+  EXPECT_EQ(get_power_switch()->rect.x, now.w - 50);
+  EXPECT_EQ(get_progress()->rect.x, now.w - 198);
+  EXPECT_EQ(get_bin_row()->rect.w, now.w);
+}
+
+TEST_F(StatusTest, APressOnTheTopLineDeselectsAndTakesTheFocus) {
+  static int deselected = 0;
+  deselected = 0;
+  app_services.deselect_all = [] { ++deselected; };
+  Event ev{};
+  ev.target = top;
+  ev.type = E_LEFT_DOWN;
+  EXPECT_NE(a_class(top)->event(top, &ev), 0);
+  EXPECT_EQ(deselected, 1);
+  EXPECT_EQ(focus_get(), top);
+  app_services.deselect_all = nullptr;
 }
 
 TEST_F(StatusTest, TimesAreThrottledAndSetStatusLetsTheNextThrough) {
