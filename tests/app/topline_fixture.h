@@ -3,6 +3,7 @@
 // top line, the power switch and the circuit commands.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "app/circuit/app_services.h"
 #include "app/program/sim_control.h"
@@ -13,9 +14,23 @@
 #include "engine/analysis/run.h"
 #include "gprim/area/event.h"
 #include "gprim/core/messages.h"
+#include "gprim/draw/bitmap.h"
 #include "gprim/scroll/margin.h"
 #include "platform/harness/harness_clock.h"
 #include "tests/gprim/toolkit_window_env.h"
+
+// The pixels an area paints, row by row (empty when it cannot be painted).
+inline std::vector<int> painted(Area* area) {
+  Bitmap* b = b_create(BM_16, area->rect.w, area->rect.h);
+  std::vector<int> out;
+  if (!b) return out;
+  Rect all{0, 0, area->rect.w, area->rect.h};
+  if (a_to_bitmap(area, b, &all))
+    for (int y = 0; y < b->height; ++y)
+      for (int x = 0; x < b->width; ++x) out.push_back(b_get_pixel(b, x, y));
+  b_free(b);
+  return out;
+}
 
 inline MsgTable g_test_program_msgs = nullptr;
 

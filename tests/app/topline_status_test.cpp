@@ -3,6 +3,7 @@
 // restoring for a pause, and the top line's parts in their places.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/topline/status_format.h"
@@ -104,6 +105,18 @@ TEST_F(StatusTest, APressOnTheTopLineDeselectsAndTakesTheFocus) {
   EXPECT_EQ(deselected, 1);
   EXPECT_EQ(focus_get(), top);
   app_services.deselect_all = nullptr;
+}
+
+TEST_F(StatusTest, TheSwitchAndTheDisplayPaint) {
+  Icon* s = get_power_switch();
+  const std::vector<int> idle = painted(s);
+  ASSERT_FALSE(idle.empty());
+  EXPECT_NE(std::count(idle.begin(), idle.end(), idle.front()), long(idle.size()));
+  // Text in the display: the foreground appears over the body.
+  set_status(PROGRESS_SHOWN, "");
+  const std::vector<int> empty = painted(get_progress());
+  set_status(PROGRESS_SHOWN, "2.50 s");
+  EXPECT_NE(painted(get_progress()), empty);
 }
 
 TEST_F(StatusTest, TimesAreThrottledAndSetStatusLetsTheNextThrough) {

@@ -29,6 +29,7 @@ struct RunWatch {
   int depth = 0, deepest = 0;  // polls inside polls: a run started inside the run
   int running_seen = 0;  // polls while the switch showed its running picture
   std::vector<std::string> texts;  // the status text at each poll
+  std::vector<int> running_picture;  // what the switch painted at the first poll
 };
 RunWatch g_watch;
 
@@ -54,6 +55,7 @@ int watch_poll() {
   if (++w.depth > w.deepest) w.deepest = w.depth;
   w.texts.push_back(status_text());
   if (power_switch_running()) ++w.running_seen;
+  if (w.polls == 1) w.running_picture = painted(get_power_switch());
   if (w.polls == w.pause_at) pause_simulation(1);
   if (w.polls == w.press_at) {
     press();
@@ -140,6 +142,8 @@ TEST_F(SwitchTest, PressingRunsTheCircuitAndPressingAgainStopsIt) {
   EXPECT_FALSE(power_switch_running());
   EXPECT_EQ(g_watch.polls, 200);
   EXPECT_EQ(g_watch.running_seen, g_watch.polls);
+  ASSERT_FALSE(g_watch.running_picture.empty());
+  EXPECT_NE(g_watch.running_picture, painted(get_power_switch()));  // idle again
   const std::vector<std::string> times = times_shown();
   ASSERT_GE(times.size(), 3u) << (g_watch.texts.empty() ? "" : g_watch.texts.back());
   for (size_t i = 1; i < times.size(); ++i)
