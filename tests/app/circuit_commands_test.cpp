@@ -5,6 +5,8 @@
 // the modified level decides whether the save question is asked.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
@@ -44,6 +46,13 @@ class CommandsTest : public TopLineTest {
     std::string why;
     ASSERT_TRUE(simdrive_init(VYR_BINARY_DIR "/data", &why)) << why;
     ASSERT_TRUE(ds_make(&fs_program_dir, VYR_BINARY_DIR "/data"));
+    // The commands enter the directories of the files chosen; each test
+    // starts and ends where the program began.
+    static const std::string start = [] {
+      char cwd[FS_PATH_SIZE];
+      return std::string(getcwd(cwd, sizeof cwd) ? cwd : "/");
+    }();
+    start_dir = start;
     dir = make_temp_dir("/tmp/vyr-cmd-");
     ASSERT_FALSE(dir.empty());
     Rect r{120, 60, 400, 300};
@@ -75,6 +84,7 @@ class CommandsTest : public TopLineTest {
     set_circuit_modified(0);
     g_ws = nullptr;  // freed with the window
     harness_comdlg_reset();
+    EXPECT_EQ(chdir(start_dir.c_str()), 0);
     remove_temp_dir(dir);
     TopLineTest::TearDown();
   }
@@ -110,7 +120,7 @@ class CommandsTest : public TopLineTest {
     EXPECT_EQ(new_circuit(), COMMAND_DONE);
     return elements();
   }
-  std::string dir;
+  std::string dir, start_dir;
   Window* win = nullptr;
 };
 
@@ -203,6 +213,27 @@ TEST_F(CommandsTest, SaveAndOpenKeepTheCircuitAndTheWindowsPlace) {
   ASSERT_TRUE(parse_geometry_record(line + 1, &back));
   EXPECT_EQ(back.window.w, g.window.w);
   EXPECT_FALSE(parse_geometry_record("0 1 2 3", &back));
+}
+
+TEST_F(CommandsTest, TheOpenDialogOpensTheChosenFileAndEntersItsDirectory) {
+  ASSERT_EQ(open_example("divider.ca4"), COMMAND_DONE);
+  FileSpec there = spec_of(path("there.ca4"));
+  ASSERT_EQ(save_circuit_to(&there), COMMAND_DONE);
+  const int count = elements();
+  ASSERT_EQ(new_circuit(), COMMAND_DONE);
+  harness_comdlg_cancel_next();
+  EXPECT_EQ(open_circuit_dialog(), COMMAND_CANCELLED);
+  harness_comdlg_choose_file(path("there.ca4"));
+  EXPECT_EQ(open_circuit_dialog(), COMMAND_DONE);
+  EXPECT_EQ(elements(), count);
+  EXPECT_STREQ(current_circuit_file()->name, "there.ca4");
+  EXPECT_STREQ(get_circuit_title(), "there.ca4");
+  char now[FS_PATH_SIZE];
+  ASSERT_NE(getcwd(now, sizeof now), nullptr);
+  EXPECT_EQ(std::string(now), dir);
+  ASSERT_EQ(harness_comdlg_log().size(), 2u);
+  EXPECT_EQ(harness_comdlg_log()[0].kind, ComdlgKind::Open);
+  EXPECT_EQ(harness_comdlg_log()[0].title, msg(MSG_OPEN_TITLE));
 }
 
 TEST_F(CommandsTest, OlderFormsAreSnappedAndRerouted) {

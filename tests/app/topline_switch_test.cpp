@@ -15,6 +15,7 @@
 #include "app/simulate/analysis_options.h"
 #include "app/simulate/device_builder.h"
 #include "app/simulate/headless_run.h"
+#include "gprim/area/cursor.h"
 #include "gprim/startup/startup.h"
 #include "messages/wvyr_msg.h"
 #include "tests/app/topline_fixture.h"
@@ -30,6 +31,7 @@ struct RunWatch {
   int running_seen = 0;  // polls while the switch showed its running picture
   std::vector<std::string> texts;  // the status text at each poll
   std::vector<int> running_picture;  // what the switch painted at the first poll
+  int shape = 0;  // the cursor shape at the first poll
 };
 RunWatch g_watch;
 
@@ -55,7 +57,10 @@ int watch_poll() {
   if (++w.depth > w.deepest) w.deepest = w.depth;
   w.texts.push_back(status_text());
   if (power_switch_running()) ++w.running_seen;
-  if (w.polls == 1) w.running_picture = painted(get_power_switch());
+  if (w.polls == 1) {
+    w.running_picture = painted(get_power_switch());
+    w.shape = t_shape_current();
+  }
   if (w.polls == w.pause_at) pause_simulation(1);
   if (w.polls == w.press_at) {
     press();
@@ -142,6 +147,8 @@ TEST_F(SwitchTest, PressingRunsTheCircuitAndPressingAgainStopsIt) {
   EXPECT_FALSE(power_switch_running());
   EXPECT_EQ(g_watch.polls, 200);
   EXPECT_EQ(g_watch.running_seen, g_watch.polls);
+  EXPECT_EQ(g_watch.shape, T_SHAPE_WAIT);  // busy during the run, then as before
+  EXPECT_NE(t_shape_current(), T_SHAPE_WAIT);
   ASSERT_FALSE(g_watch.running_picture.empty());
   EXPECT_NE(g_watch.running_picture, painted(get_power_switch()));  // idle again
   const std::vector<std::string> times = times_shown();
