@@ -24,6 +24,12 @@ int app_missing_services(const char** names, int max) {
       {"multimeter_mode", app_services.multimeter_mode != nullptr},
       {"program_message", app_services.program_message != nullptr},
       {"state_picture", app_services.state_picture != nullptr},
+      {"clear_circuit", app_services.clear_circuit != nullptr},
+      {"current_workspace", app_services.current_workspace != nullptr},
+      {"layout_windows", app_services.layout_windows != nullptr},
+      {"deselect_all", app_services.deselect_all != nullptr},
+      {"snap_element", app_services.snap_element != nullptr},
+      {"create_shelf_instruments", app_services.create_shelf_instruments != nullptr},
   };
   return list_unset_services(entries, int(sizeof entries / sizeof entries[0]), names, max);
 }

@@ -46,6 +46,20 @@ struct AppServices {
   // exclusive-or (the module that loads the state pictures); NULL: nothing
   // is painted.
   void (*state_picture)(Component* component, int set);
+  // The workspace: closes the current circuit (asks about saving first)
+  // and titles the empty one, 1 cleared, 0 cancelled (NULL: nothing is
+  // cleared, 1); the current workspace (NULL: the circuit workspace the
+  // files modules were given); lays the windows out again (NULL: nothing).
+  int (*clear_circuit)(const char* title);
+  Area* (*current_workspace)();
+  void (*layout_windows)();
+  // Deselects every element (NULL: nothing); moves an element onto the
+  // grid (NULL: it is not moved).
+  void (*deselect_all)();
+  void (*snap_element)(Element* element, Area* workspace);
+  // The instruments are put on the top line's shelf: 1, 0 when they could
+  // not be made (NULL: the shelf stays empty, 1).
+  int (*create_shelf_instruments)(Area* shelf);
 };
 
 extern AppServices app_services;

@@ -17,6 +17,11 @@ const char* program_text(int number) {
   return app_services.program_message ? app_services.program_message(number) : nullptr;
 }
 
+const char* program_string(int number) {
+  const char* t = program_text(number);
+  return t ? t : "";
+}
+
 int fault_colouring_allowed() {
   return C_CompFault != -1 && C_CompSelect == -1 && !(restriction_flags & RESTRICT_HIDE_FAULTS);
 }

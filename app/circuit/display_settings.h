@@ -29,6 +29,8 @@ extern Font* part_font;
 // The text of a program message by number (app_services.program_message);
 // NULL when there is none (no table loaded yet, or the number is unset).
 const char* program_text(int number);
+// The same, "" when there is none.
+const char* program_string(int number);
 
 // Fault colouring applies: C_CompFault set, C_CompSelect unset and the
 // restrictions do not hide faults.

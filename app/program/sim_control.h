@@ -36,5 +36,10 @@ struct SimControlHooks {
   void (*status_save)();  // the status area's content kept while paused
   void (*status_restore)();
   void (*status_show_message)(int msg);  // the status shows message msg as text only
+  // The event pump of a run: 1 when the run must end, else 0; the _until
+  // form pumps until the tick count reaches limit_cs (0) or the run must
+  // end (1). NULL: 0.
+  int (*poll)();
+  int (*poll_until)(double limit_cs);
 };
 extern SimControlHooks sim_control_hooks;
