@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/circuit/app_services.h"
+#include "app/program/editor_steps.h"
 #include "app/program/start_up.h"
 #include "ext/config/config_interp.h"
 #include "gprim/startup/startup.h"
+#include "instruments/instrument.h"
 #include "instruments/instruments_init.h"
 
 namespace {
@@ -35,7 +38,9 @@ int main(int argc, char** argv) {
   }
   // Standard output goes nowhere unless the J option names a file for it.
   if (!std::freopen("/dev/null", "w", stdout)) std::perror("/dev/null");
+  startup_use_editor();
   startup_steps.load_instrument_icons = make_instruments;
+  app_services.create_shelf_instruments = create_instruments;
   startup_steps.read_extension_config = read_extension_config;
   return g_entry(argc, argv, app_main);
 }

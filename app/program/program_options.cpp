@@ -7,6 +7,8 @@
 
 #include "app/circuit/display_settings.h"
 #include "app/program/sim_control.h"
+#include "app/topline/progress.h"
+#include "app/topline/top_line.h"
 #include "engine/analysis/timing_log.h"
 #include "gprim/draw/font.h"
 #include "gprim/files/resource.h"
@@ -30,11 +32,10 @@ int16_t C_MenuGrey = -1, C_MenuBG = -1, C_XBG = -1, C_ClipBG = -1, C_SboxBG = -1
         C_XSel = -1, C_WSel = -1, C_WTitle = -1, C_DboxBG = -1, C_DboxBut = -1, C_DboxTxt = -1,
         C_DboxHi = -1, C_DboxOK = -1, C_DboxCan = -1, C_Dbox3D1 = -1, C_Dbox3D2 = -1,
         C_DboxInf = -1, C_DboxConf = -1, C_DboxWarn = -1, C_DboxErr = -1, C_Screen = -1,
-        C_LBox = -1, C_XEnab = -1, C_XDisab = -1, C_TopLine = -1;
-int32_t C_Spin = -1, C_ProgBody = -1, C_ProgInd = -1;
-int32_t C_InstFaceRev = 0, C_InstDark = 0, C_ScopeTrace1 = 0, C_LightWinRev = 0, C_LightWin = 0,
-        C_DarkWinRev = 0, C_DarkWin = 0, C_WsGrid = 0, C_HelpText = 0, C_InstLight = 0, C_Help = 0,
-        C_PartsBin = 0;
+        C_LBox = -1, C_XEnab = -1, C_XDisab = -1;
+int32_t C_Spin = -1, C_ProgInd = -1;
+int32_t C_InstFaceRev = 0, C_InstDark = 0, C_ScopeTrace1 = 0, C_LightWinRev = 0, C_DarkWinRev = 0,
+        C_DarkWin = 0, C_WsGrid = 0, C_HelpText = 0, C_InstLight = 0, C_Help = 0, C_PartsBin = 0;
 int32_t C_ScopeGrid = 7, C_ScopeAxis = 8, C_ScopeXhair1 = 9, C_ScopeXhair2 = 11;
 
 const char* program_file_name(const char* name) {
@@ -134,7 +135,7 @@ Option table[] = {
     I16("C_LBox", C_LBox),
     I16("C_XEnab", C_XEnab),
     I16("C_XDisab", C_XDisab),
-    I16("C_TopLine", C_TopLine),
+    I32("C_TopLine", C_TopLine),
     I32("C_Spin", C_Spin),
     I32("C_ProgBody", C_ProgBody),
     I32("C_ProgInd", C_ProgInd),

@@ -1,0 +1,43 @@
+// The editor's start-up steps and the services its modules offer each other.
+#include "app/program/editor_steps.h"
+
+#include "app/circuit/app_services.h"
+#include "app/files/circuit_commands.h"
+#include "app/program/sim_control.h"
+#include "app/program/sim_pump.h"
+#include "app/program/start_up.h"
+#include "app/topline/circuit_title.h"
+#include "app/topline/power_switch.h"
+#include "app/topline/program_sim_host.h"
+#include "app/topline/top_line.h"
+#include "gprim/area/area.h"
+#include "gprim/files/filespec.h"
+
+namespace {
+
+int make_top_line() { return build_top_line(a_root_area(), program_font()) != nullptr; }
+
+// The command line's circuit; a file that cannot be read has already been
+// replaced by a new circuit, with its error shown.
+int open_named_circuit(const char* path) {
+  FileSpec spec{};
+  if (!fs_parse_spec(&spec, path)) return 0;
+  return open_circuit(&spec, path) != COMMAND_CANCELLED;
+}
+
+void make_new_circuit() { new_circuit(); }
+
+int ask_to_save(int) { return ask_save_circuit(); }
+
+}  // namespace
+
+void startup_use_editor() {
+  startup_steps.create_top_line = make_top_line;
+  startup_steps.open_circuit = open_named_circuit;
+  startup_steps.new_circuit = make_new_circuit;
+  startup_steps.ask_save_circuit = ask_to_save;
+  sim_control_hooks.poll = poll_sim_events;
+  sim_control_hooks.poll_until = poll_sim_events_until;
+  install_program_sim_host();
+  circuit_commands_install();
+}
