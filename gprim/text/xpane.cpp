@@ -117,9 +117,20 @@ Object* xpane_clone(Object* obj) {
   check(pane);
   auto* copy = static_cast<XPane*>(area_clone(obj));
   if (!copy) return nullptr;
-  // The copy owns nothing of the original's until its own are made.
-  copy->text = nullptr;
-  copy->layout = nullptr;
+  // The settings come along; the buffer and the line table are its own.
+  copy->font = pane->font;
+  copy->filter = pane->filter;
+  copy->min_w = pane->min_w;
+  copy->max_w = pane->max_w;
+  copy->min_h = pane->min_h;
+  copy->max_h = pane->max_h;
+  copy->margin = pane->margin;
+  copy->top_margin = pane->top_margin;
+  copy->indent = pane->indent;
+  copy->sel_colour = pane->sel_colour;
+  copy->spacing = pane->spacing;
+  copy->alignment = pane->alignment;
+  copy->size_fn = pane->size_fn;
   copy->text = xblock_create(pane->text->data);
   copy->layout = new (std::nothrow) XLayout;
   if (!copy->text || !copy->layout) {

@@ -177,4 +177,23 @@ TEST_F(XPaneTest, ALongWordBreaksAtTheWidthWhileTyping) {
   for (const XLine& line : p->layout->lines) EXPECT_GT(line.length, 0);
 }
 
+TEST_F(XPaneTest, ACloneHasItsOwnTextAndTheSettings) {
+  XPane* p = make("one two three", {20, 300, 50, 120});
+  p->alignment = 2;
+  xpane_layout(p);
+  auto* c = static_cast<XPane*>(o_copy(p));
+  ASSERT_NE(c, nullptr);
+  EXPECT_NE(c->text, p->text);
+  EXPECT_EQ(text(c), text(p));
+  EXPECT_EQ(c->font, p->font);
+  EXPECT_EQ(c->max_w, p->max_w);
+  EXPECT_EQ(c->alignment, 2);
+  EXPECT_EQ(xpane_count_lines(c), xpane_count_lines(p));
+  xpane_select(c, {0, 3});
+  xpane_replace(c, "1");
+  EXPECT_EQ(text(c), "1 two three");
+  EXPECT_EQ(text(p), "one two three");
+  o_free(c);
+}
+
 }  // namespace
