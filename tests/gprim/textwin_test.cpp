@@ -67,6 +67,27 @@ TEST_F(TextWindow, TypingPastTheBottomGrowsThePaneAndScrollsTheCaretIntoView) {
   EXPECT_EQ(p->rect.y + p->rect.h, view_h);
 }
 
+TEST_F(TextWindow, PageDownMovesByTheVisibleHeight) {
+  std::string lines;
+  for (int i = 0; i < 20; ++i) lines += "row\n";
+  Window* w = make_window(lines.c_str());
+  XPane* p = xwin_pane(w);
+  ASSERT_NE(p, nullptr);
+  xpane_select(p, {0, 0});
+  harness_key(VK_NEXT);
+  run();
+  const int lh = xpane_line_height(p);
+  const int view_h = p->parent->rect.h;
+  const int line = p->sel.start / 4;  // "row\n" per line
+  EXPECT_GE(line, view_h / lh - 1);
+  EXPECT_LE(line, view_h / lh + 1);
+  EXPECT_TRUE(caret_in_view(p));
+  harness_key(VK_PRIOR);
+  run();
+  EXPECT_LE(p->sel.start / 4, 1);  // back by as much, give or take a line
+  EXPECT_TRUE(caret_in_view(p));
+}
+
 TEST_F(TextWindow, NarrowingTheWindowRewrapsTheText) {
   Window* w = make_window("alpha beta gamma delta", {100, 200, 300, 60});
   XPane* p = xwin_pane(w);

@@ -7,6 +7,33 @@
 
 namespace {
 
+// Panes whose tab slot names the next pane of a ring.
+XPane* next_in_ring = nullptr;
+int ring_tab(XPane*, XPane** next, int key) {
+  if (key != 9) return 0;
+  *next = next_in_ring;
+  return 1;
+}
+void ring_class_init(ClassRec* rec) {
+  counting_class_init(rec);
+  static_cast<XPaneClass*>(rec)->tab = ring_tab;
+}
+XPaneClass RingPane_class = {{{{&XPane_class, ring_class_init, sizeof(XPane), "RingPane", nullptr,
+                                nullptr, nullptr, nullptr, 0},
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr},
+                              nullptr,
+                              nullptr,
+                              nullptr},
+                             nullptr,
+                             nullptr,
+                             nullptr};
+
 TEST_F(XPaneTest, TypingOverSixtyFourCharactersComesInSeveralReplacements) {
   XPane* p = make("");
   xpane_select(p, {0, 0});
@@ -194,6 +221,30 @@ TEST_F(XPaneTest, ACloneHasItsOwnTextAndTheSettings) {
   EXPECT_EQ(text(c), "1 two three");
   EXPECT_EQ(text(p), "one two three");
   o_free(c);
+}
+
+TEST_F(XPaneTest, TabPutsTheTypingInAndMovesToTheNextPaneWithItsTextSelected) {
+  Rect ra{20, 300, 200, 40}, rb{20, 200, 200, 40};
+  auto* a = xpane_create(&RingPane_class, a_root_area(), &ra, "");
+  auto* b = xpane_create(&RingPane_class, a_root_area(), &rb, "second");
+  ASSERT_TRUE(a && b);
+  a->font = b->font = font;
+  a_show(a);
+  a_show(b);
+  next_in_ring = b;
+  xpane_select(a, {0, 0});
+  harness_type("xy\t");
+  run();
+  EXPECT_EQ(text(a), "xy");
+  EXPECT_TRUE(is_focus(b));
+  EXPECT_EQ(selected(b), "second");
+  EXPECT_EQ(a->active, 0);
+  // Home, which the tab slot declines, is a cursor key.
+  next_in_ring = nullptr;
+  harness_key(VK_HOME);
+  run();
+  EXPECT_EQ(b->sel.start, 0);
+  EXPECT_EQ(b->sel.end, 0);
 }
 
 }  // namespace
