@@ -125,6 +125,61 @@ void ask_to_quit() {
     stop_program();
 }
 
+// ---- The recorder's own keys ---------------------------------------------------
+// Reads the real input until a key.
+void wait_for_key() {
+  DemoState& s = ds();
+  for (;;) {
+    Event ev{};
+    s.source(&ev, 0);
+    if (ev.type == E_KEY) return;
+  }
+}
+
+RecRecord note_record(const NoteResult& note, int32_t time) {
+  RecRecord rec{};
+  rec.type = REC_NOTE;
+  rec.detail = int16_t(note.text.size());
+  rec.x = int16_t(note.rect.x);
+  rec.y = int16_t(note.rect.y);
+  rec.dx = int16_t(note.rect.w);
+  rec.dy = int16_t(note.rect.h);
+  rec.time = time;
+  return rec;
+}
+
+// A new note, edited at the place of the last one; NULL result text when
+// it was closed empty (nothing is kept then).
+bool new_note(NoteResult* out) {
+  DemoState& s = ds();
+  *out = demo_show_note("", s.next_note, true, s.source);
+  s.next_note = out->rect;
+  // A note's length is a 16-bit count.
+  if (out->text.size() > size_t(INT16_MAX)) out->text.resize(size_t(INT16_MAX));
+  return !out->text.empty();
+}
+
+void record_note(int32_t time) {
+  DemoState& s = ds();
+  NoteResult note;
+  if (!new_note(&note)) return;
+  s.rec.write_record(note_record(note, time < 0 ? 0 : time),
+                     reinterpret_cast<const uint8_t*>(note.text.data()), note.text.size());
+  s.rec.commit();
+}
+
+// A note added while playing in the editing mode goes into the copy at
+// this place of the recording.
+void add_note_to_copy() {
+  DemoState& s = ds();
+  NoteResult note;
+  if (!s.copy.open() || !new_note(&note)) return;
+  const int32_t time = s.held ? s.held_ev.time - s.base : demo_now() - s.base;
+  s.copy.write_record(note_record(note, time < 0 ? 0 : time),
+                      reinterpret_cast<const uint8_t*>(note.text.data()), note.text.size());
+  s.notes_changed = true;
+}
+
 // ---- Recording ------------------------------------------------------------------
 int record_hook(Event* out, int flags) {
   DemoState& s = ds();
@@ -137,6 +192,15 @@ int record_hook(Event* out, int flags) {
     return 0;
   }
   if (out->type == E_NULL) return r;
+  if (int action = demo_action_key(*out)) {
+    // Neither the key nor the time it takes goes into the recording.
+    int32_t before = demo_now();
+    if (action == DEMO_KEY_NOTE) record_note(before - s.rec_start);
+    else wait_for_key();
+    s.rec_start += demo_now() - before;
+    make_null(out);
+    return 0;
+  }
   int w, h;
   screen_size(&w, &h);
   RecRecord rec{};
@@ -224,6 +288,15 @@ int poll_escape(int flags) {
   DemoState& s = ds();
   Event real{};
   s.source(&real, flags & ~I_IDLE);
+  if (int action = demo_action_key(real)) {
+    // The playback stands still meanwhile.
+    int32_t before = demo_now();
+    if (action == DEMO_KEY_PAUSE) wait_for_key();
+    else if (demo_edit_mode) add_note_to_copy();
+    s.base += demo_now() - before;
+    if (s.held) s.held_ev.time += demo_now() - before;
+    return 0;
+  }
   if (real.type != E_KEY || real.detail != DEMO_KEY_ESCAPE) return 0;
   if (demo_quit_mode) {
     ask_to_quit();
@@ -364,6 +437,14 @@ void finish_copy() {
 }  // namespace
 
 // ---- Interfaces ---------------------------------------------------------------------
+int demo_action_key(const Event& ev) {
+  if (ev.type != E_KEY) return 0;
+  const int key = uint16_t(ev.detail);
+  if (key == DEMO_KEY_NOTE || key == DEMO_REAL_KEY_NOTE) return DEMO_KEY_NOTE;
+  if (key == DEMO_KEY_PAUSE || key == DEMO_REAL_KEY_PAUSE) return DEMO_KEY_PAUSE;
+  return 0;
+}
+
 void demo_set_source(RawEventHook source) { ds().source = source ? source : ip_event; }
 
 void demo_set_texts(const char* ask_quit, const char* time_out) {

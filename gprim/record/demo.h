@@ -53,6 +53,12 @@ int demo_mode();
 constexpr int DEMO_KEY_NOTE = 1085;  // open a note
 constexpr int DEMO_KEY_PAUSE = 1069;  // pause until the next key
 constexpr int DEMO_KEY_ESCAPE = 27;
+// The real keys that start them while recording or playing: Ctrl+F11 and
+// Ctrl+F12.
+constexpr int DEMO_REAL_KEY_NOTE = 0x800 + 0x100 + 0x7A;
+constexpr int DEMO_REAL_KEY_PAUSE = 0x800 + 0x100 + 0x7B;
+// DEMO_KEY_NOTE or DEMO_KEY_PAUSE for a key event that asks for one, else 0.
+int demo_action_key(const Event& ev);
 
 // The real input under the hook (ip_event unless replaced; tests feed their
 // own). NULL puts ip_event back.

@@ -9,6 +9,9 @@
 #include "gprim/draw/port.h"
 #include "gprim/record/demo.h"
 #include "gprim/startup/startup.h"
+#include "gprim/focus/focus.h"
+#include "gprim/text/xpane.h"
+#include "gprim/textwin/xwin.h"
 #include "messages/env_msg.h"
 
 namespace {
@@ -17,6 +20,7 @@ constexpr int MARGIN = 4;
 constexpr int TEXT_COLOUR = 0;  // black
 constexpr int PAPER_COLOUR = 15;  // white, unless "DC" names another
 constexpr int BUTTON_PRESSES = E_LEFT_DOWN | E_RIGHT_DOWN | E_MIDDLE_DOWN;
+constexpr int NOTE_WINDOW_FLAGS = WF_CAPTION | WF_SYSBOX | WF_THICK | WF_VSCROLL;
 
 struct NoteArea : Area {
   const std::string* text;
@@ -97,14 +101,81 @@ Rect inside_root(Rect r) {
   if (r.y < 0) r.y = 0;
   return r;
 }
+// A note's text window over the root: the text in "demo.fnt", the "DC"
+// colour, titled for editing or showing; NULL when it cannot be made.
+Window* note_window(const std::string& text, const Rect& rect, bool editing) {
+  Area* root = a_root_area();
+  if (!root) return nullptr;
+  const char* title = tk_msg(editing ? TK_MSG_EDIT_NOTE : TK_MSG_NOTE);
+  Window* w =
+      xwin_create(&Window_class, &XPane_class, root, &rect, text.c_str(), title, NOTE_WINDOW_FLAGS);
+  if (!w) return nullptr;
+  if (demo_note_colour >= 0) w->colour = demo_note_colour;
+  if (XPane* pane = xwin_pane(w)) {
+    if (Font* f = note_font()) {
+      pane->font = f;
+      pane->top_margin = f->leading;
+    }
+    Rect client = w->content->rect;
+    xwin_resized(w->content, &client);
+  }
+  return w;
+}
+
+// The note's text and rect as it closes.
+NoteResult* closing_note = nullptr;
+
+void note_closed(Object* parent, void*) {
+  auto* w = static_cast<Window*>(parent);
+  if (closing_note) {
+    if (XPane* pane = xwin_pane(w)) closing_note->text = xpane_get_text(pane);
+    a_get_rect(w->content, a_root_area(), &closing_note->rect);
+  }
+  o_free(w);
+}
+
+// Keeps the hook and the focus of the playback however the note ends.
+struct NoteEditing {
+  RawEventHook hook = i_get_hook();
+  Area* focus = focus_save();
+  explicit NoteEditing(RawEventHook source, NoteResult* res) {
+    i_set_hook(source);
+    closing_note = res;
+  }
+  ~NoteEditing() {
+    closing_note = nullptr;
+    i_set_hook(hook);
+    focus_restore(focus);
+  }
+};
+
+// The editing mode's note: an editable text window that runs modally
+// until it is closed.
+void edit_note(Window* w, RawEventHook source, NoteResult* res) {
+  NoteEditing editing(source, res);
+  win_set_close(w, note_closed);
+  if (XPane* pane = xwin_pane(w)) {
+    const int end = pane->text->length;
+    xpane_select(pane, {end, end});
+  }
+  a_flush_damage();
+  e_run(w);
+  a_flush_damage();
+}
 }  // namespace
 
 NoteResult demo_show_note(const std::string& text, const Rect& rect, bool editing,
                           RawEventHook source) {
   NoteResult res{text, inside_root(rect), false};
+  Window* window = note_window(editing ? text : expand_tabs(text), res.rect, editing);
+  if (window && editing) {
+    edit_note(window, source, &res);
+    return res;
+  }
   Area* root = a_root_area();
   NoteArea* note = nullptr;
-  if (root) {
+  // Without a window the note is a framed area over the root.
+  if (root && !window) {
     note = static_cast<NoteArea*>(a_create(&NoteArea_class, root, &res.rect));
   }
   if (note) {
@@ -112,8 +183,8 @@ NoteResult demo_show_note(const std::string& text, const Rect& rect, bool editin
     note->title = tk_msg(editing ? TK_MSG_EDIT_NOTE : TK_MSG_NOTE);
     note->font = note_font();
     a_show(note);
-    a_flush_damage();
   }
+  a_flush_damage();
   t_shape_push(-1);
   int32_t until = !editing && demo_note_wait > 0 ? gb_time(nullptr) + demo_note_wait * 100 : 0;
   for (;;) {
@@ -127,9 +198,8 @@ NoteResult demo_show_note(const std::string& text, const Rect& rect, bool editin
     if (until && gb_time(nullptr) >= until) break;
   }
   t_shape_pop();
-  if (note) {
-    o_free(note);
-    a_flush_damage();
-  }
+  o_free(note);
+  o_free(window);
+  a_flush_damage();
   return res;
 }

@@ -41,10 +41,16 @@ int& click_after() {
   static int n = -1;
   return n;
 }
+// A key 'k' that comes after this many null reads (-1: none).
+int& key_after() {
+  static int n = -1;
+  return n;
+}
 int scripted_source(Event* out, int) {
   if (click_after() >= 0 && click_after()-- == 0) {
     real_input().push_back(input(E_LEFT_DOWN, 30, 30));
   }
+  if (key_after() >= 0 && key_after()-- == 0) real_input().push_back(input(E_KEY, 30, 30, 'k'));
   if (!real_input().empty()) {
     *out = real_input().front();
     real_input().pop_front();
@@ -109,6 +115,7 @@ class DemoTest : public AreaTest {
     ASSERT_NE(toolkit_msgs, nullptr);
     real_input().clear();
     click_after() = -1;
+    key_after() = -1;
     demo_set_source(scripted_source);
     dir = ::testing::TempDir() + "demo_test_" + std::to_string(::getpid());
     mkdir(dir.c_str(), 0700);
@@ -360,5 +367,40 @@ TEST_F(DemoTest, EditModeWithoutChangesLeavesTheRecordingAsItWas) {
   EXPECT_EQ(got.size(), 2u);
   EXPECT_EQ(file_bytes(file), b);
   EXPECT_FALSE(std::ifstream(dir + "/demo.$$$").good());  // the copy is gone
+}
+}  // namespace
+
+namespace {
+TEST_F(DemoTest, ThePauseKeyKeepsItsKeysAndItsTimeOutOfTheRecording) {
+  ASSERT_TRUE(demo_record(file.c_str()));
+  real_input().push_back(input(E_LEFT_DOWN, 40, 30));
+  real_input().push_back(input(E_KEY, 40, 30, DEMO_REAL_KEY_PAUSE));
+  key_after() = 300;  // 3 s of pause, ended by a key
+  Event ev;
+  i_get_hook()(&ev, 0);
+  i_get_hook()(&ev, 0);
+  EXPECT_EQ(ev.type, E_NULL);
+  real_input().push_back(input(E_LEFT_UP, 40, 30));
+  real_input().push_back(input(E_KEY, 40, 30, DEMO_KEY_ESCAPE));
+  for (int i = 0; i < 10 && demo_mode() == 1; i++) i_get_hook()(&ev, 0);
+  ASSERT_EQ(demo_mode(), 0);
+  Bytes b = file_bytes(file);
+  ASSERT_EQ(b.size(), size_t(12 + 2 * 18));
+  RecRecord down = rec_decode(b.data() + 12), up = rec_decode(b.data() + 30);
+  EXPECT_EQ(down.type, E_LEFT_DOWN);
+  EXPECT_EQ(up.type, E_LEFT_UP);
+  EXPECT_LT(up.time - down.time, 50);
+}
+
+TEST_F(DemoTest, ThePauseKeyHoldsThePlayback) {
+  write_bytes(file, recording({at(E_LEFT_DOWN, 1, 1, 0), at(E_LEFT_UP, 1, 1, 20)}));
+  ASSERT_TRUE(demo_play(file.c_str()));
+  real_input().push_back(input(E_KEY, 0, 0, DEMO_KEY_PAUSE));
+  key_after() = 300;
+  int32_t start = gb_time(nullptr);
+  auto got = play_all();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_GE(got[1].time - start, 300);  // the 3 s pause came first
+  EXPECT_EQ(got[1].time - got[0].time, 20);
 }
 }  // namespace
