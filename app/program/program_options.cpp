@@ -15,6 +15,8 @@
 #include "gprim/record/demo.h"
 #include "gprim/startup/options.h"
 #include "gprim/startup/startup_state.h"
+#include "gprim/text/xpane.h"
+#include "gprim/textwin/frame3d.h"
 
 char* opt_fg = nullptr;
 char* opt_bg = nullptr;
@@ -29,10 +31,9 @@ Font* opt_inst_font = nullptr;
 char opt_stdout_file[260] = "";
 
 int16_t C_MenuGrey = -1, C_MenuBG = -1, C_XBG = -1, C_ClipBG = -1, C_SboxBG = -1, C_SboxInd = -1,
-        C_XSel = -1, C_WSel = -1, C_WTitle = -1, C_DboxBG = -1, C_DboxBut = -1, C_DboxTxt = -1,
-        C_DboxHi = -1, C_DboxOK = -1, C_DboxCan = -1, C_Dbox3D1 = -1, C_Dbox3D2 = -1,
-        C_DboxInf = -1, C_DboxConf = -1, C_DboxWarn = -1, C_DboxErr = -1, C_Screen = -1,
-        C_LBox = -1, C_XEnab = -1, C_XDisab = -1;
+        C_WSel = -1, C_WTitle = -1, C_DboxBG = -1, C_DboxBut = -1, C_DboxTxt = -1, C_DboxHi = -1,
+        C_DboxOK = -1, C_DboxCan = -1, C_DboxInf = -1, C_DboxConf = -1, C_DboxWarn = -1,
+        C_DboxErr = -1, C_Screen = -1, C_LBox = -1, C_XEnab = -1, C_XDisab = -1;
 int32_t C_Spin = -1, C_ProgInd = -1;
 int32_t C_InstFaceRev = 0, C_InstDark = 0, C_ScopeTrace1 = 0, C_LightWinRev = 0, C_DarkWinRev = 0,
         C_DarkWin = 0, C_WsGrid = 0, C_HelpText = 0, C_InstLight = 0, C_Help = 0, C_PartsBin = 0;
@@ -116,7 +117,7 @@ Option table[] = {
     I16("C_ClipBG", C_ClipBG),
     I16("C_SboxBG", C_SboxBG),
     I16("C_SboxInd", C_SboxInd),
-    I16("C_XSel", C_XSel),
+    I16("C_XSel", xpane_sel_option),
     I16("C_WSel", C_WSel),
     I16("C_WTitle", C_WTitle),
     I16("C_DboxBG", C_DboxBG),
@@ -125,8 +126,8 @@ Option table[] = {
     I16("C_DboxHi", C_DboxHi),
     I16("C_DboxOK", C_DboxOK),
     I16("C_DboxCan", C_DboxCan),
-    I16("C_Dbox3D1", C_Dbox3D1),
-    I16("C_Dbox3D2", C_Dbox3D2),
+    I16("C_Dbox3D1", frame3d_colour1),
+    I16("C_Dbox3D2", frame3d_colour2),
     I16("C_DboxInf", C_DboxInf),
     I16("C_DboxConf", C_DboxConf),
     I16("C_DboxWarn", C_DboxWarn),

@@ -27,9 +27,9 @@ extern Font* opt_inst_font;
 extern char opt_stdout_file[260];
 
 // The toolkit-side colours the program sets from its options.
-extern int16_t C_MenuGrey, C_MenuBG, C_XBG, C_ClipBG, C_SboxBG, C_SboxInd, C_XSel, C_WSel, C_WTitle,
-    C_DboxBG, C_DboxBut, C_DboxTxt, C_DboxHi, C_DboxOK, C_DboxCan, C_Dbox3D1, C_Dbox3D2, C_DboxInf,
-    C_DboxConf, C_DboxWarn, C_DboxErr, C_Screen, C_LBox, C_XEnab, C_XDisab;
+extern int16_t C_MenuGrey, C_MenuBG, C_XBG, C_ClipBG, C_SboxBG, C_SboxInd, C_WSel, C_WTitle,
+    C_DboxBG, C_DboxBut, C_DboxTxt, C_DboxHi, C_DboxOK, C_DboxCan, C_DboxInf, C_DboxConf,
+    C_DboxWarn, C_DboxErr, C_Screen, C_LBox, C_XEnab, C_XDisab;
 extern int32_t C_Spin, C_ProgInd;
 extern int32_t C_InstFaceRev, C_InstDark, C_ScopeTrace1, C_LightWinRev, C_DarkWinRev, C_DarkWin,
     C_WsGrid, C_HelpText, C_InstLight, C_Help, C_PartsBin;

@@ -37,7 +37,8 @@ void fatal(const char* format, ...) {
   va_end(args);
   // Also on the error stream: a fatal error may come before there is a
   // screen to show a box on (the display cannot be opened).
-  std::fprintf(stderr, "%s: %s\n", g_short_name() && *g_short_name() ? g_short_name() : "error", text);
+  std::fprintf(stderr, "%s: %s\n", g_short_name() && *g_short_name() ? g_short_name() : "error",
+               text);
   msgbox_show(text, g_short_name(), MSGBOX_ICONERROR | MSGBOX_TASKMODAL);
   // The program ends with status 1 whether or not the toolkit had started.
   if (g_started()) gb_stop(GB_EXIT_FATAL);
