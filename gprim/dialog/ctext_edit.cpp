@@ -92,7 +92,9 @@ void ctext_enable_item(MenuSpec* row, CText* ctrl, int command) {
 }
 
 void ctext_fit_scroll_bar(CText* ctrl, HWND control) {
-  if (!control || !(GetWindowLongA(control, GWL_STYLE) & WS_VSCROLL)) return;
+  // The field's own style says whether it has the bar; the window's style
+  // loses WS_VSCROLL while the bar is hidden.
+  if (!control || !(ctrl->style & WS_VSCROLL)) return;
   RECT r{};
   SendMessageA(control, EM_GETRECT, 0, (LPARAM)&r);
   int fit = (r.bottom - r.top) / font_height(ctrl, control);
