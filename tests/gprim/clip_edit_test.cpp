@@ -10,6 +10,8 @@
 #include "gprim/dialog/ctext_edit.h"
 #include "gprim/dialog/spin.h"
 #include "gprim/dialog/spin_edit.h"
+#include "gprim/draw/bitmap.h"
+#include "gprim/draw/port.h"
 #include "gprim/menu/menu.h"
 #include "platform/ctl_types.h"
 #include "platform/user_clipboard.h"
@@ -161,6 +163,36 @@ TEST_F(ClipEdit, AFieldShowsItsScrollBarOnlyWhileTheLinesDoNotFit) {
   SetWindowTextA(h, "1\r\n2");
   EXPECT_FALSE(bar_shown());
   EXPECT_EQ(SendMessageA(h, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+}
+
+TEST_F(ClipEdit, APrintedFieldShowsItsOutlineAndItsLinesCentred) {
+  int lh = font_->height;
+  Rect r{10, 10, 120, 6 * lh + 4};
+  CText* t = ctext_create(win_->content, &r, 5, nullptr, "ab\r\ncd", nullptr, font_, 2);
+  ASSERT_NE(t, nullptr);
+  a_flush_damage();  // drawing now, not damage for later
+  Bitmap* bm = b_create(BM_16, r.w, r.h);
+  GPort* p = gp_open_bitmap(bm, nullptr);
+  gp_set_colours(p, 0, 15);
+  gp_fill_all(p, PEN_BG);
+  ASSERT_TRUE(g_draw(p, t));
+  gp_close(p);
+  b_sync_bits(bm);
+  auto ink_in_rows = [&](int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 2; x < r.w - 2; ++x) n += b_get_pixel(bm, x, y) == 0;
+    return n;
+  };
+  EXPECT_EQ(b_get_pixel(bm, 0, 0), 0);  // the outline
+  EXPECT_EQ(b_get_pixel(bm, r.w - 1, r.h - 1), 0);
+  // Two lines of six fit: the block stands in the middle two line heights
+  // of the inside, the rows above and below it are blank.
+  int top = 2 + (r.h - 4 + 2 * lh) / 2;
+  EXPECT_GT(ink_in_rows(top - 2 * lh, top), 0);
+  EXPECT_EQ(ink_in_rows(top, r.h - 2), 0);
+  EXPECT_EQ(ink_in_rows(2, top - 2 * lh), 0);
+  b_free(bm);
 }
 
 }  // namespace
