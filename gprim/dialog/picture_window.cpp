@@ -1,8 +1,6 @@
 // The picture button's window procedure.
 #include "gprim/dialog/picture_window.h"
 
-#include <new>
-
 #include "platform/ctl_common.h"
 #include "platform/ctl_types.h"
 #include "platform/gdi_blit.h"
@@ -20,16 +18,15 @@
 
 namespace {
 
+// Zero-filled when made (the record's life is the window's).
 struct PictureRec {
-  HBITMAP picture;
-  int selected;
-  int reported;  // the selected state last told to the parent
-  int inside;  // the pointer is inside (while captured)
-  DWORD style;
-  int focused;
+  HBITMAP picture = nullptr;
+  int selected = 0;
+  int reported = 0;  // the selected state last told to the parent
+  int inside = 0;  // the pointer is inside (while captured)
+  DWORD style = 0;
+  int focused = 0;
 };
-
-PictureRec* rec_of(HWND hwnd) { return reinterpret_cast<PictureRec*>(GetWindowLongPtrA(hwnd, 0)); }
 
 bool display_only(const PictureRec* r) { return (r->style & PIS_DISPLAY) != 0; }
 
@@ -114,19 +111,10 @@ void release(HWND hwnd, PictureRec* r, bool outside) {
 }  // namespace
 
 LRESULT CALLBACK PictureWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* r = new (std::nothrow) PictureRec{};
-    if (!r) return FALSE;
-    SetWindowLongPtrA(hwnd, 0, (LONG_PTR)r);
-    return DefWindowProcA(hwnd, msg, wp, lp);
-  }
-  PictureRec* r = rec_of(hwnd);
-  if (!r) return DefWindowProcA(hwnd, msg, wp, lp);
+  LRESULT result = 0;
+  PictureRec* r = ctl_lifecycle<PictureRec>(hwnd, msg, wp, lp, &result);
+  if (!r) return result;
   switch (msg) {
-    case WM_NCDESTROY:
-      SetWindowLongPtrA(hwnd, 0, 0);
-      delete r;
-      return DefWindowProcA(hwnd, msg, wp, lp);
     case WM_CREATE: r->style = (DWORD) reinterpret_cast<CREATESTRUCTA*>(lp)->style; return 0;
     case WM_GETDLGCODE: return display_only(r) ? DLGC_STATIC : DLGC_BUTTON;
     case WM_NCHITTEST:
