@@ -1,4 +1,5 @@
 // The picture button's window procedure.
+#include "gprim/dialog/control_class.h"
 #include "gprim/dialog/picture_window.h"
 
 #include "platform/ctl_common.h"
@@ -168,15 +169,6 @@ LRESULT CALLBACK PictureWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 int picture_register_class(HINSTANCE instance) {
-  WNDCLASSA wc{};
-  wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-  wc.lpfnWndProc = PictureWndProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = PICTURE_CLASS;
-  WNDCLASSA old{};
-  // A class left from an earlier start in the same process is replaced.
-  if (GetClassInfoA(instance, PICTURE_CLASS, &old)) UnregisterClassA(PICTURE_CLASS, instance);
-  return RegisterClassA(&wc) != 0;
+  return register_control_class(instance, PICTURE_CLASS, PictureWndProc,
+                                CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
 }
