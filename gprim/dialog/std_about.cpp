@@ -107,6 +107,7 @@ void std_about() {
   Area* held = focus_save();
   DialogBoxParamA(g_instance(), "AboutDlg", main_window(), AboutDlgProc, 0);
   if (about.font) DeleteObject(about.font);
+  if (about.icon) DestroyIcon(about.icon);
   about = AboutState{};
   focus_restore(held);
 }
