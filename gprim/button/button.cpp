@@ -3,6 +3,7 @@
 
 #include "gprim/area/event.h"
 #include "gprim/core/internal_error.h"
+#include "gprim/dialog/box_colours.h"
 #include "gprim/draw/port.h"
 
 namespace {
@@ -20,14 +21,32 @@ Button* on_button(ButtonPanel* panel) {
   return nullptr;
 }
 
-// The default on look: the inside inset by 2, inverted (drawing it again
-// removes it).
+// The 3-D edges: top and left in the light colour, bottom and right in the
+// dark one (y grows upward: the top edge is the highest row). The text
+// windows' 3-D frame is not in the toolkit, so buttons draw their own.
+void edges_3d(Button* b, int top_left, int bottom_right) {
+  int r = b->rect.w - 1, t = b->rect.h - 1;
+  a_line(b, 0, t, r, t, top_left);
+  a_line(b, 0, 0, 0, t, top_left);
+  a_line(b, 0, 0, r, 0, bottom_right);
+  a_line(b, r, 0, r, t, bottom_right);
+}
+
+// The default on look, drawn with inverting pens so that drawing it again
+// removes it: with 3-D colours the edges swap light and dark and the inside
+// inset by 1 inverts; else the inside inset by 2 inverts.
 void show_on_look(Button* b) {
   if (b->on_look) {
     b->on_look(b);
     return;
   }
-  Rect inside{2, 2, b->rect.w - 4, b->rect.h - 4};
+  int inset = 2;
+  if (box_has_3d()) {
+    int swap = pen_xor(tk_box_colours.light, tk_box_colours.dark);
+    edges_3d(b, swap, swap);
+    inset = 1;
+  }
+  Rect inside{inset, inset, b->rect.w - 2 * inset, b->rect.h - 2 * inset};
   if (inside.w > 0 && inside.h > 0) a_fill_rect(b, &inside, PEN_INVERT);
 }
 
@@ -62,6 +81,8 @@ void button_draw(Area* area, int) {
     else b->flags &= ~A_ON;
   }
   if (b->draw_fn) b->draw_fn(b);
+  else if (box_has_3d())
+    edges_3d(b, pen_colour(tk_box_colours.light), pen_colour(tk_box_colours.dark));
   else a_frame(b, PEN_FG);
   if (b->flags & A_ON) show_on_look(b);
 }

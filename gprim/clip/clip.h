@@ -39,3 +39,17 @@ void clip_viewer();
 // The screen grab's picture goes on the clipboard (the toolkit services'
 // grab sink; the bitmap passes to the clipboard).
 void clip_put_grab(HBITMAP bitmap, int width, int height);
+
+// Edit commands on a text control: a text pane (through the toolkit
+// services' text_edit_command), a spin field or a text field; for any other
+// object they do nothing and clip_is_text answers 0.
+enum ClipCommand { CLIP_CUT, CLIP_COPY, CLIP_PASTE, CLIP_CLEAR, CLIP_SELECT_ALL };
+struct MenuSpec;
+void clip_cut(Area* control);
+void clip_copy(Area* control);
+void clip_paste(Area* control);
+void clip_clear(Area* control);
+void clip_select_all(Area* control);
+// Enables or disables the menu row for the command by the control's state.
+void clip_enable_item(Area* control, MenuSpec* row, int command);
+int clip_is_text(Object* object);

@@ -31,6 +31,11 @@ struct ToolkitServices {
   int (*clicks_allowed)();
   // The scrolling of a pane's child by (dx, dy); NULL: the child is moved.
   void (*pane_scroll)(Area* pane, int dx, int dy);
+  // An edit command on a text pane (the text-pane editor): command 0 cut,
+  // 1 copy, 2 paste, 3 clear, 4 select all does it and answers 1; 0x10 + a
+  // command asks whether that command may be used now (1 or 0). Answers -1
+  // when the area is no text pane. NULL: no area is a text pane.
+  int (*text_edit_command)(Area* pane, int command);
 };
 
 extern ToolkitServices tk_services;

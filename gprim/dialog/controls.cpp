@@ -6,8 +6,10 @@
 
 #include "gprim/core/internal_error.h"
 #include "gprim/core/memory.h"
+#include "gprim/dialog/ctext_edit.h"
 #include "gprim/dialog/dialog.h"
 #include "gprim/dialog/dialog_font.h"
+#include "gprim/dialog/picture_window.h"
 #include "gprim/draw/bitmap.h"
 #include "gprim/misc/strings.h"
 #include "platform/ctl_types.h"
@@ -125,6 +127,7 @@ void text_setup(Ctrl* c, HWND, HWND control) {
   if (!control) return;
   SendMessageA(control, EM_LIMITTEXT, (WPARAM)t->limit, 0);
   SetWindowTextA(control, t->value_text ? t->value_text : "");
+  ctext_fit_scroll_bar(t, control);
 }
 int text_command(HWND, HWND control, Ctrl* c, int code) {
   auto* t = static_cast<CText*>(c);
@@ -135,6 +138,7 @@ int text_command(HWND, HWND control, Ctrl* c, int code) {
       break;
     case EN_KILLFOCUS: read_text(t, control); break;
     case EN_CHANGE:
+      ctext_fit_scroll_bar(t, control);
       if (t->change) t->change(c);
       break;
     default: break;
@@ -152,10 +156,9 @@ void text_destroy(Object* obj) {
 }
 
 // ---- picture buttons ---------------------------------------------------------------------
-constexpr UINT PICTURE_SET = 0x401;
 void pic_setup(Ctrl* c, HWND, HWND control) {
   auto* p = static_cast<CPic*>(c);
-  if (control && p->picture) SendMessageA(control, PICTURE_SET, (WPARAM)p->picture->hbitmap, 1);
+  if (control && p->picture) SendMessageA(control, PIM_SETPICTURE, (WPARAM)p->picture->hbitmap, 1);
 }
 int pic_command(HWND, HWND, Ctrl* c, int code) {
   auto* p = static_cast<CPic*>(c);
@@ -193,6 +196,7 @@ void text_init(ClassRec* r) {
   ctrl_class_init(r);
   auto* c = static_cast<CtrlClass*>(r);
   r->destroy = text_destroy;
+  static_cast<AreaClass*>(r)->draw = ctext_draw;
   c->placed = text_placed;
   c->setup = text_setup;
   c->command = text_command;

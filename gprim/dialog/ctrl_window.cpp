@@ -5,6 +5,7 @@
 
 #include "gprim/core/internal_error.h"
 #include "gprim/core/memory.h"
+#include "gprim/dialog/ctext_edit.h"
 #include "gprim/dialog/dialog.h"
 #include "gprim/dialog/dialog_font.h"
 #include "gprim/dialog/spin.h"
@@ -90,6 +91,7 @@ CText* ctext_create(Area* parent, const Rect* rect, int value, const char* label
     return nullptr;
   }
   SetWindowTextA(ctrl_hwnd(t), t->value_text);
+  ctext_fit_scroll_bar(t, ctrl_hwnd(t));
   return t;
 }
 

@@ -115,6 +115,8 @@ int dlog_run(Dlog* dlog);
 // The dialog being run (NULL when none).
 Dlog* dlog_running();
 INT_PTR CALLBACK DialogDlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+// Centres a dialog window over the main window.
+void dlg_centre_over_main(HWND hwnd);
 
 Ctrl* ctrl_add(CtrlClass* cls, Dlog* dlog, int value, const char* text, int flags, int style,
                int type);

@@ -81,13 +81,7 @@ void place_dialog(HWND hwnd, Dlog* d) {
     SetWindowPos(hwnd, nullptr, d->position[0], d->position[1], 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     return;
   }
-  RECT mr{}, dr{};
-  HWND owner = main_window();
-  if (owner) GetWindowRect(owner, &mr);
-  GetWindowRect(hwnd, &dr);
-  int x = mr.left + ((mr.right - mr.left) - (dr.right - dr.left)) / 2;
-  int y = mr.top + ((mr.bottom - mr.top) - (dr.bottom - dr.top)) / 2;
-  SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  dlg_centre_over_main(hwnd);
 }
 
 INT_PTR init_dialog(HWND hwnd, Dlog* d) {
@@ -164,6 +158,16 @@ FocusClass Dlog_class = {
     nullptr};
 
 Dlog* dlog_running() { return running; }
+
+void dlg_centre_over_main(HWND hwnd) {
+  RECT mr{}, dr{};
+  HWND owner = main_window();
+  if (owner) GetWindowRect(owner, &mr);
+  GetWindowRect(hwnd, &dr);
+  int x = mr.left + ((mr.right - mr.left) - (dr.right - dr.left)) / 2;
+  int y = mr.top + ((mr.bottom - mr.top) - (dr.bottom - dr.top)) / 2;
+  SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
 
 Dlog* dlog_create(const char* title, int flag, int* position) {
   Area* root = a_root_area();

@@ -6,11 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "gprim/clip/clip.h"
 #include "gprim/core/internal_error.h"
 #include "gprim/core/memory.h"
 #include "platform/ctl_types.h"
-#include "platform/global_memory.h"
-#include "platform/user_clipboard.h"
 #include "platform/user_focus.h"
 #include "platform/user_message.h"
 #include "platform/user_metrics.h"
@@ -46,18 +45,11 @@ bool focused(CSpin* ctrl) { return is_focus(ctrl); }
 
 // The clipboard's text, or false when it holds none.
 bool clipboard_text(std::string* out) {
-  if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(nullptr)) return false;
-  bool ok = false;
-  if (HANDLE h = GetClipboardData(CF_TEXT)) {
-    if (auto* p = static_cast<const char*>(GlobalLock(h))) {
-      size_t n = GlobalSize(h);
-      *out = std::string(p, strnlen(p, n));
-      GlobalUnlock(h);
-      ok = true;
-    }
-  }
-  CloseClipboard();
-  return ok;
+  char* text = clip_get_text();
+  if (!text) return false;
+  *out = text;
+  mem_free(text);
+  return true;
 }
 
 // The text after the selection is replaced by the clipboard's; false when
@@ -117,20 +109,7 @@ void cspin_ed_copy(CSpin* ctrl) {
   std::string s = t.substr((size_t)from, (size_t)(to - from));
   size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
   s = a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, s.size() + 1);
-  if (!h) {
-    MessageBeep(0);
-    return;
-  }
-  std::memcpy(GlobalLock(h), s.c_str(), s.size() + 1);
-  GlobalUnlock(h);
-  if (!OpenClipboard(nullptr)) {
-    GlobalFree(h);
-    return;
-  }
-  EmptyClipboard();
-  if (!SetClipboardData(CF_TEXT, h)) GlobalFree(h);
-  CloseClipboard();
+  if (!clip_put_text(s.c_str())) MessageBeep(0);
 }
 
 void cspin_ed_cut(CSpin* ctrl) {

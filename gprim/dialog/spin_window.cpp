@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "gprim/dialog/control_class.h"
 #include "gprim/core/internal_error.h"
 #include "gprim/dialog/spin.h"
 #include "platform/ctl_types.h"
@@ -426,15 +427,5 @@ LRESULT CALLBACK SpinWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 int spin_register_class(HINSTANCE instance) {
-  WNDCLASSA wc{};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = SpinWndProc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = SPIN_CLASS;
-  WNDCLASSA old{};
-  // A class left from an earlier start in the same process is replaced.
-  if (GetClassInfoA(instance, SPIN_CLASS, &old)) UnregisterClassA(SPIN_CLASS, instance);
-  return RegisterClassA(&wc) != 0;
+  return register_control_class(instance, SPIN_CLASS, SpinWndProc, CS_HREDRAW | CS_VREDRAW);
 }

@@ -79,7 +79,7 @@ int std_ask3(const char* text, const char* yes, const char* no, const char* canc
 
 int std_input(const char* title, const char* label, const char* initial, int chars, char** result) {
   *result = nullptr;
-  HWND focus = GetFocus();
+  Area* held = focus_save();
   Dlog* d = nullptr;
   int confirmed = 0;
   try {
@@ -100,6 +100,6 @@ int std_input(const char* title, const char* label, const char* initial, int cha
     confirmed = 0;
   }
   if (d) o_free(d);
-  if (focus && IsWindow(focus)) SetFocus(focus);
+  focus_restore(held);
   return confirmed;
 }

@@ -9,7 +9,6 @@
 #include "gprim/core/memory.h"
 #include "gprim/dialog/dialog.h"
 #include "gprim/misc/strings.h"
-#include "platform/user_focus.h"
 #include "platform/user_window.h"
 
 namespace {
@@ -111,7 +110,7 @@ int std_message_input(const char* title, const char* text, const char* field_lab
                       const char* initial, int chars, char** result, const char* const* buttons,
                       int count, int default_index, int cancel_index, int flags) {
   if (result) *result = nullptr;
-  HWND focus = GetFocus();
+  Area* held = focus_save();
   int level = mem_set_level(1);  // the reserve may be spent while the dialog shows
   int r = run(title, text, field_label, initial, chars, result, buttons, count, default_index,
               cancel_index, flags);
@@ -120,7 +119,7 @@ int std_message_input(const char* title, const char* text, const char* field_lab
     *result = nullptr;
   }
   mem_set_level(level);
-  if (focus && IsWindow(focus)) SetFocus(focus);
+  focus_restore(held);
   a_flush_damage();
   return r;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gprim/area/area.h"
 #include "gprim/core/memory.h"
 #include "gprim/draw/font.h"
 
@@ -99,4 +100,14 @@ void wrap_text_free(WrappedLines* w) {
   for (int i = 0; i < w->count; ++i) mem_free(w->lines[i]);
   if (w->lines) mem_free(w->lines);
   mem_free(w);
+}
+
+int wrap_text_draw(const WrappedLines* lines, Area* area, int x, int y, Font* font, int pen) {
+  if (!lines || !area || !font) return 0;
+  int lh = line_height(font);
+  for (int i = 0; i < lines->count; ++i) {
+    const char* line = lines->lines[i];
+    a_text(area, x, y + (lines->count - 1 - i) * lh, font, line, (int)std::strlen(line), pen);
+  }
+  return lines->count;
 }

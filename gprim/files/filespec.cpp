@@ -421,7 +421,16 @@ int fs_copy_stream(FILE* in, FILE* out) {
 int fs_search(FileSpec* spec, const char* name) {
   if (!spec || !name) internal_error("", "fs", __LINE__);
   if (name[0]) {
-    if (search_in(spec, nullptr, name)) return 1;
+    bool absolute = name[0] == '/' || name[0] == '\\';
+    if (absolute) {
+      if (search_in(spec, nullptr, name)) return 1;
+      fs_make_spec(spec, nullptr, "");
+      return 0;
+    }
+    // A relative name is looked for in the program's own directories
+    // before the current one: the Open dialog moves the current directory
+    // to wherever the user's file was, and a data file of the same name
+    // there must not stand in for the program's.
     if (fs_config_dirs) {
       std::string dirs = fs_config_dirs;
       size_t i = 0;
@@ -436,6 +445,7 @@ int fs_search(FileSpec* spec, const char* name) {
     if (fs_program_dir.path[0] && search_in(spec, fs_program_dir.path, name)) return 1;
     const char* data = getenv("VYR_DATA");
     if (data && *data && search_in(spec, data, name)) return 1;
+    if (search_in(spec, nullptr, name)) return 1;
   }
   fs_make_spec(spec, nullptr, "");
   return 0;

@@ -81,10 +81,12 @@ FILE* fs_open(const FileSpec* spec, const char* mode);
 int fs_remove(const FileSpec* spec);
 int fs_rename(const FileSpec* from, const FileSpec* to);
 int fs_copy_stream(FILE* in, FILE* out);
-// The name as given, else in each "Config" directory, else in the program's
-// directory, else in the directory of the environment variable VYR_DATA;
-// at each place a name whose exact spelling is missing is found without
-// regard to case.
+// An absolute name as given. A relative name in each "Config" directory,
+// else in the program's directory, else in the directory of the environment
+// variable VYR_DATA, else in the current directory (last, so that a change
+// of the current directory never changes which data file is found); at each
+// place a name whose exact spelling is missing is found without regard to
+// case.
 int fs_search(FileSpec* spec, const char* name);
 FILE* fs_search_open(const char* name, const char* mode);
 unsigned fs_free_space(const DirSpec* dir);

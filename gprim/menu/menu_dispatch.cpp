@@ -4,6 +4,7 @@
 // while the outermost modal loop reads events.
 #include "gprim/area/event.h"
 #include "gprim/core/internal_error.h"
+#include "gprim/dialog/col_dlg.h"
 #include "gprim/drag/drag.h"
 #include "gprim/focus/focus.h"
 #include "gprim/menu/menu_internal.h"
@@ -77,9 +78,13 @@ MenuItem* find_popup(MenuItem* item, HMENU popup) {
 
 bool run_row(MenuSpec* row, void* owner, MenuItem* item) {
   if (!row->command) return false;
-  // Colour rows ask for their colour first; without the colour dialog the
-  // choice counts as cancelled and the command does not run.
-  if (menu_kind(row) == MK_COLOUR) return true;
+  // Colour rows ask for their colour first; a cancelled choice runs no
+  // command. A shortcut has no item: it starts at colour 0 and keeps none.
+  if (menu_kind(row) == MK_COLOUR) {
+    int colour = colour_choose(item ? item->index : 0);
+    if (colour < 0) return true;
+    if (item) item->index = (int16_t)colour;
+  }
   row->command(row, owner, item);
   return true;
 }

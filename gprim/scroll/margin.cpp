@@ -5,10 +5,12 @@
 
 #include "gprim/area/event.h"
 #include "gprim/core/internal_error.h"
+#include "gprim/drag/drag.h"
 #include "gprim/draw/region.h"
 
 namespace {
 constexpr const char* MODULE = "margin";
+constexpr int DRAG_PEN = 3;  // the outline follows the pointer in pen 3
 
 int shadow_w(const Margin* m) { return (m->style & MARGIN_SHADOW) ? m->shadow_width : 0; }
 int shadow_d(const Margin* m) { return (m->style & MARGIN_SHADOW) ? m->shadow_depth : 0; }
@@ -28,6 +30,7 @@ void margin_draw(Area* area, int) {
 int margin_event(Area* area, Event* ev) {
   auto* m = static_cast<Margin*>(area);
   if (ev->type != E_LEFT_DOWN || !(m->style & MARGIN_DRAG)) return area_event(area, ev);
+  drag_area(area, ev, E_LEFT_UP, DRAG_OUTLINE, DRAG_PEN);
   a_up_front(area);
   return 1;
 }

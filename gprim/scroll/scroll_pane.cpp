@@ -176,4 +176,5 @@ void spane_service_scroll(Area* pane, int dx, int dy) {
   }
   if (!pane || !pane->children) return;
   a_move_by(pane->children, dx, dy);
+  if (Window* w = win_of(pane); w && w->pane == pane && w->notify) w->notify(w, WN_SCROLLED);
 }

@@ -42,6 +42,7 @@
 #include "platform/user_wm.h"
 #include "platform/user_window.h"
 #include "messages/env_msg.h"
+#include "gprim/dialog/picture_window.h"
 #include "gprim/dialog/spin.h"
 #include "gprim/core/toolkit_services.h"
 
@@ -186,6 +187,8 @@ void gb_init(int argc, char** argv, Option* table, AppDesc* desc) {
   // The spin field's class has the arrow cursor and paints its own background.
   if (!spin_register_class(st().instance)) internal_error("", MODULE, __LINE__);
   registered().push_back(SPIN_CLASS);
+  if (!picture_register_class(st().instance)) internal_error("", MODULE, __LINE__);
+  registered().push_back(PICTURE_CLASS);
   make_caption_font();
 
   // The program's own font file, found beside the program or with the data.

@@ -35,6 +35,7 @@ int tk_missing_services(const char** names, int max) {
       {"grab_sink", tk_services.grab_sink != nullptr},
       {"clicks_allowed", tk_services.clicks_allowed != nullptr},
       {"pane_scroll", tk_services.pane_scroll != nullptr},
+      {"text_edit_command", tk_services.text_edit_command != nullptr},
   };
   return list_unset_services(entries, int(sizeof entries / sizeof entries[0]), names, max);
 }

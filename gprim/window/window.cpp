@@ -253,22 +253,6 @@ Window* win_create(AreaClass* cls, Area* content, int flags) {
   return w;
 }
 
-Window* win_create_with_pane(AreaClass* cls, Area* parent, const Rect* rect, Area* content,
-                             int flags, const char* title) {
-  if (!content) return nullptr;
-  if (parent && content->parent != parent) a_add(content, parent);
-  if (rect) {
-    if (content->parent) a_shape(content, rect);
-    else content->rect = *rect;
-  }
-  // The scroll pane around the content comes with the scroll panes; until
-  // then the bars show the content as it is.
-  Window* w = win_create(cls, content, flags);
-  if (!w) return nullptr;
-  if (flags & WF_CAPTION) win_set_title(w, title);
-  return w;
-}
-
 void win_set_limits(Window* win, int min_w, int min_h, int max_w, int max_h) {
   win->min_w = (int16_t)min_w;
   win->min_h = (int16_t)min_h;

@@ -84,7 +84,12 @@ LRESULT CALLBACK CapWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 // Makes a window around the content (which keeps its place on the screen);
 // NULL with nothing left behind when it cannot be made.
 Window* win_create(AreaClass* cls, Area* content, int flags);
-// The content given a rect in parent's frame first; with WF_CAPTION the title is set.
+// With WF_HSCROLL or WF_VSCROLL the content goes into a scroll pane of the
+// rect (in parent's frame), keeping its size (the pane's scrolling
+// notifies the window with WN_SCROLLED) around which the window is made;
+// the window's client size is then at most the content's; else the content
+// takes the rect. With WF_CAPTION the title is set. NULL with the content back in place when it cannot be
+// made.
 Window* win_create_with_pane(AreaClass* cls, Area* parent, const Rect* rect, Area* content,
                              int flags, const char* title);
 // What frame, caption and scroll bars add around the client area.

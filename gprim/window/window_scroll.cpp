@@ -83,11 +83,13 @@ void win_scroll_message(Window* win, int vertical, int code, int thumb) {
   if (!delta) return;
   // Scrolling down moves the child up (y grows upward); right moves it left.
   int dx = vertical ? 0 : -delta, dy = vertical ? delta : 0;
+  // The scrolling service tells the window itself (through the pane's
+  // hook), so that every way of scrolling a pane notifies once.
   if (tk_services.pane_scroll) {
     tk_services.pane_scroll(win->pane, dx, dy);
   } else {
     a_move_by(win->pane->children, dx, dy);
     a_damage_all(win->pane);
+    if (win->notify) win->notify(win, WN_SCROLLED);
   }
-  if (win->notify) win->notify(win, WN_SCROLLED);
 }

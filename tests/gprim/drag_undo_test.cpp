@@ -10,6 +10,7 @@
 #include "gprim/draw/port.h"
 #include "gprim/drag/drag.h"
 #include "gprim/menu/menu.h"
+#include "gprim/scroll/margin.h"
 #include "gprim/undo/undo.h"
 #include "tests/gprim/main_window_fixture.h"
 
@@ -121,6 +122,31 @@ TEST_F(Drags, AnOutlineKeptInsideNeverLeavesItsParent) {
   drag_area(box, nullptr, E_LEFT_UP, DRAG_OUTLINE | DRAG_INSIDE, PEN_INVERT);
   EXPECT_EQ(box->rect.x, 300 - 40);
   EXPECT_EQ(box->rect.y, 200 - 30);
+}
+
+TEST_F(Drags, ADraggableMarginFollowsThePointerAndComesToTheFront) {
+  Rect r{50, 50, 80, 60};
+  Margin* m =
+      margin_create(&Margin_class, a_root_area(), &r, MARGIN_FRAME | MARGIN_DRAG, 0, 0, 0, 0);
+  ASSERT_NE(m, nullptr);
+  a_show(m);
+  area(a_root_area(), 0, 0, 10, 10);
+  pointer_at(60, 60);
+  add(E_MOTION, 90, 70);
+  add(E_LEFT_UP);
+  Event press{};
+  press.type = E_LEFT_DOWN;
+  EXPECT_EQ(a_class(m)->event(m, &press), 1);
+  EXPECT_EQ(m->rect.x, 80);
+  EXPECT_EQ(m->rect.y, 60);
+  EXPECT_EQ(a_root_area()->children, m);  // in front of the area made after it
+  // A margin that is not draggable stays.
+  m->style = MARGIN_FRAME;
+  pointer_at(90, 70);
+  add(E_MOTION, 120, 90);
+  add(E_LEFT_UP);
+  a_class(m)->event(m, &press);
+  EXPECT_EQ(m->rect.x, 80);
 }
 
 TEST_F(Drags, ARubberBandUpAndLeftStartsAtThePointer) {

@@ -333,6 +333,7 @@ TEST_F(Files, SearchOrderAndCase) {
   put("data/DATA.TPL", "data");
   put("here.dat", "cwd");
   put("cfg1/here.dat", "cfg1");
+  put("cwdonly.dat", "cwd");
   std::string dirs = dir + "/cfg1;" + dir + "/cfg2";
   fs_config_dirs = dirs.data();
   ASSERT_TRUE(ds_make(&fs_program_dir, "prog"));
@@ -341,11 +342,11 @@ TEST_F(Files, SearchOrderAndCase) {
     const char* name;
     const char* found;
   } cases[] = {
-      {"here.dat", "here.dat"},  // as given first
-      {"only2.dat", "cfg2/only2.dat"},  // then the Config directories in order
+      {"here.dat", "cfg1/here.dat"},  // the Config directories before the current one
+      {"only2.dat", "cfg2/only2.dat"},  // in order
       {"prog.dat", "prog/Prog.DAT"},  // then the program's directory, without regard to case
       {"data.tpl", "data/DATA.TPL"},  // then the data directory
-      {"HERE.DAT", "here.dat"},
+      {"CWDONLY.DAT", "cwdonly.dat"},  // the current directory last
   };
   for (const Case& c : cases) {
     FileSpec s;
@@ -357,6 +358,10 @@ TEST_F(Files, SearchOrderAndCase) {
   FileSpec s;
   EXPECT_FALSE(fs_search(&s, "nowhere.dat"));
   EXPECT_STREQ(s.name, "");
+  // An absolute name is taken as it stands, never looked for elsewhere.
+  ASSERT_TRUE(fs_search(&s, (dir + "/here.dat").c_str()));
+  EXPECT_STREQ(s.dir.path, dir.c_str());
+  EXPECT_FALSE(fs_search(&s, (dir + "/cfg2/here.dat").c_str()));
   FILE* f = fs_search_open("only2.dat", "rb");
   ASSERT_NE(f, nullptr);
   fclose(f);

@@ -12,7 +12,9 @@
 #include "gprim/area/event.h"
 #include "gprim/core/messages.h"
 #include "gprim/focus/focus.h"
+#include "gprim/draw/palette.h"
 #include "gprim/menu/menu.h"
+#include "platform/harness/harness_comdlg.h"
 #include "platform/user_menu.h"
 #include "platform/user_focus.h"
 #include "platform/user_message.h"
@@ -51,8 +53,14 @@ MenuSpec file_rows[] = {
     {MK_LIST, nullptr, 0, 0, nullptr, nullptr, {.list = numbered_rows}, nullptr},
     {MK_END, nullptr, 0, 0, nullptr, nullptr, {}, nullptr},
 };
+int chosen_colour = -1;
+void colour_command(MenuSpec*, void*, MenuItem* item) {
+  ++commands_run;
+  chosen_colour = item ? item->index : -1;
+}
 MenuSpec help_rows[] = {
     {MK_COMMAND, "About", 0, 0, nullptr, count_command, {}, nullptr},
+    {MK_COLOUR, "Colour", 0, 0, nullptr, colour_command, {}, nullptr},
     {MK_END, nullptr, 0, 0, nullptr, nullptr, {}, nullptr},
 };
 MenuSpec edit_rows[] = {
@@ -290,6 +298,30 @@ TEST(MenuLocalise, TextsOfAnyLengthFitAndBadKeyNamesGiveNoKey) {
   EXPECT_STREQ(label, "Open\tF2");
   m_free(program_msgs);
   program_msgs = nullptr;
+}
+
+TEST_F(FocusMenus, AColourRowAsksForItsColourFirst) {
+  ASSERT_TRUE(gb_palette_init(gb_default_colours, PALETTE_SIZE));
+  HMENU help = GetSubMenu(GetMenu(main_window()), 1);
+  SendMessageA(main_window(), WM_INITMENUPOPUP, (WPARAM)help, 1);
+  char label[32];
+  GetMenuStringA(help, 1, label, sizeof label, MF_BYPOSITION);
+  EXPECT_STREQ(label, "Colour...");
+  UINT colour = GetMenuItemID(help, 1);
+  // Cancelled: the command does not run.
+  harness_comdlg_cancel_next();
+  SendMessageA(main_window(), WM_COMMAND, colour, 0);
+  EXPECT_EQ(commands_run, 0);
+  // Chosen: the nearest palette index goes to the command in its item.
+  const PalColour& c = gb_palette_colours[12];
+  harness_comdlg_choose_colour(RGB(c.red, c.green + 2, c.blue));
+  SendMessageA(main_window(), WM_COMMAND, colour, 0);
+  EXPECT_EQ(commands_run, 1);
+  EXPECT_EQ(chosen_colour, 12);
+  ASSERT_EQ(harness_comdlg_log().size(), 2u);
+  EXPECT_EQ(harness_comdlg_log()[0].kind, ComdlgKind::Colour);
+  harness_comdlg_reset();
+  gb_palette_free();
 }
 
 }  // namespace

@@ -238,4 +238,43 @@ TEST_F(Scrolling, AnIconTakesPressesOfEitherButton) {
   o_free(icon);  // frees the bitmap with it
 }
 
+std::vector<int> window_notes;
+void note_window(Window*, int code) { window_notes.push_back(code); }
+
+TEST_F(Scrolling, AWindowWithBarsScrollsItsContentInAPane) {
+  Rect r{100, 100, 200, 150};
+  Rect big{0, 0, 600, 400};
+  Area* sheet = a_create(&Area_class, a_root_area(), &big);
+  Window* w = win_create_with_pane(&Window_class, a_root_area(), &r, sheet,
+                                   WF_CAPTION | WF_VSCROLL | WF_HSCROLL, "Sheet");
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->pane, nullptr);
+  EXPECT_TRUE(o_is_a(w->pane, &ScrollPane_class));
+  EXPECT_EQ(sheet->parent, w->pane);
+  EXPECT_EQ(w->content, w->pane);
+  EXPECT_STREQ(w->title, "Sheet");
+  EXPECT_EQ(w->max_w, 600);
+  EXPECT_EQ(w->max_h, 400);
+  int lo = 0, hi = 0;
+  GetScrollRange(w->hwnd, SB_HORZ, &lo, &hi);
+  EXPECT_GT(hi, 0);
+  // Every way of scrolling the pane tells the window once.
+  w->notify = note_window;
+  window_notes.clear();
+  SendMessageA(w->hwnd, WM_HSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(window_notes, std::vector<int>{WN_SCROLLED});
+  EXPECT_LT(sheet->rect.x, 0);
+  Rect corner{590, 390, 5, 5};
+  spane_show_rect(static_cast<ScrollPane*>(w->pane), &corner);
+  EXPECT_EQ(window_notes.size(), 2u);
+  o_free(w);
+  // Without bars the content itself is the window's content.
+  Area* plain = a_create(&Area_class, a_root_area(), &r);
+  Window* p = win_create_with_pane(&Window_class, a_root_area(), &r, plain, WF_CAPTION, "Plain");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->content, plain);
+  EXPECT_EQ(p->pane, nullptr);
+  o_free(p);
+}
+
 }  // namespace

@@ -17,18 +17,18 @@ std::vector<std::string> missing() {
 
 TEST(ToolkitServices, TheCheckNamesWhatIsUnset) {
   tk_services = {};
-  EXPECT_EQ(missing().size(), 6u);
+  EXPECT_EQ(missing().size(), 7u);
   tk_install_services();
   EXPECT_NE(tk_services.window_shape, nullptr);
   EXPECT_NE(tk_services.root_clip, nullptr);
   EXPECT_NE(tk_services.clicks_allowed, nullptr);
   EXPECT_NE(tk_services.grab_sink, nullptr);
   EXPECT_NE(tk_services.pane_scroll, nullptr);
-  EXPECT_EQ(missing(), (std::vector<std::string>{"window_offset"}));
+  EXPECT_EQ(missing(), (std::vector<std::string>{"window_offset", "text_edit_command"}));
   // A short list still counts them all.
   const char* none[1];
-  EXPECT_EQ(tk_missing_services(none, 0), 1);
-  EXPECT_EQ(tk_missing_services(nullptr, 0), 1);
+  EXPECT_EQ(tk_missing_services(none, 0), 2);
+  EXPECT_EQ(tk_missing_services(nullptr, 0), 2);
 }
 
 }  // namespace
