@@ -4,6 +4,7 @@
 #include "gprim/clip/clip.h"
 #include "gprim/menu/menu.h"
 #include "gprim/scroll/scroll_pane.h"
+#include "gprim/text/xpane.h"
 #include "gprim/window/main_window.h"
 #include "gprim/window/window_internal.h"
 
@@ -25,6 +26,7 @@ void tk_install_services() {
   tk_services.clicks_allowed = menu_clicks_allowed;
   tk_services.grab_sink = clip_put_grab;
   tk_services.pane_scroll = spane_service_scroll;
+  tk_services.text_edit_command = xpane_edit_command;
 }
 
 int tk_missing_services(const char** names, int max) {

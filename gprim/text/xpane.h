@@ -119,6 +119,10 @@ void xpane_edit_clear();
 void xpane_edit_select_all();
 // 1 when the command can run on the focused pane now.
 int xpane_edit_enabled(XEditCommand command);
+// The toolkit's edit-command service (tk_services.text_edit_command): -1
+// when the area is no text pane; a command (XEditCommand) on the focused
+// pane answers 1; 0x10 + a command asks whether it can run now.
+int xpane_edit_command(Area* area, int command);
 // The text edit menu: five command rows (cut, copy, paste, clear, select
 // all) with toolkit messages 91-95 and accelerators 149-153.
 MenuSpec* xpane_edit_menu();

@@ -210,3 +210,20 @@ int xpane_edit_enabled(XEditCommand command) {
 }
 
 MenuSpec* xpane_edit_menu() { return edit_menu; }
+
+int xpane_edit_command(Area* area, int command) {
+  if (!area || !o_is_a(area, &XPane_class)) return -1;
+  // The commands act on the focused pane; another pane takes none.
+  if (static_cast<XPane*>(area) != xpane_focused()) return 0;
+  const int which = command & 0x0F;
+  if (which > XEDIT_SELECT_ALL) return 0;
+  if (command & 0x10) return xpane_edit_enabled(static_cast<XEditCommand>(which));
+  switch (which) {
+    case XEDIT_CUT: xpane_edit_cut(); break;
+    case XEDIT_COPY: xpane_edit_copy(); break;
+    case XEDIT_PASTE: xpane_edit_paste(); break;
+    case XEDIT_CLEAR: xpane_edit_clear(); break;
+    default: xpane_edit_select_all(); break;
+  }
+  return 1;
+}

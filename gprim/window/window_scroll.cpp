@@ -1,6 +1,7 @@
 // Scrolling of toolkit windows: the arithmetic of lines and pages, and the
 // window's scroll bars set from its pane.
 #include "gprim/window/window.h"
+#include "gprim/text/xpane.h"
 #include "gprim/window/window_internal.h"
 #include "platform/user_nonclient.h"
 #include "gprim/core/toolkit_services.h"
@@ -52,7 +53,9 @@ ScrollMetrics pane_metrics(Window* win, int vertical) {
   Area* pane = win->pane;
   Area* child = pane ? pane->children : nullptr;
   if (!child) return ScrollMetrics{0, 0, 0, 0};
-  return vertical ? win_scroll_metrics(child->rect.h, pane->rect.h, child->rect.y, 1, 0)
+  // A text pane scrolls by its lines.
+  const int lines = o_is_a(child, &XPane_class) ? xpane_count_lines(static_cast<XPane*>(child)) : 0;
+  return vertical ? win_scroll_metrics(child->rect.h, pane->rect.h, child->rect.y, 1, lines)
                   : win_scroll_metrics(child->rect.w, pane->rect.w, child->rect.x, 0, 0);
 }
 

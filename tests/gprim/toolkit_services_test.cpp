@@ -24,11 +24,12 @@ TEST(ToolkitServices, TheCheckNamesWhatIsUnset) {
   EXPECT_NE(tk_services.clicks_allowed, nullptr);
   EXPECT_NE(tk_services.grab_sink, nullptr);
   EXPECT_NE(tk_services.pane_scroll, nullptr);
-  EXPECT_EQ(missing(), (std::vector<std::string>{"window_offset", "text_edit_command"}));
+  EXPECT_NE(tk_services.text_edit_command, nullptr);
+  EXPECT_EQ(missing(), (std::vector<std::string>{"window_offset"}));
   // A short list still counts them all.
   const char* none[1];
-  EXPECT_EQ(tk_missing_services(none, 0), 2);
-  EXPECT_EQ(tk_missing_services(nullptr, 0), 2);
+  EXPECT_EQ(tk_missing_services(none, 0), 1);
+  EXPECT_EQ(tk_missing_services(nullptr, 0), 1);
 }
 
 }  // namespace
