@@ -59,7 +59,7 @@ void instruments_uninstall() {
   set_scope_sink(nullptr);
   set_bode_sink(nullptr);
   remove_meter_sink(&g_readout);
-  for (int g : {RG_MULTIMETER, RG_FUNCTION_GENERATOR, RG_OSCILLOSCOPE, RG_BODE_PLOTTER})
+  for (int g : {RG_MULTIMETER, RG_FUNCTION_GENERATOR, RG_OSCILLOSCOPE, RG_BODE_PLOTTER, RG_FACES})
     set_record_owner(g, nullptr);
   set_element_record_owner('I', nullptr);
   net_element_hooks.instrument_index = nullptr;
