@@ -121,16 +121,27 @@ AreaClass InstXline_class = {{&Area_class, xline_class_init, sizeof(InstXline), 
                              nullptr,
                              nullptr};
 
+// Requested at the first use and held until release_face_fonts.
+Font* g_face_font = nullptr;
+Font* g_readout_font = nullptr;
+
 Font* face_font() {
-  static Font* font = f_parse("Helv,8");
-  return font;
+  if (!g_face_font) g_face_font = f_parse("Helv,8");
+  return g_face_font;
 }
 
 Font* face_spin_font() { return face_font(); }
 
 Font* readout_font() {
-  static Font* font = f_req("vyr.fnt", 0, 0);
-  return font ? font : face_font();
+  if (!g_readout_font) g_readout_font = f_req("vyr.fnt", 0, 0);
+  return g_readout_font ? g_readout_font : face_font();
+}
+
+void release_face_fonts() {
+  for (Font** f : {&g_face_font, &g_readout_font}) {
+    if (*f) f_free(*f);
+    *f = nullptr;
+  }
 }
 
 InstFace* create_face(Area* parent, Bitmap* bitmap, const char* title) {

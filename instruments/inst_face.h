@@ -38,6 +38,8 @@ extern FaceColours face_colours;
 Font* face_font();
 Font* face_spin_font();
 Font* readout_font();
+// Gives the fonts back (with the faces).
+void release_face_fonts();
 
 // A face of the bitmap's size under parent (hidden) in a floating window
 // with a Close box and a caption titled title; the face takes the bitmap.

@@ -470,4 +470,5 @@ void free_instrument_faces() {
   for (int i = 0; i < INSTRUMENT_COUNT; ++i)
     if (Instrument* in = instrument_at(i)) in->face = nullptr;
   free_instrument_files();
+  release_face_fonts();
 }
