@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/circuit/terminal.h"
 #include "app/program/sim_control.h"
 #include "app/simulate/node_numbering.h"
 #include "app/simulate/generator_settings.h"
 #include "app/simulate/meter_settings.h"
+#include "app/wires/wire.h"
 #include "gprim/draw/bitmap.h"
 #include "gprim/draw/font.h"
 #include "gprim/draw/port.h"
@@ -202,6 +204,14 @@ void meter_paint(InstFace* face) {
   }
 }
 
+// A channel's trace has the colour of the wire on its terminal (black
+// without one).
+int trace_colour(int channel) {
+  Instrument* in = instrument_at(INST_OSCILLOSCOPE);
+  Terminal* t = in ? find_terminal(in, channel) : nullptr;
+  return t && t->wire ? wire_palette_entry(t->wire->colour) : 0;
+}
+
 // The scope's traces go into the face bitmap (the screen's backing store)
 // and onto the face when it is shown.
 void scope_traces(int channel, const ScopePoint* points, int count, void*) {
@@ -211,7 +221,7 @@ void scope_traces(int channel, const ScopePoint* points, int count, void*) {
   POINT pts[256];
   const int n = count < 256 ? count : 256;
   for (int i = 0; i < n; ++i) pts[i] = POINT{screen.x + points[i].x, screen.y + points[i].y};
-  const int pen = pen_colour(channel == 0 ? 4 : 1);
+  const int pen = pen_colour(trace_colour(channel));
   if (GPort* port = gp_open_bitmap(face->bitmap, nullptr)) {
     gp_polyline(port, pts, n, pen);
     gp_close(port);

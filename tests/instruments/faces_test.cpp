@@ -3,6 +3,7 @@
 // of the face descriptions, "wvyra.ia" and "wvyra.ica" refuse damaged and
 // missing files with a message naming the file; the live-state painter
 // toggles.
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -91,6 +92,41 @@ TEST_F(Faces, TheOscilloscopeScreenIsTheFacesDisplay) {
   EXPECT_EQ(oscilloscope().settings.expanded, 1);
   scope_show_face(0);
   EXPECT_NE(instrument_face(2), expanded_scope_face());
+}
+
+// The traces go into the face's picture (the screen's backing store) and a
+// cleared screen is the empty one again.
+TEST_F(Faces, TracesAreDrawnIntoTheScreenAndClearedWithIt) {
+  ASSERT_EQ(load_instrument_files(a_root_area()), "");
+  InstFace* face = instrument_face(2);
+  auto screen_pixels = [&] {
+    std::vector<int> px;
+    for (int y = 20; y < 180; ++y)
+      for (int x = 10; x < 160; ++x) px.push_back(b_get_pixel(face->bitmap, x, y));
+    return px;
+  };
+  const std::vector<int> blank = screen_pixels();
+  Oscilloscope& scope = oscilloscope();
+  const ScopeSettings saved = scope.settings;
+  scope.settings.trigger_source = TRIG_AUTO;
+  scope.settings.channel[0].coupling = COUPLING_DC;
+  scope.set_nodes(0, -1, -1, -1);
+  scope.scope_scales();
+  scope.scope_open_store(1);
+  const double h = scope.scope_screen_time() / 100;
+  for (int i = 0; i < 100; ++i) {
+    const double v[1] = {std::sin(i / 10.0)}, m[1] = {0};
+    scope.scope_add_sample(h, v, m);
+  }
+  scope.scope_flush_traces();
+  b_sync_bits(face->bitmap);
+  EXPECT_NE(screen_pixels(), blank);
+  scope.scope_clear_screen();
+  b_sync_bits(face->bitmap);
+  EXPECT_EQ(screen_pixels(), blank);
+  scope.scope_clear_store();
+  scope.settings = saved;
+  scope.set_nodes(-1, -1, -1, -1);
 }
 
 TEST_F(Faces, EachFacePaintsAsItsGolden) {
