@@ -7,6 +7,9 @@
 #include "app/files/circuit_records.h"
 #include "app/wires/wire.h"
 #include "app/circuit/terminal.h"
+#include "gprim/draw/bitmap.h"
+#include "gprim/draw/port.h"
+#include "instruments/instrument_files.h"
 
 namespace {
 
@@ -14,17 +17,54 @@ Instrument* g_instruments[INSTRUMENT_COUNT] = {};
 Area* g_shelf = nullptr;
 bool g_own_shelf = false;
 
-// Icon size and terminal places until the instrument icon file supplies
-// them: terminals 10 apart along the bottom edge.
+// Icon size and terminal places from the instrument icon file; without it
+// (the driver and tools read no pictures) terminals 10 apart along the
+// bottom edge of a plain icon.
 constexpr int kIconHeight = 40;
-int icon_width(int index) { return 10 * (instrument_row(index)->terminals + 1); }
+int icon_width(int index) {
+  const InstrumentKind* k = instrument_kind(index);
+  return k && k->icon ? k->icon->width : 10 * (instrument_row(index)->terminals + 1);
+}
+int icon_height(int index) {
+  const InstrumentKind* k = instrument_kind(index);
+  return k && k->icon ? k->icon->height : kIconHeight;
+}
 
 TermEntry g_terms[INSTRUMENT_COUNT][10];
 
 const TermEntry* terminal_table(int index) {
+  if (const InstrumentKind* k = instrument_kind(index)) return k->terminals;
   const int n = instrument_row(index)->terminals;
   for (int i = 0; i < n; ++i) g_terms[index][i] = TermEntry{10 * (i + 1), 0, SIDE_BOTTOM};
   return g_terms[index];
+}
+
+const InstrumentKind* kind_of(Area* area) {
+  const auto* in = static_cast<Instrument*>(area);
+  return in->row ? instrument_kind(in->row->index) : nullptr;
+}
+
+// The icon, or a frame while it is carried, then the element's marks.
+void instrument_draw(Area* area, int) {
+  auto* in = static_cast<Instrument*>(area);
+  const InstrumentKind* k = kind_of(area);
+  if (in->outline || !k || !k->icon) a_frame(in, PEN_INVERT);
+  else a_stencil(in, 0, 0, k->icon, nullptr, PEN_INVERT);
+  element_draw_tail(in);
+}
+
+// The highlight over the icon less 2 pixels each side, in the highlight
+// colour when one is set.
+void instrument_selected(Element* element, int) {
+  const InstrumentKind* k = kind_of(element);
+  if (!k || !k->highlight) {
+    Rect r{2, 2, element->rect.w - 4, element->rect.h - 4};
+    if (r.w > 0 && r.h > 0) a_frame_rect(element, &r, PEN_INVERT);
+    return;
+  }
+  const int pen =
+      C_InstSelect >= 0 ? pen_xor(C_InstFace >= 0 ? C_InstFace : 15, C_InstSelect) : PEN_INVERT;
+  a_stencil(element, 2, 2, k->highlight, nullptr, pen);
 }
 
 void instrument_destroy(Object* obj) {
@@ -51,6 +91,8 @@ void instrument_class_init(ClassRec* rec) {
   auto* c = static_cast<ElementClass*>(rec);
   rec->destroy = instrument_destroy;
   rec->clone = instrument_clone;
+  c->draw = instrument_draw;
+  c->selected = instrument_selected;
   c->save = save_instrument;
 }
 
@@ -106,7 +148,7 @@ int create_instruments(Area* shelf) {
     }
     int x, y;
     shelf_position(i, &x, &y);
-    Rect r{x, y, icon_width(i), kIconHeight};
+    Rect r{x, y, icon_width(i), icon_height(i)};
     auto* in = static_cast<Instrument*>(create_element(
         &Instrument_class, g_shelf, &r, terminal_table(i), instrument_row(i)->terminals));
     if (!in) return 0;
@@ -123,6 +165,24 @@ int create_instruments(Area* shelf) {
 }
 
 Area* instrument_shelf() { return g_shelf; }
+
+void give_instrument_icon(Instrument* in) {
+  if (!in || !in->row) return;
+  const int index = in->row->index;
+  const InstrumentKind* k = instrument_kind(index);
+  if (!k || !k->icon) return;
+  Rect r{in->rect.x, in->rect.y, k->icon->width, k->icon->height};
+  a_shape(in, &r);
+  for (Area* t = in->children; t; t = static_cast<Area*>(t->next))
+    if (is_terminal(t)) {
+      auto* term = static_cast<Terminal*>(t);
+      if (term->id >= 0 && term->id < k->terminal_count)
+        place_terminal(term, &k->terminals[term->id]);
+    }
+  shelf_position(index, &in->shelf_x, &in->shelf_y);
+  if (area_parent(in) == g_shelf) a_move(in, in->shelf_x, in->shelf_y);
+  update_element_bounds(in);
+}
 
 Instrument* instrument_at(int index) {
   return index >= 0 && index < INSTRUMENT_COUNT ? g_instruments[index] : nullptr;

@@ -8,8 +8,10 @@
 #include "app/circuit/element.h"
 #include "instruments/instrument_table.h"
 
+struct InstFace;
+
 struct Instrument : Element {
-  void* face;  // its face (set by the face module; null until then)
+  InstFace* face;  // its face (set by the face module; null until then)
   const InstrumentRow* row;  // its row of the instrument table
   int32_t shelf_x, shelf_y;  // its place on the shelf
   int32_t outline;  // draw only a frame while carried
@@ -21,6 +23,9 @@ int is_instrument(Object* obj);
 // shelf is null); those that exist already stay. 1, or 0 when one could
 // not be made.
 int create_instruments(Area* shelf);
+// Takes the icon size and terminal places of the instrument icon file
+// (after it was read for instruments made before).
+void give_instrument_icon(Instrument* instrument);
 // The shelf the instruments return to.
 Area* instrument_shelf();
 // The instrument of an index (null before create_instruments or outside 0..6).

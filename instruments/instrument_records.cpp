@@ -6,6 +6,7 @@
 #include "app/files/app_message.h"
 #include "app/files/circuit_records.h"
 #include "instruments/bode_plotter.h"
+#include "instruments/face_records.h"
 #include "instruments/function_generator.h"
 #include "instruments/instrument.h"
 #include "instruments/multimeter.h"
@@ -154,6 +155,7 @@ const RecordOwner kMeterOwner = {read_meter, write_meter};
 const RecordOwner kGeneratorOwner = {read_generator, write_generator};
 const RecordOwner kScopeOwner = {read_scope, write_scope};
 const RecordOwner kBodeOwner = {read_bode, write_bode};
+const RecordOwner kFacesOwner = {read_face_record, write_face_records};
 
 }  // namespace
 
@@ -162,5 +164,6 @@ void install_instrument_records() {
   set_record_owner(RG_FUNCTION_GENERATOR, &kGeneratorOwner);
   set_record_owner(RG_OSCILLOSCOPE, &kScopeOwner);
   set_record_owner(RG_BODE_PLOTTER, &kBodeOwner);
+  set_record_owner(RG_FACES, &kFacesOwner);
   set_element_record_owner('I', read_instrument_record);
 }

@@ -8,7 +8,9 @@
 #include "engine/analysis/sim_host.h"
 #include "engine/results/results.h"
 #include "instruments/bode_plotter.h"
+#include "instruments/inst_face.h"
 #include "instruments/instrument.h"
+#include "instruments/instrument_faces.h"
 #include "instruments/instrument_records.h"
 #include "instruments/multimeter.h"
 #include "instruments/oscilloscope.h"
@@ -59,7 +61,7 @@ void instruments_uninstall() {
   set_scope_sink(nullptr);
   set_bode_sink(nullptr);
   remove_meter_sink(&g_readout);
-  for (int g : {RG_MULTIMETER, RG_FUNCTION_GENERATOR, RG_OSCILLOSCOPE, RG_BODE_PLOTTER})
+  for (int g : {RG_MULTIMETER, RG_FUNCTION_GENERATOR, RG_OSCILLOSCOPE, RG_BODE_PLOTTER, RG_FACES})
     set_record_owner(g, nullptr);
   set_element_record_owner('I', nullptr);
   net_element_hooks.instrument_index = nullptr;
@@ -79,7 +81,11 @@ void reset_instruments() {
 const std::string& multimeter_text() { return g_multimeter_text; }
 
 void refresh_multimeter() {
-  g_multimeter_text = multimeter_readout(instrument_at(INST_MULTIMETER));
+  const std::string text = multimeter_readout(instrument_at(INST_MULTIMETER));
+  if (text == g_multimeter_text) return;
+  g_multimeter_text = text;
+  // A face on the screen shows the new readout.
+  if (InstFace* face = instrument_face(INST_MULTIMETER); face && a_disp(face)) a_damage_all(face);
 }
 
 ScopeChannels scope_channel_data() {

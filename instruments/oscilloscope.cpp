@@ -398,6 +398,7 @@ void Oscilloscope::scope_clear_store() {
 
 void Oscilloscope::scope_clear_screen() {
   for (Trace& t : m_trace) t.pending.clear();
+  if (m_clear) m_clear(m_out_context);
 }
 
 int Oscilloscope::scope_get_param(int index, double* value) const {

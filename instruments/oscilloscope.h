@@ -69,6 +69,8 @@ class Oscilloscope : public ScopeSink {
   // division (15 x 20 on the normal face, 40 x 40 expanded).
   void set_screen(int width, int height, int ppd_x, int ppd_y);
   void set_trace_output(ScopeTraceOutput out, void* context);
+  // Told when the screen is cleared (with the trace output's context).
+  void set_clear_output(void (*clear)(void* context)) { m_clear = clear; }
   // A clock in centiseconds for the 5 cs batching (null: every segment
   // waits for a full buffer or a flush).
   void set_clock(double (*tick_cs)());
@@ -148,6 +150,7 @@ class Oscilloscope : public ScopeSink {
   int m_width = 150, m_height = 160, m_ppd_x = 15, m_ppd_y = 20;
   ScopeTraceOutput m_out = nullptr;
   void* m_out_context = nullptr;
+  void (*m_clear)(void* context) = nullptr;
   double (*m_clock)() = nullptr;
   double m_last_drawn_cs = 0.0;
 

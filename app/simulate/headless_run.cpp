@@ -87,6 +87,8 @@ class DriveHost : public HeadlessSimHost {
   double largest_step = 0.0;  // between the points kept
   std::vector<DriveMessage> shown;  // messages and texts shown during the run, in order
   ScopeSink* scope = nullptr;  // the attached oscilloscope, handed what is recorded
+  BodeSink* bode = nullptr;  // the attached Bode plotter, which answers the sweep
+  long bode_points = 0;  // the points handed to it
 
   int poll_sim_events() override {
     ++polls;
@@ -154,19 +156,25 @@ class DriveHost : public HeadlessSimHost {
   int bode_alloc_series() override {
     sweep.clear();
     sweep_index = 0;
-    return 1;
+    return bode ? bode->bode_alloc_series() : 1;
   }
   double bode_first_frequency() override {
+    if (bode) return bode->bode_first_frequency();
     if (!(sweep_to > sweep_from) || sweep_from <= 0) return -1.0;
     sweep_index = 0;
     return sweep_f = sweep_from;
   }
   double bode_next_frequency() override {
+    if (bode) return bode->bode_next_frequency();
     if (++sweep_index >= sweep_points) return 0.0;
     const double k = sweep_points > 1 ? double(sweep_index) / (sweep_points - 1) : 1.0;
     return sweep_f = sweep_from * std::pow(sweep_to / sweep_from, k);
   }
   int bode_add_point(int store_nodes, int circuit_nodes, const double* x) override {
+    if (bode) {
+      ++bode_points;
+      return bode->bode_add_point(store_nodes, circuit_nodes, x);
+    }
     SweepPoint p;
     p.f = sweep_f;
     for (int i = 0; i < store_nodes; ++i) {
@@ -176,7 +184,13 @@ class DriveHost : public HeadlessSimHost {
     sweep.push_back(std::move(p));
     return 1;
   }
-  void bode_free_series() override { sweep.clear(); }
+  void bode_free_series() override {
+    sweep.clear();
+    if (bode) bode->bode_free_series();
+  }
+  void bode_redraw() override {
+    if (bode) bode->bode_redraw();
+  }
 };
 
 // The builder of the editor, with the run flags an attached instrument
@@ -504,6 +518,8 @@ DriveResult simdrive_run(Area* ws, const DriveOptions& o) {
   host.sweep_points = o.sweep_points;
   host.step = o.step;
   host.scope = o.scope;
+  host.bode = o.bode;
+  if (o.bode) host.settings.bode_points = o.sweep_points - 1;
   use_headless_host(&host);
   free_results();
   reset_part_states(ws);
@@ -538,7 +554,8 @@ DriveResult simdrive_run(Area* ws, const DriveOptions& o) {
     res.analysis = phasor_mode ? "ac steady state" : "dc";
     res.dc_point.assign(current_results->values, current_results->values + res.nodes);
   }
-  if (!host.sweep.empty() && std::strcmp(res.analysis, "none") == 0) res.analysis = "sweep";
+  if ((!host.sweep.empty() || host.bode_points) && std::strcmp(res.analysis, "none") == 0)
+    res.analysis = "sweep";
   if (have && std::strcmp(res.analysis, "ac steady state") == 0) {
     for (const ACResults* r = current_results->phasors; r; r = r->next) {
       DrivePhasor ph;

@@ -9,6 +9,7 @@
 #include <vector>
 
 class ScopeSink;
+class BodeSink;
 struct Area;
 struct Element;
 struct Terminal;
@@ -40,6 +41,9 @@ struct DriveOptions {
   // A real oscilloscope handed every time point the run keeps (null: none);
   // the run's own time step and spans stay the driver's.
   ScopeSink* scope = nullptr;
+  // A real Bode plotter that answers the frequency sweep instead of the
+  // driver's own (null: the driver's); it sweeps sweep_points - 1 steps.
+  BodeSink* bode = nullptr;
 };
 
 struct DriveProbe {

@@ -339,6 +339,34 @@ TEST_F(SimDriveTest, MetersReadThroughTheMultimeterModule) {
   for (const DriveMeter& m : blank.meters) EXPECT_EQ(m.status, METER_BLANK) << m.label;
 }
 
+// --bode attaches the program's Bode plotter: its logarithmic series from F1
+// to F2 is the sweep, against the RC filter's transfer function.
+TEST_F(SimDriveTest, TheAttachedBodePlotterSweepsTheRCFilter) {
+  DriveOptions o;
+  o.attach = ATTACH_BODE;
+  o.probes = {"R1.0", "C1.0"};
+  o.sweep_from = 10;
+  o.sweep_to = 1e5;
+  o.sweep_points = 11;
+  simdrive_attach_bode(&o);
+  ASSERT_NE(o.bode, nullptr);
+  DriveResult r = simdrive_file(std::string(VYR_SOURCE_DIR) + "/examples/rc_filter.ca4", o);
+  ASSERT_TRUE(r.loaded) << r.load_error;
+  simdrive_take_bode(&r, o);
+  ASSERT_EQ(r.response.size(), 11u);
+  EXPECT_NEAR(r.response.front().frequency, 10, 1e-9);
+  EXPECT_NEAR(r.response.back().frequency, 1e5, 1e-6);
+  const double R = 1e3, C = 100e-9, RV = 10e6;
+  for (const DriveResponse& b : r.response) {
+    const double w = 2 * PI * b.frequency;
+    const double den_r = R + RV, den_i = w * R * RV * C;
+    EXPECT_NEAR(b.gain_db, 20 * std::log10(RV / std::hypot(den_r, den_i)), 1e-7) << b.frequency;
+    EXPECT_NEAR(b.phase_deg, -std::atan2(den_i, den_r) * 180 / PI, 1e-7) << b.frequency;
+  }
+  EXPECT_EQ(simdrive_summary(r, o).rfind("frequency sweep: 11 points from 10 Hz to 100000 Hz", 0),
+            0u);
+}
+
 // --scope attaches the program's oscilloscope to the first two probes: it
 // holds the run's time points, DC coupled, and --csv writes them as
 // "time,A,B"; each row is a printed scope line and the probes' waveform.

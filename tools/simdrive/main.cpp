@@ -48,6 +48,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "simdrive: %s\n", why.c_str());
     return DRIVE_EXIT_UNREADABLE;
   }
+  // The program's instruments, with the owners of their records.
+  if (!instruments_install()) {
+    std::fprintf(stderr, "simdrive: no memory for the instruments\n");
+    return DRIVE_EXIT_UNREADABLE;
+  }
   simdrive_use_instruments();
   Area* workspace = simdrive_load(command.file, &why);
   if (!workspace) {
@@ -59,7 +64,9 @@ int main(int argc, char** argv) {
     return refuse(why);
   }
   simdrive_attach_scope(workspace, &command.run);
-  const DriveResult result = simdrive_run(workspace, command.run);
+  simdrive_attach_bode(&command.run);
+  DriveResult result = simdrive_run(workspace, command.run);
+  simdrive_take_bode(&result, command.run);
   simdrive_free(workspace);
   if (result.ending == DRIVE_END_REFUSED) return refuse(result.error_text);
   // The file first: a run whose channels cannot be kept prints nothing.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/circuit/part_kinds.h"
+#include "instruments/bode_plotter.h"
 #include "instruments/instruments_init.h"
 #include "instruments/multimeter.h"
 #include "instruments/oscilloscope.h"
@@ -90,6 +91,34 @@ std::string simdrive_default_data_dir(const char* argv0) {
 }
 
 void simdrive_use_instruments() { use_drive_meter_reader(meter_reading); }
+
+void simdrive_attach_bode(DriveOptions* o) {
+  if (!(o->attach & ATTACH_BODE)) return;
+  BodePlotter& bode = bode_plotter();
+  bode.bode_set_param(1, 1);  // logarithmic axis
+  bode.bode_set_param(3, o->sweep_from);
+  bode.bode_set_param(4, o->sweep_to);
+  bode.bode_free_series();
+  o->bode = &bode;
+}
+
+void simdrive_take_bode(DriveResult* r, const DriveOptions& o) {
+  if (!o.bode || r->probes.size() < 2) return;
+  BodePlotter& bode = bode_plotter();
+  bode.set_nodes(r->probes[0].node, -1, r->probes[1].node, -1);
+  r->sweep.clear();
+  r->response.clear();
+  for (const BodePoint& p : bode.bode_points(1)) {
+    DrivePhasor ph;
+    ph.frequency = p.frequency;
+    r->sweep.push_back(ph);
+    DriveResponse b;
+    b.frequency = p.frequency;
+    b.gain_db = p.decibels;
+    b.phase_deg = p.phase * 180.0 / M_PI;
+    r->response.push_back(b);
+  }
+}
 
 void simdrive_attach_scope(Area* ws, DriveOptions* o) {
   if (!(o->attach & ATTACH_SCOPE)) return;

@@ -24,6 +24,12 @@ void simdrive_use_instruments();
 // probes of the workspace (channels A and B, DC coupled, automatic
 // trigger) and hands it the run's time points.
 void simdrive_attach_scope(Area* workspace, DriveOptions* options);
+// With --bode: the program's Bode plotter answers the sweep (logarithmic,
+// from F1 to F2 in N points as its settings hold them).
+void simdrive_attach_bode(DriveOptions* options);
+// After the run: the sweep and the response are the plotter's points of
+// its logarithmic series, between the first probe and the second.
+void simdrive_take_bode(DriveResult* result, const DriveOptions& options);
 // What the oscilloscope's channels hold: "scope time A B" and a line per
 // every `every`-th sample.
 std::string simdrive_scope_report(int every = 1);
