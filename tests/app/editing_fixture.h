@@ -139,7 +139,11 @@ class EditingTest : public AreaTest {
 
   // Makes (x, y) the pointer's last position.
   void pointer_at(int x, int y) {
-    add_input(E_MOTION, x, y);
+    Event m{};
+    m.type = E_MOTION;
+    m.root_x = x;
+    m.root_y = y;
+    script().push_front(m);
     Event ev;
     i_get_event(E_MOTION, &ev, 0);
   }
@@ -176,7 +180,13 @@ class EditingTest : public AreaTest {
     a_damage_all(root);
     a_flush_damage();
     IndexedImage fresh = png_grab_screen(&all);
-    EXPECT_EQ(now.pixels, fresh.pixels);
+    int differ = 0, first = -1;
+    for (size_t i = 0; i < now.pixels.size() && i < fresh.pixels.size(); i++)
+      if (now.pixels[i] != fresh.pixels[i]) {
+        if (first < 0) first = int(i);
+        differ++;
+      }
+    EXPECT_EQ(differ, 0) << "first at x " << first % ROOT_W << " y " << ROOT_H - 1 - first / ROOT_W;
   }
 };
 
