@@ -139,8 +139,8 @@ int delete_selection(Area* window, int ask, int cut) {
     bool inner = false;
     for (Area* a = e->children; a; a = static_cast<Area*>(a->next)) {
       if (!is_terminal(a) || !static_cast<Terminal*>(a)->wire) continue;
-      Element* far = terminal_element(other_wire_end(static_cast<Terminal*>(a)->wire,
-                                                     static_cast<Terminal*>(a)));
+      Element* far = terminal_element(
+          other_wire_end(static_cast<Terminal*>(a)->wire, static_cast<Terminal*>(a)));
       if (far != e && is_selected(far)) inner = true;
       if (far != e && is_connector(far) && !is_selected(far) &&
           std::find(connectors.begin(), connectors.end(), far) == connectors.end())

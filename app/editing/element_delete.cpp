@@ -18,7 +18,9 @@ namespace {
 // the run has ended.
 std::vector<Element*> after_run;
 
-int is_instrument(Element* e) { return app_services.is_instrument && app_services.is_instrument(e); }
+int is_instrument(Element* e) {
+  return app_services.is_instrument && app_services.is_instrument(e);
+}
 
 // The run is told before a part it simulates goes: it restarts when edits
 // restart it, else it stops. A paused run is resumed first so that its

@@ -28,11 +28,15 @@ constexpr int RESTRICT_OTHER_BINS = 0x80;
 constexpr int RESTRICT_SHELF = 0x08;
 constexpr int PROPERTIES_ALL = 7;  // label, model and value
 
-int is_instrument(Element* e) { return app_services.is_instrument && app_services.is_instrument(e); }
+int is_instrument(Element* e) {
+  return app_services.is_instrument && app_services.is_instrument(e);
+}
 int is_subcircuit_connector(Element* e) {
   return app_services.is_subcircuit_connector && app_services.is_subcircuit_connector(e);
 }
-int restricted(int bit) { return app_services.restriction_allows && !app_services.restriction_allows(bit); }
+int restricted(int bit) {
+  return app_services.restriction_allows && !app_services.restriction_allows(bit);
+}
 
 // The outline of an element dragged over its window: its rect in the frame
 // of the area the loop runs in, moved by the pointer.
@@ -147,8 +151,7 @@ int element_event(Area* area, Event* ev) {
       deselect_all(window);
       select_element(e, 1);
     }
-    if (is_instrument(e) || is_subcircuit_connector(e) || (ev->modifiers & MOD_ALT) ||
-        i_alt_down())
+    if (is_instrument(e) || is_subcircuit_connector(e) || (ev->modifiers & MOD_ALT) || i_alt_down())
       move_element(e, ev);
     else move_element_with_band(e, ev);
     return 1;
@@ -222,7 +225,8 @@ Area* window_under(Element* e) {
 
 int may_remove(Element* e, Area* dest) {
   if (is_subcircuit_connector(e)) return 1;
-  Area* first_library = app_services.first_library_window ? app_services.first_library_window() : nullptr;
+  Area* first_library =
+      app_services.first_library_window ? app_services.first_library_window() : nullptr;
   Rect er;
   a_get_rect(e, a_root(e), &er);
   auto apart = [&](Area* a) {

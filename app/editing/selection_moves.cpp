@@ -28,7 +28,8 @@ constexpr int MSG_NOTHING_SELECTED = 45;
 std::vector<Element*> selected_elements(Area* window) {
   std::vector<Element*> out;
   for (Area* a = window->children; a; a = static_cast<Area*>(a->next))
-    if (is_element(a) && is_selected(static_cast<Element*>(a))) out.push_back(static_cast<Element*>(a));
+    if (is_element(a) && is_selected(static_cast<Element*>(a)))
+      out.push_back(static_cast<Element*>(a));
   return out;
 }
 

@@ -80,8 +80,7 @@ WireRec* junction_place(Area* ws, int x, int y, int* jx, int* jy) {
 
 // A hidden connector centred on the point; NULL without memory.
 Component* make_connector(Area* ws, int x, int y) {
-  Component* c =
-      create_component(&Component_class, ws, x, y, &part_kinds[KIND_CONNECTOR], 0);
+  Component* c = create_component(&Component_class, ws, x, y, &part_kinds[KIND_CONNECTOR], 0);
   if (!c) return nullptr;
   int cx, cy;
   r_middle(&c->rect, &cx, &cy);
@@ -254,7 +253,8 @@ Terminal* wire_from_terminal(Terminal* start, int colour) {
     candidate = terminal_at(ws, ev.x, ev.y, own);
     if (ev.type == E_MOTION) {
       a_set_current(candidate);
-      if (!candidate) t_shape_set(junction_possible(ws, ev.x, ev.y) ? T_SHAPE_CONNECT : T_SHAPE_NONE);
+      if (!candidate)
+        t_shape_set(junction_possible(ws, ev.x, ev.y) ? T_SHAPE_CONNECT : T_SHAPE_NONE);
     }
     toggle_line(f);
     f.ex = ev.x;
@@ -295,7 +295,8 @@ int terminal_press(Terminal* t, Event* ev) {
     }
     route_wire(start, target, int16_t(colour));
     if (!(picked && target == t)) {
-      Element* pairs[3][2] = {{start_element, target_element}, {nullptr, nullptr}, {nullptr, nullptr}};
+      Element* pairs[3][2] = {
+          {start_element, target_element}, {nullptr, nullptr}, {nullptr, nullptr}};
       int n = 1;
       if (picked) {
         pairs[n][0] = start_element;

@@ -36,11 +36,8 @@ SaveAnswer ask_save() {
       if (!app_services.save_circuit || !app_services.save_circuit()) return SAVE_CANCELLED;
       set_circuit_modified(0);
       return SAVE_DONE;
-    case 1:
-      set_circuit_modified(0);
-      return SAVE_DECLINED;
-    default:
-      return SAVE_CANCELLED;
+    case 1: set_circuit_modified(0); return SAVE_DECLINED;
+    default: return SAVE_CANCELLED;
   }
 }
 

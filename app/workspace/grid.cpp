@@ -58,7 +58,8 @@ void draw_grid(Area* area) {
   const int pen = pen_colour(C_WsGrid >= 0 ? C_WsGrid : 0);
   Rect src{0, 0, GRID_PATTERN_W, GRID_PATTERN_H};
   for (int y = 0; y < area->rect.h; y += GRID_PATTERN_H)
-    for (int x = 0; x < area->rect.w; x += GRID_PATTERN_W) a_stencil(area, x, y, pattern, &src, pen);
+    for (int x = 0; x < area->rect.w; x += GRID_PATTERN_W)
+      a_stencil(area, x, y, pattern, &src, pen);
 }
 
 void free_grid_pattern() {

@@ -87,8 +87,8 @@ void layout_windows(int recentre, int description_shown, const Rect* circuit_rec
   Area* desc = description_window();
   Rect desc_now = desc ? desc->rect : Rect{0, 0, 0, 0};
   WindowLayout l;
-  compute_layout(circuit_rect, description_shown && desc, description_rect ? description_rect : &desc_now,
-                 &l);
+  compute_layout(circuit_rect, description_shown && desc,
+                 description_rect ? description_rect : &desc_now, &l);
   for (int i = 0; i < l.bin_count; i++)
     if (!(bin_windows[i]->flags & A_HIDDEN)) move_window(bin_windows[i], l.bins[i]);
   if (Window* w = current_circuit_window()) move_window(w, l.circuit);

@@ -16,7 +16,9 @@
 
 namespace {
 
-int is_instrument(Element* e) { return app_services.is_instrument && app_services.is_instrument(e); }
+int is_instrument(Element* e) {
+  return app_services.is_instrument && app_services.is_instrument(e);
+}
 
 template <typename F>
 void each_terminal(Element* e, F f) {

@@ -151,8 +151,8 @@ FocusClass VyrWnd_class = {{{&Focus_class, vyr_wnd_class_init, sizeof(VyrWnd), "
                            nullptr,
                            nullptr,
                            nullptr};
-FocusClass WorkSpace_class = {{{&VyrWnd_class, workspace_class_init, sizeof(WorkSpace),
-                                "WorkSpace", nullptr, nullptr, nullptr, nullptr, 0},
+FocusClass WorkSpace_class = {{{&VyrWnd_class, workspace_class_init, sizeof(WorkSpace), "WorkSpace",
+                                nullptr, nullptr, nullptr, nullptr, 0},
                                nullptr,
                                nullptr,
                                nullptr,
@@ -182,9 +182,7 @@ void workspace_class_init(ClassRec* rec) {
 }
 
 int is_vyr_wnd(Area* area) { return area && area->cls && cl_is_a(area->cls, &VyrWnd_class); }
-int is_workspace(Area* area) {
-  return area && area->cls && cl_is_a(area->cls, &WorkSpace_class);
-}
+int is_workspace(Area* area) { return area && area->cls && cl_is_a(area->cls, &WorkSpace_class); }
 
 void workspace_install_services() { app_services.is_workspace = is_workspace; }
 
@@ -236,8 +234,7 @@ int workspace_event(Area* area, Event* ev) {
       }
       return 1;
     }
-    default:
-      break;
+    default: break;
   }
   return vyr_wnd_event(area, ev);
 }

@@ -108,8 +108,7 @@ class EditingTest : public AreaTest {
     free_grid_pattern();
     set_current_workspace(nullptr);
     app_message_set_hook(nullptr);
-    for (auto* entry : {&app_services.is_instrument})
-      *entry = nullptr;
+    for (auto* entry : {&app_services.is_instrument}) *entry = nullptr;
     app_services.is_subcircuit_definition = nullptr;
     app_services.choose_wire_colour = nullptr;
     app_services.save_circuit = nullptr;
