@@ -22,6 +22,10 @@ void move_element_with_band(Element* element, Event* press);
 // The element terminals at most in a band move.
 constexpr int BAND_MOVE_MAX_TERMINALS = 128;
 
+// Moves a placed element without touching its wires on the screen (they
+// are drawn where they go by the caller); bounds recomputed.
+void move_element_quietly(Element* element, int dx, int dy);
+
 // The content of the first shown circuit or subcircuit window (front to
 // back) whose pane, shrunk by 4, meets the rect (root frame); NULL when none.
 Area* window_under_rect(const Rect* rect);

@@ -73,15 +73,6 @@ Rect drag_outline(Element* e, Area* area, int band, int* tx, int* ty) {
   return in_root;
 }
 
-// Moves a placed element without touching its wires on the screen.
-void shift_quietly(Element* e, int dx, int dy) {
-  int32_t placed = e->flags & E_PLACED;
-  e->flags &= ~E_PLACED;
-  a_move_by(e, dx, dy);
-  e->flags |= placed;
-  update_element_bounds(e);
-}
-
 // Each wire of the element drawn once (erasing it when it is on the screen).
 void toggle_element_wires(Element* e) {
   for (Area* a = e->children; a; a = static_cast<Area*>(a->next)) {
@@ -121,6 +112,14 @@ void dropped_nowhere(Element* e, Area* dest) {
 }
 
 }  // namespace
+
+void move_element_quietly(Element* e, int dx, int dy) {
+  int32_t placed = e->flags & E_PLACED;
+  e->flags &= ~E_PLACED;
+  a_move_by(e, dx, dy);
+  e->flags |= placed;
+  update_element_bounds(e);
+}
 
 int element_event(Area* area, Event* ev) {
   auto* e = static_cast<Element*>(area);
@@ -253,7 +252,7 @@ void move_element(Element* e, Event*) {
   if (dest == ws) {
     if (!tx && !ty) return;
     toggle_element_wires(e);
-    shift_quietly(e, tx, ty);
+    move_element_quietly(e, tx, ty);
     snap_element(e, ws);
     place_element_after(e, before, ws, ws);
   } else if (dest) {
@@ -293,7 +292,7 @@ void move_element_with_band(Element* e, Event*) {
   Area* dest = window_under_rect(&dropped);
   if (dest == ws) {
     free_saved();
-    shift_quietly(e, tx, ty);
+    move_element_quietly(e, tx, ty);
     snap_element_with_wires(e, ws, ws);
     place_element_moved(e, before, ws, ws);
     return;

@@ -7,6 +7,7 @@
 #include "app/circuit/component.h"
 #include "app/circuit/element.h"
 #include "app/circuit/terminal.h"
+#include "app/editing/element_edit.h"
 #include "app/editing/selection.h"
 #include "app/files/app_message.h"
 #include "app/program/sim_control.h"
@@ -45,28 +46,6 @@ std::vector<WireRec*> wires_of(const std::vector<Element*>& elements) {
   return out;
 }
 
-void move_quietly(Element* e, int dx, int dy) {
-  int32_t placed = e->flags & E_PLACED;
-  e->flags &= ~E_PLACED;
-  a_move_by(e, dx, dy);
-  e->flags |= placed;
-}
-
-// A wire that is not on the screen gets a new path between its ends.
-void route_again(WireRec* w) {
-  Terminal* a = w->ends[0];
-  Terminal* b = w->ends[1];
-  detach_wire(w);
-  route_wire(a, b, w->colour);
-  if (!a->wire && !b->wire) {
-    clear_wire_segments(w);
-    attach_wire(w, a, b);
-    draw_wire(w, 1);
-  } else {
-    free_wire(w);
-  }
-}
-
 struct GroupDrag {
   Rect outline;
 };
@@ -98,16 +77,16 @@ int drag_selection(Area* window, int end_type) {
   std::vector<WireRec*> wires = wires_of(group);
   for (WireRec* w : wires) draw_wire(w, 1);
   // The group snaps by the offset its first element needs.
-  move_quietly(group.front(), dx, dy);
+  move_element_quietly(group.front(), dx, dy);
   int sx, sy;
   get_snap_offset(group.front(), window, &sx, &sy);
-  move_quietly(group.front(), sx, sy);
-  for (size_t i = 1; i < group.size(); i++) move_quietly(group[i], dx + sx, dy + sy);
+  move_element_quietly(group.front(), sx, sy);
+  for (size_t i = 1; i < group.size(); i++) move_element_quietly(group[i], dx + sx, dy + sy);
   for (WireRec* w : wires) {
     bool both = w->ends[0] && w->ends[1] && is_selected(terminal_element(w->ends[0])) &&
                 is_selected(terminal_element(w->ends[1]));
     if (both) draw_wire(w, 1);  // moved rigidly with both ends
-    else route_again(w);
+    else reroute_wire(w);
   }
   for (Element* e : group) {
     e->flags |= E_PLACED;
@@ -123,8 +102,8 @@ int nudge_selection(Area* window, int dx, int dy) {
     if (app_services.is_instrument && app_services.is_instrument(e)) {
       std::vector<WireRec*> wires = wires_of({e});
       for (WireRec* w : wires) draw_wire(w, 1);
-      move_quietly(e, dx, dy);
-      for (WireRec* w : wires) route_again(w);
+      move_element_quietly(e, dx, dy);
+      for (WireRec* w : wires) reroute_wire(w);
       update_element_bounds(e);
     } else {
       move_element_with_wires(e, dx, dy, window);

@@ -78,6 +78,10 @@ inline int record_message(const AppMessage& msg) {
   return msg.style >= MSGS_YES_NO ? answer_for_questions : 0;
 }
 
+// Instrument resets: what a level-3 change does while no run is in progress.
+inline int resets = 0;
+inline void count_reset() { resets++; }
+
 class EditingTest : public AreaTest {
  protected:
   Area* ws = nullptr;
@@ -99,9 +103,12 @@ class EditingTest : public AreaTest {
     a_show(ws);
     set_current_workspace(static_cast<WorkSpace*>(ws));
     set_circuit_modified(0);
+    resets = 0;
+    sim_control_hooks.reset_instruments = count_reset;
     paint_all();
   }
   void TearDown() override {
+    sim_control_hooks.reset_instruments = nullptr;
     SimState = SIMSTATE_IDLE;
     free_elements_after_run();
     set_grid(0, 0);

@@ -9,20 +9,12 @@
 
 namespace {
 
-int resets = 0;
-void count_reset() { resets++; }
 Element* scope = nullptr;
 int scope_hook(Element* e) { return e == scope ? 3 : 0; }  // index 2: an oscilloscope
 
 class HandWiringTest : public EditingTest {
  protected:
-  void SetUp() override {
-    EditingTest::SetUp();
-    resets = 0;
-    sim_control_hooks.reset_instruments = count_reset;
-  }
   void TearDown() override {
-    sim_control_hooks.reset_instruments = nullptr;
     scope = nullptr;
     analysis_active = 0;
     EditingTest::TearDown();

@@ -11,9 +11,6 @@
 
 namespace {
 
-int resets = 0;
-void count_reset() { resets++; }
-
 Element* the_instrument = nullptr;
 int instrument_hook(Element* e) { return e == the_instrument ? 3 : 0; }
 int every_area_is_a_definition(Area*) { return 1; }
@@ -26,13 +23,7 @@ void title_hook(const char* t) { title_set = t ? t : ""; }
 
 class PlaceTest : public EditingTest {
  protected:
-  void SetUp() override {
-    EditingTest::SetUp();
-    resets = 0;
-    sim_control_hooks.reset_instruments = count_reset;
-  }
   void TearDown() override {
-    sim_control_hooks.reset_instruments = nullptr;
     the_instrument = nullptr;
     coloured = nullptr;
     EditingTest::TearDown();
