@@ -211,3 +211,60 @@ TEST_F(ClipTest, CutRemovesAndPasteBringsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+int ammeter_is_instrument(Element* e) { return get_component_kind(e) == KIND_AMMETER ? 1 : 0; }
+int definitions(Area* a) { return is_workspace(a); }
+int shelved = 0;
+void to_shelf(Element* e) {
+  shelved++;
+  o_free(e);
+}
+
+class DropTest : public EditingTest {
+ protected:
+  Area* shelf = nullptr;
+  void SetUp() override {
+    EditingTest::SetUp();
+    shelved = 0;
+    shelf = make("shelf", root, Rect{0, ROOT_H - 40, ROOT_W, 40}, 7);
+    a_show(shelf);
+  }
+  void TearDown() override {
+    app_services.instrument_to_shelf = nullptr;
+    EditingTest::TearDown();
+  }
+};
+
+TEST_F(DropTest, APartDraggedOutOfABinIsPlacedAsACopy) {
+  Component* source =
+      create_component(&Component_class, shelf, 10, 10, &part_kinds[KIND_RESISTOR], 0);
+  ASSERT_NE(source, nullptr);
+  a_show(source);
+  drag(25, ROOT_H - 22, 60, 50);
+  EXPECT_EQ(source->parent, shelf);
+  ASSERT_EQ(element_count(), 1);
+  auto* copy = static_cast<Element*>(static_cast<Area*>(ws->children));
+  EXPECT_EQ(get_component_kind(copy), KIND_RESISTOR);
+  EXPECT_TRUE(is_selected(copy));
+  EXPECT_EQ(copy->flags & E_PLACED, E_PLACED);
+  EXPECT_EQ(circuit_modified(), 1);
+  expect_screen_consistent();
+}
+
+TEST_F(DropTest, AnInstrumentDroppedIntoADefinitionGoesBackToTheShelf) {
+  app_services.is_instrument = ammeter_is_instrument;
+  app_services.is_subcircuit_definition = definitions;
+  app_services.instrument_to_shelf = to_shelf;
+  Component* source =
+      create_component(&Component_class, shelf, 10, 10, &part_kinds[KIND_AMMETER], 0);
+  ASSERT_NE(source, nullptr);
+  a_show(source);
+  drag(25, ROOT_H - 22, 60, 50);
+  EXPECT_EQ(element_count(), 0);
+  EXPECT_EQ(shelved, 1);
+  app_services.is_subcircuit_definition = nullptr;
+}
+
+}  // namespace

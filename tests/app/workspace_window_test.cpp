@@ -103,6 +103,34 @@ TEST_F(CircuitWindowTest, ZoomTogglesBetweenTheLayoutAndTheUsersRect) {
   EXPECT_TRUE(r_equal(&out, &user));
 }
 
+Area* the_top_line = nullptr;
+Area* top_line_hook() { return the_top_line; }
+
+TEST_F(CircuitWindowTest, AResizedMainWindowMovesTheTopLineAndLaysOutAgain) {
+  Area* root = a_root_area();
+  WorkSpace* ws = create_workspace(&WorkSpace_class, root);
+  ASSERT_NE(ws, nullptr);
+  the_top_line = area(root, 0, root->rect.h - 51, root->rect.w, 51);
+  Area* left = area(the_top_line, 10, 5, 20, 20);
+  Area* power = area(the_top_line, root->rect.w - 60, 5, 20, 20);
+  Area* status = area(the_top_line, root->rect.w - 30, 5, 20, 20);
+  app_services.top_line = top_line_hook;
+  main_window_resized(root->rect.w - 40, root->rect.h, root->rect.w, root->rect.h);
+  EXPECT_EQ(the_top_line->rect.y, root->rect.h - 51);
+  EXPECT_EQ(the_top_line->rect.w, root->rect.w);
+  EXPECT_EQ(left->rect.x, 10);
+  EXPECT_EQ(power->rect.x, root->rect.w - 20);
+  EXPECT_EQ(status->rect.x, root->rect.w + 10);
+  // The circuit window stands where the layout puts it.
+  WindowLayout l;
+  compute_layout(nullptr, 0, nullptr, &l);
+  Window* w = current_circuit_window();
+  EXPECT_TRUE(r_equal(&w->rect, &l.circuit))
+      << w->rect.x << " " << w->rect.y << " " << w->rect.w << " " << w->rect.h;
+  app_services.top_line = nullptr;
+  the_top_line = nullptr;
+}
+
 TEST_F(CircuitWindowTest, TheApplicationWindowStartsARequestedRunAndOffersKeys) {
   Rect r{0, 0, 50, 50};
   Area* root = a_root_area();
