@@ -105,11 +105,11 @@ void run_points(WireRec* w, WireSegment* seg, POINT* from, POINT* to) {
 void drag_wire_segment(Area* ws, WireRec* w, WireSegment* seg) {
   RunDrag d{w, seg, {}, {}, dir_horizontal(seg->direction) ? 1 : 0, 0};
   run_points(w, seg, &d.from, &d.to);
-  // The first call of the loop draws at offset 0; undo its delta count.
   drag_run(ws, &d, nullptr, run_drag_feedback, E_LEFT_UP);
   if (d.delta) {
+    // The path changed, not what it joins.
     shift_wire_run(w, seg, d.delta);
-    mark_modified(MODIFIED_SIMULATION);
+    mark_modified(MODIFIED_CHANGED);
   }
 }
 

@@ -136,6 +136,33 @@ TEST_F(PlaceTest, OneClickOnAWireTogglesItsSelectionTwoAskForItsColour) {
   expect_screen_consistent();
 }
 
+TEST_F(PlaceTest, DraggingARunOfAWireMovesIt) {
+  Component* a = placed(KIND_RESISTOR, 4, 30);
+  Component* b = placed(KIND_RESISTOR, 150, 100);
+  WireRec* w = join(term(a, 1), term(b, 0));
+  ASSERT_NE(w, nullptr);
+  // The middle of the first vertical run.
+  int x, y;
+  terminal_point(w->ends[0], &x, &y);
+  int mx = -1, my = -1;
+  for (auto* g = w->segments; g; g = static_cast<WireSegment*>(g->next)) {
+    if (!dir_horizontal(g->direction) && g->length > 10 && mx < 0) {
+      mx = x;
+      my = y + dir_dy(g->direction) * g->length / 2;
+    }
+    x += dir_dx(g->direction) * g->length;
+    y += dir_dy(g->direction) * g->length;
+  }
+  ASSERT_GE(mx, 0) << path_of(w);
+  std::string before = path_of(w);
+  set_circuit_modified(0);
+  drag(mx, my, mx + 10, my);
+  EXPECT_NE(path_of(term(a, 1)->wire), before);
+  expect_path_joins_ends(term(a, 1)->wire);
+  EXPECT_EQ(circuit_modified(), 1);
+  expect_screen_consistent();
+}
+
 TEST_F(PlaceTest, PressingBesideWiresStretchesASelection) {
   Component* a = placed(KIND_RESISTOR, 20, 20);
   Component* b = placed(KIND_RESISTOR, 120, 20);
