@@ -13,6 +13,7 @@
 #include "app/program/sim_control.h"
 #include "app/simulate/device_builder.h"
 #include "app/simulate/headless_run.h"
+#include "app/workspace/workspace.h"
 #include "engine/analysis/run.h"
 #include "engine/analysis/sim_host.h"
 #include "engine/circuit/run_state.h"
@@ -32,6 +33,9 @@ class DeletingHost : public HeadlessSimHost {
   int kind = KIND_RESISTOR;
   int state_seen = -1;
   int waiting = 0;
+  Element* deleted = nullptr;
+  bool clear = false;  // the whole circuit is cleared instead
+  int cleared = -1;
   int poll_sim_events() override { return poll(); }
   int poll_sim_events_until(double limit_cs) override {
     if (poll()) return 1;
@@ -42,7 +46,9 @@ class DeletingHost : public HeadlessSimHost {
     ++polls;
     if (polls == 3) {
       Element* e = first_of_kind(ws, kind);
-      if (e) delete_element(e, 1);
+      deleted = e;
+      if (clear) cleared = clear_circuit(ws, "new");
+      else if (e) delete_element(e, 1);
       state_seen = SimState;
       waiting = elements_waiting_for_run_end();
     }
@@ -76,13 +82,15 @@ class RunDeleteTest : public ::testing::Test {
   }
 };
 
+// A lamp's device keeps the lamp's live-state word and device slot.
 TEST_F(RunDeleteTest, APartDeletedDuringARunIsFreedOnlyAfterTheRun) {
   std::string why;
-  Area* ws = simdrive_load(std::string(VYR_SOURCE_DIR) + "/examples/rc_filter.ca4", &why);
+  Area* ws = simdrive_load(std::string(VYR_SOURCE_DIR) + "/examples/lamp_fuse_switch.ca4", &why);
   ASSERT_NE(ws, nullptr) << why;
-  ASSERT_NE(first_of_kind(ws, KIND_RESISTOR), nullptr);
+  ASSERT_NE(first_of_kind(ws, KIND_LAMP), nullptr);
   DeletingHost host;
   host.ws = ws;
+  host.kind = KIND_LAMP;
   host.screen_time = 0.01;
   host.settings.analysis_type = 1;  // a transient, not the AC steady state
   use_headless_host(&host);
@@ -93,7 +101,8 @@ TEST_F(RunDeleteTest, APartDeletedDuringARunIsFreedOnlyAfterTheRun) {
   EXPECT_EQ(host.waiting, 1);
   EXPECT_LT(host.polls, 2000);
   EXPECT_EQ(SimState, SIMSTATE_IDLE);
-  EXPECT_EQ(first_of_kind(ws, KIND_RESISTOR), nullptr);
+  ASSERT_NE(host.deleted, nullptr);
+  for (Area* a = ws->children; a; a = static_cast<Area*>(a->next)) EXPECT_NE(a, host.deleted);
   EXPECT_EQ(elements_waiting_for_run_end(), 1);
   free_elements_after_run();
   EXPECT_EQ(elements_waiting_for_run_end(), 0);
@@ -116,6 +125,28 @@ TEST_F(RunDeleteTest, WithConcurrentEditsTheRunRestartsWithoutThePart) {
   EXPECT_EQ(SimState, SIMSTATE_IDLE);
   EXPECT_EQ(elements_waiting_for_run_end(), 1);
   free_elements_after_run();
+  simdrive_free(ws);
+}
+
+// Clearing the circuit during a run aborts the run before the parts go.
+TEST_F(RunDeleteTest, ClearingTheCircuitDuringARunAbortsItFirst) {
+  std::string why;
+  Area* ws = simdrive_load(std::string(VYR_SOURCE_DIR) + "/examples/lamp_fuse_switch.ca4", &why);
+  ASSERT_NE(ws, nullptr) << why;
+  DeletingHost host;
+  host.ws = ws;
+  host.kind = KIND_LAMP;
+  host.clear = true;
+  host.settings.analysis_type = 1;
+  use_headless_host(&host);
+  WatchedBuilder builder(ws);
+  run_simulation(builder);
+  EXPECT_EQ(host.cleared, 1);
+  EXPECT_EQ(host.state_seen, SIMSTATE_ABORT);
+  EXPECT_EQ(ws->children, nullptr);
+  EXPECT_GT(elements_waiting_for_run_end(), 1);
+  free_elements_after_run();
+  EXPECT_EQ(elements_waiting_for_run_end(), 0);
   simdrive_free(ws);
 }
 
