@@ -16,13 +16,10 @@
 #include "app/workspace/workspace.h"
 #include "gprim/clip/clip.h"
 #include "gprim/scroll/scroll_pane.h"
+#include "messages/wvyr_msg.h"
 
 namespace {
 
-constexpr int MSG_NO_INSTRUMENT_COPY = 44;
-constexpr int MSG_CANNOT_CUT = 287;
-constexpr int MSG_CANNOT_DELETE = 313;
-constexpr int MSG_DELETE_QUESTION = 51;
 constexpr int COPY_MARGIN = 16;
 
 std::vector<Element*> elements_of(Area* window, bool selected_only) {
@@ -129,7 +126,7 @@ int delete_selection(Area* window, int ask, int cut) {
   }
   Rect b;
   if (!get_selection_bounds(window, &b, refusal)) return 0;
-  if (ask && app_message(MSGT_PROGRAM, MSG_DELETE_QUESTION, MSGS_YES_NO) != MSG_ANSWER_YES)
+  if (ask && app_message(MSGT_PROGRAM, MSG_DELETE_SELECTION, MSGS_YES_NO) != MSG_ANSWER_YES)
     return 0;
   if (cut) clipboard_copy(window);
   std::vector<Element*> group = elements_of(window, true);

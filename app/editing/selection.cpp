@@ -9,10 +9,9 @@
 #include "app/circuit/terminal.h"
 #include "app/files/app_message.h"
 #include "app/wires/wire.h"
+#include "messages/wvyr_msg.h"
 
 namespace {
-
-constexpr int MSG_NOTHING_SELECTED = 45;
 
 template <typename F>
 void each_element(Area* window, F f) {

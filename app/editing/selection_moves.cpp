@@ -21,10 +21,9 @@
 #include "gprim/area/event.h"
 #include "gprim/drag/drag.h"
 #include "gprim/draw/port.h"
+#include "messages/wvyr_msg.h"
 
 namespace {
-
-constexpr int MSG_NOTHING_SELECTED = 45;
 
 std::vector<Element*> selected_elements(Area* window) {
   std::vector<Element*> out;

@@ -14,11 +14,9 @@
 #include "engine/analysis/run.h"
 #include "gprim/dialog/std_box.h"
 #include "gprim/window/window.h"
+#include "messages/wvyr_msg.h"
 
 namespace {
-
-constexpr int MSG_SAVE_SUBJECT = 196;
-constexpr int MSG_LIBRARY_TITLE = 215;
 
 int reverting = 0;
 
@@ -67,7 +65,7 @@ int clear_circuit(Area* ws, const char* title) {
   }
   // The model libraries are asked about before anything is destroyed, so
   // that Cancel there keeps the circuit as it was.
-  if (!save_model_libraries(MSG_LIBRARY_TITLE, 1)) {
+  if (!save_model_libraries(MSG_TITLE_CLOSE_CIRCUIT, 1)) {
     if (answer == SAVE_DECLINED) set_circuit_modified(1);
     return 0;
   }
