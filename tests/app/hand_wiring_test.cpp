@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/wires/hand_wiring.h"
+#include "platform/harness/harness_input.h"
 #include "tests/app/editing_fixture.h"
 #include "tests/app/wire_fixture.h"
 
@@ -123,6 +124,23 @@ TEST_F(HandWiringTest, WiringToAnEndThatDoesNotLoadLeavesARunAlone) {
   EXPECT_EQ(element_does_not_load(meter), 1);
   EXPECT_EQ(element_does_not_load(a), 0);
   EXPECT_EQ(element_does_not_load(nullptr), 1);
+}
+
+TEST_F(HandWiringTest, WithAltAPressOnATerminalMovesTheElement) {
+  Component* a = placed(KIND_RESISTOR, 4, 60);
+  Component* b = placed(KIND_RESISTOR, 150, 60);
+  join(term(a, 1), term(b, 0));
+  harness_key_down(VK_MENU);
+  harness_pump();
+  int x, y;
+  point_of(term(b, 0), &x, &y);
+  drag(x, y, x, y + 30);
+  harness_key_up(VK_MENU);
+  harness_pump();
+  EXPECT_EQ(b->rect.y, 90);
+  EXPECT_EQ(far_element(term(b, 0)), a);
+  expect_path_joins_ends(term(b, 0)->wire);
+  expect_screen_consistent();
 }
 
 }  // namespace
