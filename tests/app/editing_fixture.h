@@ -40,6 +40,8 @@ inline int& script_time() {
   static int t = 1000;
   return t;
 }
+// A queued event's time, when set, is the pause in centiseconds before it;
+// else 5 pass.
 inline int scripted_input(Event* out, int) {
   Event ev{};
   ev.type = E_NULL;
@@ -53,7 +55,7 @@ inline int scripted_input(Event* out, int) {
   }
   ev.root_x = ev.x = script_x();
   ev.root_y = ev.y = script_y();
-  ev.time = (script_time() += 5);
+  ev.time = (script_time() += ev.time > 0 ? ev.time : 5);
   *out = ev;
   return ev.type != E_NULL;
 }
