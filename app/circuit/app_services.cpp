@@ -1,12 +1,25 @@
 // The editor's services record and the entries the editor fills itself.
 #include "app/circuit/app_services.h"
 
+#include "app/editing/editing_services.h"
+#include "app/files/circuit_commands.h"
+#include "app/topline/circuit_title.h"
+#include "app/topline/power_switch.h"
 #include "app/wires/wire.h"
 #include "gprim/core/toolkit_services.h"
 
 AppServices app_services = {};
 
-void app_install_services() { wire_fill_services(&app_services); }
+void app_install_services() {
+  wire_fill_services(&app_services);
+  editing_fill_services(&app_services);
+  // The circuit-file commands and the top line.
+  app_services.save_circuit = save_circuit;
+  app_services.set_circuit_title = set_circuit_title;
+  app_services.circuit_title = get_circuit_title;
+  app_services.clear_file_name = clear_file_name;
+  app_services.start_simulation = start_simulation;
+}
 
 int app_missing_services(const char** names, int max) {
   const ServiceEntry entries[] = {
@@ -30,6 +43,27 @@ int app_missing_services(const char** names, int max) {
       {"deselect_all", app_services.deselect_all != nullptr},
       {"snap_element", app_services.snap_element != nullptr},
       {"create_shelf_instruments", app_services.create_shelf_instruments != nullptr},
+      {"save_circuit", app_services.save_circuit != nullptr},
+      {"set_circuit_title", app_services.set_circuit_title != nullptr},
+      {"clear_file_name", app_services.clear_file_name != nullptr},
+      {"start_simulation", app_services.start_simulation != nullptr},
+      {"key_switch", app_services.key_switch != nullptr},
+      {"description_take_text", app_services.description_take_text != nullptr},
+      {"description_clear", app_services.description_clear != nullptr},
+      {"description_shown", app_services.description_shown != nullptr},
+      {"instruments_to_shelf", app_services.instruments_to_shelf != nullptr},
+      {"reset_instrument_displays", app_services.reset_instrument_displays != nullptr},
+      {"is_instrument", app_services.is_instrument != nullptr},
+      {"multimeter_measures_voltage", app_services.multimeter_measures_voltage != nullptr},
+      {"choose_wire_colour", app_services.choose_wire_colour != nullptr},
+      {"restriction_allows", app_services.restriction_allows != nullptr},
+      {"circuit_title", app_services.circuit_title != nullptr},
+      {"instrument_to_shelf", app_services.instrument_to_shelf != nullptr},
+      {"element_event", app_services.element_event != nullptr},
+      {"terminal_event", app_services.terminal_event != nullptr},
+      {"terminal_highlight", app_services.terminal_highlight != nullptr},
+      {"description_window", app_services.description_window != nullptr},
+      {"instrument_shelf", app_services.instrument_shelf != nullptr},
   };
   return list_unset_services(entries, int(sizeof entries / sizeof entries[0]), names, max);
 }

@@ -10,6 +10,8 @@ struct Component;
 struct Element;
 struct Rect;
 struct Terminal;
+struct Event;
+struct WireRec;
 
 struct AppServices {
   // The wire module: detach and free a terminal's wire before the terminal
@@ -60,6 +62,51 @@ struct AppServices {
   // The instruments are put on the top line's shelf: 1, 0 when they could
   // not be made (NULL: the shelf stays empty, 1).
   int (*create_shelf_instruments)(Area* shelf);
+  // ---- Entries the workspace and the editing modules call ----------------
+  // Saves the circuit to its file (asking for a name when it has none): 1
+  // saved, 0 failed or cancelled. NULL: 0 (nothing can be saved).
+  int (*save_circuit)();
+  // Sets the circuit title shown in the top line and the window caption;
+  // forgets the current circuit file name. NULL: nothing.
+  void (*set_circuit_title)(const char* title);
+  void (*clear_file_name)();
+  // The circuit title the top line shows. NULL (or a NULL answer): "".
+  const char* (*circuit_title)();
+  // Starts a run (the power switch's start). NULL: nothing.
+  void (*start_simulation)();
+  // The menu's hot keys: 1 when the key was taken. NULL: 0.
+  int (*key_switch)(Event* ev);
+  // The description window: its text taken into the circuit, cleared, and
+  // whether it is shown. NULL: nothing / 0.
+  void (*description_take_text)();
+  void (*description_clear)();
+  int (*description_shown)();
+  // Every instrument back to the shelf; every instrument display and store
+  // reset. NULL: nothing.
+  void (*instruments_to_shelf)();
+  void (*reset_instrument_displays)();
+  // 0 when the element is no instrument, else 1 + its index (1 multimeter,
+  // 3 oscilloscope, 4 Bode plotter...). NULL: 0.
+  int (*is_instrument)(Element* element);
+  // 1 when the element is a multimeter set to measure volts. NULL: 0.
+  int (*multimeter_measures_voltage)(Element* element);
+  // The colour dialog of a wire (it recolours the wire). NULL: nothing.
+  void (*choose_wire_colour)(WireRec* wire);
+  // The circuit's restrictions (options dialog): 1 when the restriction
+  // bit `what` allows the action. NULL: everything is allowed.
+  int (*restriction_allows)(int what);
+  // The instrument shelf area of the top line. NULL: none.
+  Area* (*instrument_shelf)();
+  // One instrument back to its place on the shelf (hidden, unwired, shown
+  // there). NULL: it stays hidden where it is.
+  void (*instrument_to_shelf)(Element* instrument);
+  // The element's event slot (the editing module). NULL: not handled.
+  int (*element_event)(Area* element, Event* ev);
+  // A terminal's press, highlight (hand wiring). NULL: nothing.
+  int (*terminal_event)(Terminal* terminal, Event* ev);
+  void (*terminal_highlight)(Terminal* terminal, int on);
+  // The description window, for the window layout. NULL: none.
+  Area* (*description_window)();
 };
 
 extern AppServices app_services;

@@ -13,6 +13,10 @@ void element_selected_nop(Element*, int) {}
 void element_context_help_nop(Element*) {}
 int element_save_nop(Element*, FILE*) { return 1; }
 void element_properties_nop(Element*, int, Area*) {}
+// The editing module handles presses on elements.
+int element_event_slot(Area* area, Event* ev) {
+  return app_services.element_event ? app_services.element_event(area, ev) : 0;
+}
 
 }  // namespace
 
@@ -38,6 +42,7 @@ void element_class_init(ClassRec* rec) {
   rec->clone = element_clone;
   rec->cursor = element_cursor;
   c->outline = element_outline;
+  c->event = element_event_slot;
   c->selected = element_selected_nop;
   c->open = nullptr;
   c->context_help = element_context_help_nop;

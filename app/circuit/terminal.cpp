@@ -46,6 +46,16 @@ int terminal_hit(Area* area, int x, int y) {
 
 int contact_event(Area*, Event*) { return 0; }
 
+// Presses start hand wiring; the pointer entering lights the terminal up.
+int terminal_event(Area* area, Event* ev) {
+  auto* t = static_cast<Terminal*>(area);
+  return app_services.terminal_event ? app_services.terminal_event(t, ev) : 0;
+}
+void terminal_highlight(Area* area, int on) {
+  if (app_services.terminal_highlight)
+    app_services.terminal_highlight(static_cast<Terminal*>(area), on);
+}
+
 void contact_class_init(ClassRec* rec) {
   terminal_class_init(rec);
   static_cast<AreaClass*>(rec)->event = contact_event;
@@ -80,6 +90,8 @@ void terminal_class_init(ClassRec* rec) {
   rec->destroy = terminal_destroy;
   rec->clone = terminal_clone;
   static_cast<AreaClass*>(rec)->hit = terminal_hit;
+  static_cast<AreaClass*>(rec)->event = terminal_event;
+  static_cast<AreaClass*>(rec)->highlight = terminal_highlight;
 }
 
 int is_terminal(Area* area) { return area && area->cls && cl_is_a(area->cls, &Terminal_class); }

@@ -29,10 +29,7 @@ constexpr char SAMPLES_DIR[] = "samples";
 FileSpec g_current{};  // name empty: no file
 DirSpec g_open_dir{};  // the Open dialog's directory; empty before its first use
 
-Area* workspace() {
-  return app_services.current_workspace ? app_services.current_workspace()
-                                        : get_circuit_workspace();
-}
+Area* workspace() { return current_circuit_area(); }
 
 int clear_workspace(const char* title) {
   return app_services.clear_circuit ? app_services.clear_circuit(title) : 1;
@@ -190,20 +187,5 @@ int save_circuit_command() {
 }
 
 int save_circuit() { return save_circuit_command() == COMMAND_DONE ? 1 : 0; }
-
-int ask_save_circuit() {
-  if (!circuit_modified()) return 1;
-  const std::string subject =
-      std::string(program_string(MSG_SAVE_CHANGES_TO)) + " " + get_circuit_title();
-  switch (std_confirm(subject.c_str())) {
-    case 0:
-      if (!save_circuit()) return 0;
-      break;
-    case 1: break;
-    default: return 0;
-  }
-  set_circuit_modified(0);
-  return 1;
-}
 
 void circuit_commands_install() { install_geometry_record(); }

@@ -49,11 +49,6 @@ int save_circuit_command();
 // saved, 0 failed or cancelled.
 int save_circuit();
 
-// 1 to go on (the circuit was not modified, was saved, or the user chose
-// not to save it; the modified level is then 0), 0 when the user cancelled
-// or the save failed.
-int ask_save_circuit();
-
 // Makes the commands' record owners part of the circuit files (the Z
 // record). Called once by the program's start-up.
 void circuit_commands_install();

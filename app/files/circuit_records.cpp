@@ -587,6 +587,11 @@ int instrument_record_in_range(int letter, int second, const std::string& rest) 
 void set_circuit_workspace(Area* window) { g_workspace = window; }
 Area* get_circuit_workspace() { return g_workspace; }
 
+Area* current_circuit_area() {
+  Area* ws = app_services.current_workspace ? app_services.current_workspace() : nullptr;
+  return ws ? ws : g_workspace;
+}
+
 int record_group(int letter, int second) {
   switch (letter) {
     case 'R': return RG_OPTIONS;

@@ -39,6 +39,9 @@ constexpr int CIRCUIT_VERSION_MAX = 300;
 // for it). Set by whoever owns the circuit window; NULL: none.
 void set_circuit_workspace(Area* window);
 Area* get_circuit_workspace();
+// The workspace the commands act on: the editor's current one, else the
+// circuit workspace.
+Area* current_circuit_area();
 
 // ---- Lexical layer -----------------------------------------------------------
 // The next record letter ('A'..'Z' or '$'); everything else before it is

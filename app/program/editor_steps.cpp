@@ -10,12 +10,25 @@
 #include "app/topline/power_switch.h"
 #include "app/topline/program_sim_host.h"
 #include "app/topline/top_line.h"
+#include "app/workspace/grid.h"
+#include "app/workspace/workspace.h"
 #include "gprim/area/area.h"
+#include "gprim/focus/focus.h"
 #include "gprim/files/filespec.h"
 
 namespace {
 
 int make_top_line() { return build_top_line(a_root_area(), program_font()) != nullptr; }
+
+// The circuit's workspace with the grid at step 1, not shown; it takes the
+// focus.
+int make_workspace() {
+  WorkSpace* ws = create_workspace(&WorkSpace_class, a_root_area());
+  if (!ws) return 0;
+  set_grid(1, 0);
+  focus_set(ws);
+  return 1;
+}
 
 // The command line's circuit; a file that cannot be read has already been
 // replaced by a new circuit, with its error shown.
@@ -32,6 +45,7 @@ int ask_to_save(int) { return ask_save_circuit(); }
 }  // namespace
 
 void startup_use_editor() {
+  startup_steps.create_workspace = make_workspace;
   startup_steps.create_top_line = make_top_line;
   startup_steps.open_circuit = open_named_circuit;
   startup_steps.new_circuit = make_new_circuit;

@@ -9,6 +9,7 @@
 #include "app/program/sim_control.h"
 #include "app/topline/progress.h"
 #include "app/topline/top_line.h"
+#include "app/workspace/grid.h"
 #include "engine/analysis/timing_log.h"
 #include "gprim/draw/font.h"
 #include "gprim/files/resource.h"
@@ -33,10 +34,10 @@ char opt_stdout_file[260] = "";
 int16_t C_MenuGrey = -1, C_MenuBG = -1, C_XBG = -1, C_ClipBG = -1, C_SboxBG = -1, C_SboxInd = -1,
         C_WSel = -1, C_WTitle = -1, C_DboxBG = -1, C_DboxBut = -1, C_DboxTxt = -1, C_DboxHi = -1,
         C_DboxOK = -1, C_DboxCan = -1, C_DboxInf = -1, C_DboxConf = -1, C_DboxWarn = -1,
-        C_DboxErr = -1, C_Screen = -1, C_LBox = -1, C_XEnab = -1, C_XDisab = -1;
+        C_DboxErr = -1, C_LBox = -1, C_XEnab = -1, C_XDisab = -1;
 int32_t C_Spin = -1, C_ProgInd = -1;
 int32_t C_InstFaceRev = 0, C_InstDark = 0, C_ScopeTrace1 = 0, C_LightWinRev = 0, C_DarkWinRev = 0,
-        C_DarkWin = 0, C_WsGrid = 0, C_HelpText = 0, C_InstLight = 0, C_Help = 0, C_PartsBin = 0;
+        C_DarkWin = 0, C_HelpText = 0, C_InstLight = 0, C_Help = 0, C_PartsBin = 0;
 int32_t C_ScopeGrid = 7, C_ScopeAxis = 8, C_ScopeXhair1 = 9, C_ScopeXhair2 = 11;
 
 const char* program_file_name(const char* name) {
@@ -132,7 +133,7 @@ Option table[] = {
     I16("C_DboxConf", C_DboxConf),
     I16("C_DboxWarn", C_DboxWarn),
     I16("C_DboxErr", C_DboxErr),
-    I16("C_Screen", C_Screen),
+    I32("C_Screen", C_Screen),
     I16("C_LBox", C_LBox),
     I16("C_XEnab", C_XEnab),
     I16("C_XDisab", C_XDisab),

@@ -29,10 +29,10 @@ extern char opt_stdout_file[260];
 // The toolkit-side colours the program sets from its options.
 extern int16_t C_MenuGrey, C_MenuBG, C_XBG, C_ClipBG, C_SboxBG, C_SboxInd, C_WSel, C_WTitle,
     C_DboxBG, C_DboxBut, C_DboxTxt, C_DboxHi, C_DboxOK, C_DboxCan, C_DboxInf, C_DboxConf,
-    C_DboxWarn, C_DboxErr, C_Screen, C_LBox, C_XEnab, C_XDisab;
+    C_DboxWarn, C_DboxErr, C_LBox, C_XEnab, C_XDisab;
 extern int32_t C_Spin, C_ProgInd;
 extern int32_t C_InstFaceRev, C_InstDark, C_ScopeTrace1, C_LightWinRev, C_DarkWinRev, C_DarkWin,
-    C_WsGrid, C_HelpText, C_InstLight, C_Help, C_PartsBin;
+    C_HelpText, C_InstLight, C_Help, C_PartsBin;
 extern int32_t C_ScopeGrid, C_ScopeAxis, C_ScopeXhair1, C_ScopeXhair2;
 
 // A "nul" file name is the null device.

@@ -12,10 +12,12 @@
 #include "app/circuit/part_pictures.h"
 #include "app/files/app_message.h"
 #include "app/models/model_library.h"
+#include "app/program/main_area.h"
 #include "app/program/program_boxes.h"
 #include "app/program/program_options.h"
 #include "app/program/sim_control.h"
 #include "app/simulate/simulate_init.h"
+#include "app/workspace/workspace.h"
 #include "engine/analysis/result_sinks.h"
 #include "engine/analysis/run.h"
 #include "engine/circuit/circuit.h"
@@ -52,6 +54,10 @@ constexpr int MSG_PLAYER_ASK_QUIT = 49;
 constexpr int MSG_PLAYER_TIME_OUT = 72;
 constexpr int MSG_QUIT_TITLE = 216;
 
+void resized(Rect* old_root, Rect* new_root) {
+  if (old_root && new_root) main_window_resized(old_root->w, old_root->h, new_root->w, new_root->h);
+}
+
 AppDesc app_desc = {
     "VYR",  // short name
     "Corvalin Circuit Desk",  // title
@@ -59,7 +65,7 @@ AppDesc app_desc = {
     nullptr,  // menus (the menu module's groups)
     nullptr,
     exit_program,  // Close
-    nullptr,  // size change: the top line's layout
+    resized,  // size change: the top line and the windows' layout
     400,
     200,
     may_quit,
@@ -197,6 +203,9 @@ static void forget_earlier_start() {
 
 void app_start_up(int argc, char** argv) {
   forget_earlier_start();
+  // The workspace is white under black parts unless an option says
+  // otherwise (colour 0 is black in the program's palette).
+  C_Ws = 15;
   g_set_options_file("wvyr.cfg");
   if (!res_file_option) res_file_option = gprim_strdup("wvyr.res+wvyrmsg.res");
   g_start(argc, argv, program_option_table(), &app_desc);
@@ -215,6 +224,7 @@ void app_start_up(int argc, char** argv) {
   app_install_services();
   simulate_init();
   build_user_interface();
+  main_area_install(a_root_area());
   t_shape_set(T_SHAPE_ARROW);
   a_damage_all(a_root_area());
 }

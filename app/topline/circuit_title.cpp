@@ -16,10 +16,7 @@ namespace {
 
 char g_title[260] = "";
 
-Area* circuit_workspace() {
-  return app_services.current_workspace ? app_services.current_workspace()
-                                        : get_circuit_workspace();
-}
+Area* circuit_workspace() { return current_circuit_area(); }
 
 }  // namespace
 

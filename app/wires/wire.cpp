@@ -299,24 +299,28 @@ void release_far_ends(Element* e) {
   }
 }
 
+void reroute_wire(WireRec* w) {
+  Terminal* a = w->ends[0];
+  Terminal* b = w->ends[1];
+  int16_t colour = w->colour;
+  detach_wire(w);
+  route_wire(a, b, colour);
+  if (!a->wire && !b->wire) {
+    // Nothing could be made: the old wire comes back as a straight line.
+    clear_wire_segments(w);
+    attach_wire(w, a, b);
+    draw_wire(w, 1);
+  } else {
+    free_wire(w);
+  }
+}
+
 int reroute_element_wires(Element* e, int all) {
   FOR_TERMINALS(t, e) {
     WireRec* w = t->wire;
     if (!w) continue;
     if (!all && terminal_element(first_wire_end(w)) != e) continue;
-    Terminal* a = w->ends[0];
-    Terminal* b = w->ends[1];
-    int16_t colour = w->colour;
-    detach_wire(w);
-    route_wire(a, b, colour);
-    if (!a->wire && !b->wire) {
-      // Nothing could be made: the old wire comes back as a straight line.
-      clear_wire_segments(w);
-      attach_wire(w, a, b);
-      draw_wire(w, 1);
-    } else {
-      free_wire(w);
-    }
+    reroute_wire(w);
   }
   return 1;
 }

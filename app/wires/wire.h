@@ -137,6 +137,10 @@ void release_far_ends(Element* element);
 // on the element) between the same ends in the same colour; where no new
 // wire can be made the old one is re-attached without segments. Returns 1.
 int reroute_element_wires(Element* element, int all);
+// One wire (not on the screen) routed afresh between its ends in its colour,
+// or back as a straight line when no new wire can be made; the record is
+// freed when a new one replaced it.
+void reroute_wire(WireRec* wire);
 // Erases, detaches and frees every wire of the element; each far element is
 // told. With rejoin and exactly two wired terminals whose far ends lie on
 // different elements standing in workspaces, the two far ends are joined in

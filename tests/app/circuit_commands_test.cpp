@@ -12,6 +12,7 @@
 
 #include "app/files/app_message.h"
 #include "app/files/circuit_commands.h"
+#include "app/workspace/workspace.h"
 #include "app/files/circuit_records.h"
 #include "app/files/kept_records.h"
 #include "app/files/window_geometry_record.h"
@@ -265,7 +266,7 @@ TEST_F(CommandsTest, TheModifiedLevelDecidesTheSaveQuestion) {
   EXPECT_EQ(elements(), count);
   EXPECT_EQ(circuit_modified(), 1);
   ASSERT_EQ(harness_msgbox_log().size(), 1u);
-  EXPECT_NE(harness_msgbox_log()[0].text.find(msg(MSG_SAVE_CHANGES_TO) + " divider.ca4"),
+  EXPECT_NE(harness_msgbox_log()[0].text.find(msg(MSG_SAVE_SUBJECT) + " divider.ca4"),
             std::string::npos);
   // Yes, and the Save As under it cancelled: nothing goes either.
   clear_file_name();

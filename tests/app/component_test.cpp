@@ -554,20 +554,27 @@ namespace {
 TEST(AppServicesCheck, NamesWhatIsUnset) {
   AppServices saved = app_services;
   app_services = {};
-  // Every entry is one function pointer; the wire module fills five.
+  // Every entry is one function pointer, and the check lists every one
+  // that is unset: all of them at first, the later modules' after the
+  // editor filled its own.
   constexpr int entries = int(sizeof(AppServices) / sizeof(void (*)()));
   const char* names[64];
   EXPECT_EQ(app_missing_services(names, 64), entries);
   app_install_services();
+  void (*slots[entries])();
+  std::memcpy(slots, &app_services, sizeof slots);
+  int set = 0;
+  for (auto* slot : slots) set += slot != nullptr;
+  EXPECT_GE(set, 5);
   int n = app_missing_services(names, 64);
-  EXPECT_EQ(n, entries - 5);
+  EXPECT_EQ(n, entries - set);
   for (int i = 0; i < n; i++) {
     std::string name = names[i];
     EXPECT_TRUE(name != "release_wire" && name != "clone_wire" && name != "detach_wires" &&
-                name != "wire_bounds" && name != "draw_wires")
+                name != "wire_bounds" && name != "draw_wires" && name != "save_circuit")
         << name;
   }
-  EXPECT_EQ(app_missing_services(nullptr, 0), entries - 5);
+  EXPECT_EQ(app_missing_services(nullptr, 0), entries - set);
   app_services = saved;
 }
 

@@ -30,11 +30,16 @@ int shown_prefix(const ParamRow& row, double v) {
   return s;
 }
 
+// Where a sheet's origin lies in the workspace: the examples stand in the
+// middle of it, where the program's circuit window opens.
+constexpr int SHEET_X = 680, SHEET_Y = 120;
+
 // A part of the sheet, placed and labelled, with a private model holding
 // the given SI values (the rest 0).
 Component* put(Area* ws, int kind, int x, int y, const char* label,
                std::initializer_list<double> si, int rotation = 0) {
-  Component* c = create_component(&Component_class, ws, x, y, &part_kinds[kind], rotation);
+  Component* c = create_component(&Component_class, ws, x + SHEET_X, y + SHEET_Y,
+                                  &part_kinds[kind], rotation);
   if (!c) return nullptr;
   c->flags |= E_PLACED;
   if (label && !setComponentLabel(c, label)) return nullptr;
