@@ -38,8 +38,8 @@ constexpr int SHEET_X = 680, SHEET_Y = 120;
 // the given SI values (the rest 0).
 Component* put(Area* ws, int kind, int x, int y, const char* label,
                std::initializer_list<double> si, int rotation = 0) {
-  Component* c = create_component(&Component_class, ws, x + SHEET_X, y + SHEET_Y,
-                                  &part_kinds[kind], rotation);
+  Component* c =
+      create_component(&Component_class, ws, x + SHEET_X, y + SHEET_Y, &part_kinds[kind], rotation);
   if (!c) return nullptr;
   c->flags |= E_PLACED;
   if (label && !setComponentLabel(c, label)) return nullptr;
