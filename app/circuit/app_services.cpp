@@ -24,6 +24,16 @@ int app_missing_services(const char** names, int max) {
       {"multimeter_mode", app_services.multimeter_mode != nullptr},
       {"program_message", app_services.program_message != nullptr},
       {"state_picture", app_services.state_picture != nullptr},
+      {"ext_kind_record", app_services.ext_kind_record != nullptr},
+      {"ext_create_component", app_services.ext_create_component != nullptr},
+      {"ext_type_label", app_services.ext_type_label != nullptr},
+      {"ext_component_data", app_services.ext_component_data != nullptr},
+      {"ext_set_component_data", app_services.ext_set_component_data != nullptr},
+      {"make_ext_device", app_services.make_ext_device != nullptr},
+      {"parts_bin_by_title", app_services.parts_bin_by_title != nullptr},
+      {"first_parts_bin", app_services.first_parts_bin != nullptr},
+      {"add_bin_sample", app_services.add_bin_sample != nullptr},
+      {"instrument_shelf", app_services.instrument_shelf != nullptr},
   };
   return list_unset_services(entries, int(sizeof entries / sizeof entries[0]), names, max);
 }

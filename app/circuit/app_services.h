@@ -7,6 +7,7 @@
 
 struct Area;
 struct Component;
+struct PartKind;
 struct Element;
 struct Rect;
 struct Terminal;
@@ -46,6 +47,32 @@ struct AppServices {
   // exclusive-or (the module that loads the state pictures); NULL: nothing
   // is painted.
   void (*state_picture)(Component* component, int set);
+  // Extension component types (the extension host). NULL: no extension
+  // type exists; X records name unknown types and such circuits do not run.
+  // The kind record of a number of 50 and above (NULL when unknown).
+  PartKind* (*ext_kind_record)(int kind);
+  // A component of the named type ("extname:type", "ext:type" or a plain
+  // type name) in the parent; NULL when the type is unknown or not made.
+  Component* (*ext_create_component)(Area* parent, const char* type, int x, int y, int rotation);
+  // The name the component's type is saved under; 0 when out is too small.
+  int (*ext_type_label)(Component* component, char* out, int size);
+  // The component data text (NULL when none); its setter stores a copy (0
+  // when memory runs out).
+  const char* (*ext_component_data)(Component* component);
+  int (*ext_set_component_data)(Component* component, const char* text);
+  // Builds the device of an extension component from its terminals' nodes
+  // (context and index: the subcircuit path, as is_device_of takes them).
+  void (*make_ext_device)(const int* nodes, int count, Component* component, void* context,
+                          int index);
+  // Parts bins (the bins module): the bin of a title, made when there is
+  // none; the first bin; a sample element put into a bin (which is then
+  // rearranged). NULL: there are no parts bins, and samples are not kept.
+  Area* (*parts_bin_by_title)(const char* title);
+  Area* (*first_parts_bin)();
+  void (*add_bin_sample)(Area* bin, Element* sample);
+  // The instrument shelf of the top line (NULL: none); extension
+  // instruments wait there while they are not in a circuit.
+  Area* (*instrument_shelf)();
 };
 
 extern AppServices app_services;

@@ -554,18 +554,20 @@ namespace {
 TEST(AppServicesCheck, NamesWhatIsUnset) {
   AppServices saved = app_services;
   app_services = {};
-  const char* names[32];
-  EXPECT_EQ(app_missing_services(names, 32), 14);
+  const char* names[64];
+  // Every entry is unset; the editor fills the wire module's five.
+  const int all = app_missing_services(names, 64);
+  EXPECT_GE(all, 14);
   app_install_services();
-  int n = app_missing_services(names, 32);
-  EXPECT_EQ(n, 9);
+  int n = app_missing_services(names, 64);
+  EXPECT_EQ(n, all - 5);
   for (int i = 0; i < n; i++) {
     std::string name = names[i];
     EXPECT_TRUE(name != "release_wire" && name != "clone_wire" && name != "detach_wires" &&
                 name != "wire_bounds" && name != "draw_wires")
         << name;
   }
-  EXPECT_EQ(app_missing_services(nullptr, 0), 9);
+  EXPECT_EQ(app_missing_services(nullptr, 0), all - 5);
   app_services = saved;
 }
 

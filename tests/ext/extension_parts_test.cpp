@@ -1,0 +1,447 @@
+// Extension parts end to end, through the real loader and the exported
+// interface: the test extension's types are defined from its
+// configuration, symbol and ".mod" files, placed in a circuit, saved as X
+// records, read back and simulated against closed forms; its digital
+// inverter runs on digital and on analog nodes; bad handles are refused.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/circuit/component.h"
+#include "app/circuit/part_pictures.h"
+#include "app/circuit/terminal.h"
+#include "app/files/circuit_file.h"
+#include "app/files/circuit_records.h"
+#include "app/files/component_record.h"
+#include "app/models/model_library.h"
+#include "app/models/model_record.h"
+#include "app/simulate/analysis_options.h"
+#include "app/simulate/headless_run.h"
+#include "app/wires/wire_routing.h"
+#include "engine/analysis/sim_host.h"
+#include "engine/circuit/run_state.h"
+#include "ext/host/ext_services.h"
+#include "ext/host/ext_state.h"
+#include "ext/include/vyrext.h"
+#include "ext/loader/ext_library.h"
+#include "ext/loader/ext_menu.h"
+#include "ext/types/ext_comp.h"
+#include "ext/types/ext_types.h"
+#include "gprim/area/area.h"
+#include "gprim/draw/bitmap.h"
+#include "gprim/files/resource.h"
+#include "gprim/files/tempfile.h"
+#include "platform/harness/harness.h"
+#include "platform/kernel_misc.h"
+#include "tests/platform/temp_dir.h"
+
+namespace {
+
+const std::string kBuilt = VYR_BINARY_DIR "/tests/ext/";
+
+std::string archive(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string data, dir;
+  auto put32 = [](std::string* s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s->push_back(char((v >> (8 * i)) & 0xFF));
+  };
+  for (const auto& [name, text] : entries) {
+    char n[13] = {};
+    name.copy(n, 12);
+    dir.append(n, 13);
+    put32(&dir, (uint32_t)data.size());
+    put32(&dir, (uint32_t)text.size());
+    data += text;
+  }
+  std::string all = data + dir;
+  all.push_back(char(entries.size() & 0xFF));
+  all.push_back(char(entries.size() >> 8));
+  put32(&all, (uint32_t)data.size());
+  all += std::string("\x01\x00\xAA\xAA", 4);
+  return all;
+}
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The bytes of a built-in kind's entry of the part terminal file: a symbol
+// file of that picture and those terminals.
+std::string kind_entry(int kind) {
+  const std::string pa = VYR_BINARY_DIR "/data/wvyra.pa";
+  FILE* f = fopen(pa.c_str(), "rb");
+  if (!f) return "";
+  long start = 0, end = 0;
+  for (int k = 0; k <= kind; ++k) {
+    start = ftell(f);
+    PartKind tmp{};
+    if (read_part_icons(f, &tmp) != PA_OK) start = end = -1;
+    free_part_icons(&tmp);
+    if (start < 0) break;
+    end = ftell(f);
+  }
+  fclose(f);
+  if (start < 0) return "";
+  return read_all(pa).substr(size_t(start), size_t(end - start));
+}
+
+// An overlay picture in the bitmap file form.
+std::string overlay() {
+  Bitmap* b = b_create(0, 8, 8);
+  if (!b) return "";
+  b_set_pixel(b, 1, 1, 1);
+  const std::string path = "/tmp/vyr_overlay_" + std::to_string(getpid());
+  FILE* f = fopen(path.c_str(), "wb");
+  const bool ok = f && b_save(b, f);
+  if (f) fclose(f);
+  b_free(b);
+  std::string bytes = ok ? read_all(path) : "";
+  std::remove(path.c_str());
+  return bytes;
+}
+
+// Every parameter's row: unit letter, prefix offset and range, check, unit
+// name and label messages, default value.
+std::string digital_mod() {
+  // p0 high 5 V, p1 low 0 V, p3/p4 100 ohm out, p14/p15 10 ns, p18 2.5 V.
+  double p[19] = {5, 0, 0, 100, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e-8, 1e-8, 0, 0, 2.5};
+  std::string text = "19\n";
+  for (double v : p) text += "X 0 -4 4 = 0 0 " + std::to_string(v) + "\n";
+  return text;
+}
+
+std::vector<std::string> g_boxes;
+
+class ExtensionParts : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string why;
+    ASSERT_TRUE(simdrive_init(VYR_BINARY_DIR "/data", &why)) << why;
+    ext_install_services();
+  }
+  void SetUp() override {
+    dir = make_temp_dir("/tmp/vyr-extparts-");
+    ASSERT_FALSE(dir.empty());
+    config_dirs = dir;
+    fs_config_dirs = config_dirs.data();
+    harness_msgbox_set_default(IDOK);
+    harness_msgbox_clear();
+    const std::string res = kind_entry(1), bat = kind_entry(2);
+    ASSERT_FALSE(res.empty());
+    ASSERT_FALSE(bat.empty());
+    std::filesystem::copy_file(kBuilt + "vyrtest.so", dir + "/vyrtest.so");
+    write("vyrtest.VYX", archive({{"eres.sym", res + overlay()},
+                                  {"esrc.sym", bat},
+                                  {"ERes.mod", "1\nR 0 0 2 >0 340 339 1000\n"},
+                                  {"Digital.mod", digital_mod()}}));
+    write("vyrtest.INI",
+          "VyrDefineComp(\"Ext resistor\", \"ERes\", \"eres.sym\", \"\", \"\", \"\", \"LM\")\n"
+          "VyrDefineComp(\"Ext source\", \"ESrc\", \"esrc.sym\", \"\", \"\", \"10 100\", \"U\")\n"
+          "VyrDefineComp(\"Inverter\", \"EInv\", \"eres.sym\", \"\", \"\", \"\", \"D\")\n"
+          "VyrDefineComp(\"Greedy\", \"EGreedy\", \"eres.sym\", \"\", \"\", \"\", \"L\")\n");
+    add_ext_menu_item("Count", "vyrtest");
+    ASSERT_EQ(VyrLoadExtension("vyrtest"), 1);
+    ASSERT_EQ(ext_library_count(), 1);
+    Rect r{0, 0, 4000, 4000};
+    ws = a_create(&Area_class, nullptr, &r);
+    ASSERT_NE(ws, nullptr);
+    set_circuit_workspace(ws);
+  }
+  void TearDown() override {
+    set_circuit_workspace(nullptr);
+    if (ws) o_free(ws);
+    for (Area* w : loaded) simdrive_free(w);
+    ext_forget_types();
+    unload_extensions();
+    res_unload_all();
+    fs_tmp_remove_all();
+    fs_config_dirs = nullptr;
+    harness_reset();
+    remove_temp_dir(dir);
+  }
+  void write(const std::string& name, const std::string& text) {
+    ASSERT_TRUE(write_file_bytes(dir + "/" + name, text));
+  }
+  int (*counter())(int) {
+    FARPROC p = GetProcAddress(ext_library(0), "vyrtest_count");
+    return reinterpret_cast<int (*)(int)>(reinterpret_cast<void (*)()>(p));
+  }
+
+  Component* part(const char* type, int x, int y, const char* label) {
+    Element* e = create_ext_comp(&ExtComp_class, ws, type, x, y, 0);
+    if (!e) return nullptr;
+    auto* c = static_cast<Component*>(e);
+    if (label) setComponentLabel(c, label);
+    a_show(c);
+    return c;
+  }
+  Component* builtin(int kind, int x, int y, double value, const char* label) {
+    Component* c = create_component(&Component_class, ws, x, y, get_kind_record(kind), 0);
+    if (!c) return nullptr;
+    if (const ParamBlock* b = get_kind_params(kind); b && b->size > 0) {
+      ModelRec* m = find_model(kind, "");
+      use_model(m);
+      c->model = m;
+      m->values[0] = value;
+      m->info->prefix[0] = -b->rows[0].base;  // the value in SI units
+    }
+    if (label) setComponentLabel(c, label);
+    a_show(c);
+    return c;
+  }
+  static bool join(Component* a, int ta, Component* b, int tb) {
+    Terminal* x = find_terminal(a, ta);
+    Terminal* y = find_terminal(b, tb);
+    if (!x || !y) return false;
+    route_wire(x, y, 0);
+    return x->wire != nullptr;
+  }
+  // Saves the workspace, reads the file back into a new one.
+  Area* save_and_reload(const std::string& name, std::string* text) {
+    const std::string path = dir + "/" + name;
+    FileSpec spec;
+    if (!fs_parse_spec(&spec, path.c_str())) return nullptr;
+    SimSettings settings;
+    install_analysis_options(&settings);
+    const int ok = write_circuit_file(&spec, circuit_body_writer, ws);
+    remove_analysis_options();
+    if (!ok) return nullptr;
+    *text = read_all(path);
+    std::string why;
+    Area* w = simdrive_load(path, &why);
+    EXPECT_NE(w, nullptr) << why;
+    if (w) loaded.push_back(w);
+    return w;
+  }
+  static DriveOptions transient(std::vector<std::string> probes) {
+    DriveOptions o;
+    o.probes = std::move(probes);
+    o.attach = ATTACH_SCOPE;
+    o.end_time = 2e-6;
+    o.screen_time = 1e-6;
+    o.step = 1e-8;
+    o.analysis_type = 0;
+    return o;
+  }
+
+  std::string dir, config_dirs;
+  Area* ws = nullptr;
+  std::vector<Area*> loaded;
+};
+
+TEST_F(ExtensionParts, TypesComeFromTheExtensionsFiles) {
+  ExtCompType* res = find_ext_type("ERes");
+  ASSERT_NE(res, nullptr);
+  EXPECT_STREQ(res->ext_name, "vyrtest");
+  EXPECT_STREQ(res->kind.name, "Ext resistor");
+  EXPECT_EQ(res->kind.kind, EXT_FIRST_NUMBER);
+  EXPECT_EQ(res->kind.flags, 4);  // letter L
+  EXPECT_EQ(res->kind.term_count, 2);
+  ASSERT_NE(res->def, nullptr);
+  EXPECT_STREQ(res->def->name, "ERes");
+  EXPECT_NE(res->overlays[0], nullptr);
+  EXPECT_EQ(res->overlays[1], nullptr);
+  ASSERT_EQ(res->params.count, 1);
+  EXPECT_EQ(res->params.size, 33);
+  EXPECT_EQ(res->params.rows[0].unit_symbol, 341);
+  EXPECT_EQ(res->params.rows[0].check, CHECK_POSITIVE);
+  EXPECT_DOUBLE_EQ(res->default_values[0], 1000.0);
+
+  // Prefixes: the extension's own, "ext:" for any; other extensions' not.
+  EXPECT_EQ(find_ext_type("vyrtest:ERes"), res);
+  EXPECT_EQ(find_ext_type("ext:ERes"), res);
+  EXPECT_EQ(find_ext_type("other:ERes"), nullptr);
+  EXPECT_EQ(find_ext_type(("x" + std::string(300, 'y') + ":ERes").c_str()), nullptr);
+  // A second definition of the name is refused.
+  EXPECT_EQ(VyrDefineComp("Again", "ERes", "eres.sym", "", "", "", ""), 0);
+
+  // Every digital type shares the one table of "Digital.mod" and kind 99.
+  ExtCompType* inv = find_ext_type("EInv");
+  ASSERT_NE(inv, nullptr);
+  EXPECT_EQ(inv->kind.kind, KIND_EXT_DIGITAL);
+  EXPECT_TRUE(inv->flags & EXT_DIGITAL);
+  EXPECT_EQ(inv->params.count, 19);
+  EXPECT_STREQ(ext_type_name(KIND_EXT_DIGITAL), "Digital");
+}
+
+TEST_F(ExtensionParts, DamagedFilesMakeTheTypeUnavailableWithAMessage) {
+  write("bad.VYX", archive({{"cut.sym", kind_entry(1).substr(0, 20)},
+                            {"good.sym", kind_entry(1)},
+                            {"BadHead.mod", "x\n"},
+                            {"BadRow.mod", "2\nR 0 0 2 >0 340 339 1000\nR 0 0\n"}}));
+  ASSERT_TRUE(res_load((dir + "/bad.VYX").c_str()));
+  EXPECT_EQ(VyrDefineComp("Cut", "Cut", "cut.sym", "", "", "", ""), 0);
+  EXPECT_EQ(VyrDefineComp("None", "None", "missing.sym", "", "", "", ""), 0);
+  EXPECT_EQ(VyrDefineComp("R", "Reserved", "good.sym", "text", "", "", ""), 0);
+  EXPECT_EQ(VyrDefineComp("H", "BadHead", "good.sym", "", "", "", "M"), 1);
+  EXPECT_EQ(VyrDefineComp("Row", "BadRow", "good.sym", "", "", "", "M"), 1);
+  EXPECT_EQ(find_ext_type("BadRow")->params.size, 0);  // no parameters
+  std::vector<std::string> boxes;
+  for (const HarnessMessageBox& b : harness_msgbox_log()) boxes.push_back(b.text);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Reserved: the reserved text must be empty",
+                                             "<error: line 1 of `BadHead'>",
+                                             "<error: line 3 in `BadRow.mod'>"}));
+}
+
+TEST_F(ExtensionParts, ResistorAndSourceSaveReloadAndSimulate) {
+  Component* src = part("ESrc", 100, 100, "S1");
+  Component* res = part("ERes", 300, 100, "R1");
+  Component* g1 = builtin(KIND_GROUND, 100, 20, 0, nullptr);
+  Component* g2 = builtin(KIND_GROUND, 300, 20, 0, nullptr);
+  ASSERT_TRUE(src && res && g1 && g2);
+  EXPECT_EQ(counter()(0), 2);  // Create for each
+  ASSERT_TRUE(join(src, 0, res, 0));
+  ASSERT_TRUE(join(src, 1, g1, 0));
+  ASSERT_TRUE(join(res, 1, g2, 0));
+  // The menu command walks the circuit through the interface.
+  ExtMenuItem* item = nullptr;
+  for (ExtMenuItem* i = ext_menu_first(); i; i = ext_menu_next(i)) item = i;
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(ext_menu_run(item), 4);
+
+  std::string text;
+  Area* back = save_and_reload("divider.ca4", &text);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(counter()(0), 4);  // and for each read back
+  set_circuit_workspace(back);
+  void* r1 = VyrCompFind(nullptr, "R1");
+  void* s1 = VyrCompFind(nullptr, "S1");
+  ASSERT_NE(r1, nullptr);
+  ASSERT_NE(s1, nullptr);
+  EXPECT_STREQ(VyrGetCompType(r1), "ERes");
+  EXPECT_STREQ(VyrGetCompData(s1), "10 100");
+  double ohms = 0;
+  VyrGetModelParam(r1, 0, &ohms);
+  EXPECT_DOUBLE_EQ(ohms, 1000.0);
+  EXPECT_EQ(VyrGetCompNum(r1), EXT_FIRST_NUMBER);
+
+  DriveResult r = simdrive_run(back, transient({"R1.0", "R1.1"}));
+  ASSERT_EQ(r.error_text, "");
+  EXPECT_STREQ(r.analysis, "transient");
+  ASSERT_EQ(r.probes.size(), 2u);
+  ASSERT_GE(r.probes[0].node, 0);
+  ASSERT_FALSE(r.values.empty());
+  const double v = r.values.back()[size_t(r.probes[0].node)] -
+                   (r.probes[1].node >= 0 ? r.values.back()[size_t(r.probes[1].node)] : 0.0);
+  EXPECT_NEAR(v, 10.0 * 1000 / 1100, 1e-6);
+  // The source's current through its reserved branch: 10 V / 1100 ohm.
+  EXPECT_NEAR(std::abs(VyrGetCompInfo(s1)), 1e7 / 1100, 1.0);
+  EXPECT_GE(counter()(2), 2);  // Close after the run
+}
+
+TEST_F(ExtensionParts, TheXRecordNamesTheExtensionAndKeepsTheData) {
+  Component* src = part("ESrc", 100, 100, "S1");
+  ASSERT_NE(src, nullptr);
+  ASSERT_EQ(VyrSetCompData(src, "7 \"5\""), 1);
+  char line[512];
+  ASSERT_EQ(format_component_record(src, line, sizeof line), 1);
+  EXPECT_EQ(std::string(line).substr(0, 12), "X \"vyrtest:E");
+  // A double quote cannot stand inside the quotes: it is written as '.
+  EXPECT_NE(std::string(line).find(" D=\"7 '5'\" M="), std::string::npos) << line;
+  Component* back = parse_component_record(line + 2, ws, 'X');
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(VyrGetCompData(back), "7 '5'");
+  // An unknown type is message 604 and the record is skipped.
+  EXPECT_EQ(parse_component_record("\"nope:ERes\" 0 10 10  V=0 U=0 M= S=0 L=\"\"", ws, 'X'),
+            nullptr);
+  EXPECT_EQ(component_read_status(), CRS_UNKNOWN_TYPE);
+}
+
+TEST_F(ExtensionParts, InverterOnDigitalAndAnalogNodes) {
+  struct Case {
+    double volts;  // at the first inverter's input
+    double digital;  // the node between the inverters
+  } cases[] = {{5.0, 0.0}, {0.0, 5.0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.volts);
+    set_circuit_workspace(ws);
+    Component* bat = builtin(KIND_DC_VOLTAGE_SOURCE, 40, 100, k.volts, "B1");
+    Component* g1 = builtin(KIND_GROUND, 40, 20, 0, nullptr);
+    Component* i1 = part("EInv", 200, 100, "I1");
+    Component* i2 = part("EInv", 400, 100, "I2");
+    Component* load = builtin(KIND_RESISTOR, 600, 100, 10000, "RL");
+    Component* g2 = builtin(KIND_GROUND, 600, 20, 0, nullptr);
+    ASSERT_TRUE(bat && g1 && i1 && i2 && load && g2);
+    ASSERT_TRUE(join(bat, 1, g1, 0));
+    ASSERT_TRUE(join(bat, 0, i1, 0));
+    ASSERT_TRUE(join(i1, 1, i2, 0));
+    ASSERT_TRUE(join(i2, 1, load, 0));
+    ASSERT_TRUE(join(load, 1, g2, 0));
+    DriveResult r = simdrive_run(ws, transient({"I1.1", "RL.0"}));
+    ASSERT_EQ(r.error_text, "");
+    ASSERT_FALSE(r.values.empty());
+    const std::vector<double>& last = r.values.back();
+    EXPECT_NEAR(last[size_t(r.probes[0].node)], k.digital, 1e-9);
+    // The output stage: the family's 5 V or 0 V behind 100 ohm.
+    const double out = k.digital > 0 ? 0.0 : 5.0 * 10000 / 10100;
+    EXPECT_NEAR(last[size_t(r.probes[1].node)], out, 1e-3);
+    for (Area* a = ws->children; a;) {
+      Area* next = static_cast<Area*>(a->next);
+      o_free(a);
+      a = next;
+    }
+  }
+}
+
+TEST_F(ExtensionParts, TooManySourcesEndTheRunWithItsError) {
+  Component* g = part("EGreedy", 100, 100, "G1");
+  Component* gnd = builtin(KIND_GROUND, 100, 20, 0, nullptr);
+  ASSERT_TRUE(g && gnd);
+  ASSERT_TRUE(join(g, 1, gnd, 0));
+  DriveResult r = simdrive_run(ws, transient({}));
+  EXPECT_EQ(r.error, SIM_EXT_TOO_MANY_VSOURCES);
+}
+
+TEST_F(ExtensionParts, BadHandlesGetErrorResults) {
+  alignas(64) static char not_an_element[256] = {};
+  void* bad[] = {nullptr, not_an_element, reinterpret_cast<void*>(0x10)};
+  for (void* h : bad) {
+    EXPECT_EQ(VyrGetCompData(h), nullptr);
+    EXPECT_EQ(VyrSetCompData(h, "x"), 0);
+    EXPECT_EQ(VyrGetCompNum(h), -1);
+    EXPECT_STREQ(VyrGetCompName(h), "");
+    EXPECT_EQ(VyrGetCompX(h), 0);
+    EXPECT_EQ(VyrNextComp(h), nullptr);
+    EXPECT_EQ(VyrSelect(h), 0);
+    double v = 1;
+    VyrGetModelParam(h, 0, &v);
+    EXPECT_EQ(v, 0.0);
+    EXPECT_EQ(VyrChangeDeviceValue(h, 1.0), -1);
+    EXPECT_EQ(VyrDigGetFamily(static_cast<ExtComp*>(h)), 0);
+    EXPECT_EQ(VyrResGetc(static_cast<VyrStream*>(h)), -1);
+  }
+  // Outside a callback the device functions do nothing.
+  EXPECT_EQ(VyrGetComp(), nullptr);
+  EXPECT_EQ(VyrGetCompState(), 0);
+  EXPECT_EQ(VyrMapTerminals(nullptr), 0);
+  double v = 3;
+  VyrGetVoltage(&v, 0, 1);
+  EXPECT_EQ(v, 0.0);
+}
+
+TEST_F(ExtensionParts, GlobalSettingsRoundAsTheInterfaceSays) {
+  struct Case {
+    int index;
+    double in, out;
+  } cases[] = {{4, 0.003, 0.001}, {4, 0.5, 0.1}, {4, 1e-12, 1e-9}, {5, 1234, 1000},
+               {5, 120, 100},     {5, 150, 200}, {5, 60, 50},      {5, 7000, 10000},
+               {6, 3000, 1000},   {6, 300, 300}, {1, 0.2, 1},      {1, 0.05, 0}};
+  const SimSettings saved = sim_host().settings;
+  for (const Case& c : cases) {
+    Vyr_Set_Global_Vars(c.index, c.in);
+    EXPECT_NEAR(Vyr_Get_Global_Vars(c.index), c.out, c.out * 1e-12) << c.index << " " << c.in;
+  }
+  sim_host().settings = saved;
+}
+
+}  // namespace
