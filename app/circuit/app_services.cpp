@@ -33,7 +33,11 @@ int app_missing_services(const char** names, int max) {
       {"parts_bin_by_title", app_services.parts_bin_by_title != nullptr},
       {"first_parts_bin", app_services.first_parts_bin != nullptr},
       {"add_bin_sample", app_services.add_bin_sample != nullptr},
-      {"instrument_shelf", app_services.instrument_shelf != nullptr},
+      {"is_parts_bin", app_services.is_parts_bin != nullptr},
+      {"open_circuit", app_services.open_circuit != nullptr},
+      {"clear_circuit", app_services.clear_circuit != nullptr},
+      {"circuit_path", app_services.circuit_path != nullptr},
+      {"subcircuit_definition", app_services.subcircuit_definition != nullptr},
   };
   return list_unset_services(entries, int(sizeof entries / sizeof entries[0]), names, max);
 }

@@ -64,15 +64,25 @@ struct AppServices {
   // (context and index: the subcircuit path, as is_device_of takes them).
   void (*make_ext_device)(const int* nodes, int count, Component* component, void* context,
                           int index);
-  // Parts bins (the bins module): the bin of a title, made when there is
-  // none; the first bin; a sample element put into a bin (which is then
-  // rearranged). NULL: there are no parts bins, and samples are not kept.
-  Area* (*parts_bin_by_title)(const char* title);
+  // Parts bins (the bins module): the bin of a title (made when there is
+  // none and create is set; else NULL); the first bin; a sample element put
+  // into a bin (which is then rearranged); whether an area is a bin. NULL:
+  // there are no parts bins, and samples are not kept.
+  Area* (*parts_bin_by_title)(const char* title, int create);
   Area* (*first_parts_bin)();
   void (*add_bin_sample)(Area* bin, Element* sample);
-  // The instrument shelf of the top line (NULL: none); extension
-  // instruments wait there while they are not in a circuit.
-  Area* (*instrument_shelf)();
+  int (*is_parts_bin)(Area* area);
+  // The circuit as a whole (the workspace module): open a circuit file
+  // (the current one closed first; 1 done or cancelled, 0 failed), close
+  // the circuit and name the new one (0 when the user cancels), the full
+  // path of the circuit's file into out (FS_PATH_SIZE bytes; 0 when none).
+  // NULL: the extension interface answers 0.
+  int (*open_circuit)(const char* path);
+  int (*clear_circuit)(const char* title);
+  int (*circuit_path)(char* out);
+  // The subcircuits module: the definition window of a subcircuit name
+  // (NULL when none).
+  Area* (*subcircuit_definition)(const char* name);
 };
 
 extern AppServices app_services;

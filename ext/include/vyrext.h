@@ -207,6 +207,30 @@ VYR_EXPORT void VyrSetModelParam(void* element, int32_t i, double v);
 VYR_EXPORT const char* VyrGetCompFault(void* element);
 VYR_EXPORT void VyrSetCompFault(void* element, const char* text);
 
+/* ---- Editing the circuit --------------------------------------------------
+ * A workspace name "" is the main circuit, another the definition of that
+ * subcircuit. Type names: "Oscilloscope", "Bode", a built-in kind's name or
+ * "SIOPART" and its number 0..38, or an extension type. */
+VYR_EXPORT int32_t VyrCircuitOpen(const char* path);
+VYR_EXPORT int32_t VyrClearWS(const char* title);
+VYR_EXPORT int32_t VyrCircuitFile(char* out);
+VYR_EXPORT const char* VyrGetParentWSName(void* element);
+VYR_EXPORT void* VyrFirstInLib(const char* title);
+VYR_EXPORT int32_t VyrCompInLib(void* element);
+VYR_EXPORT void* VyrCreateComp(const char* workspace, const char* type, int32_t x, int32_t y,
+                               int32_t orientation);
+VYR_EXPORT void VyrDeleteComp(void* element);
+VYR_EXPORT void VyrMoveComp(void* element, int32_t x, int32_t y);
+VYR_EXPORT int32_t VyrSetCompDir(void* element, int32_t orientation);
+VYR_EXPORT int32_t VyrAttach(void* a, int32_t ta, void* b, int32_t tb, int32_t colour);
+VYR_EXPORT int32_t VyrDetach(void* element, int32_t terminal);
+/* terminals: entries {element index, terminal, result} ending with index -1. */
+typedef struct VyrMacroTerminal {
+  int32_t element, terminal, result;
+} VyrMacroTerminal;
+VYR_EXPORT void* VyrDefineMacro(const char* workspace, const char* name, void** elements,
+                                VyrMacroTerminal* terminals);
+
 /* ---- Simulation ------------------------------------------------------------ */
 VYR_EXPORT void VyrGo(void);
 VYR_EXPORT void VyrRestartSimulation(void);
@@ -227,6 +251,35 @@ VYR_EXPORT int32_t VyrResRead(void* buffer, int32_t size, int32_t count, VyrStre
 VYR_EXPORT char* VyrResGetS(char* buffer, int32_t size, VyrStream* stream);
 VYR_EXPORT int32_t VyrResSeek(VyrStream* stream, int32_t offset, int32_t whence);
 VYR_EXPORT int32_t VyrResError(VyrStream* stream);
+
+/* ---- Dialogs ---------------------------------------------------------------
+ * The list: items shown through item_text (the item itself when NULL).
+ * select is called with the index of the item the user highlights, and
+ * with -1 before the dialog shows and after it closes; every item can be
+ * chosen, and select's result is not used. With a second button text two
+ * buttons (the second cancels), else one. The chosen index, -1 when
+ * cancelled. */
+typedef const char* (*VyrItemTextFn)(void* item);
+typedef int32_t (*VyrListSelectFn)(int32_t index);
+VYR_EXPORT int32_t VyrListBoxSelectExt(const char* title, const char* prompt, const char* first,
+                                       const char* second, void** items, int32_t initial,
+                                       VyrItemTextFn item_text, int32_t max_width, int32_t rows,
+                                       VyrListSelectFn select);
+VYR_EXPORT int32_t VyrListBoxSelect(const char* title, const char* button, void** items,
+                                    int32_t initial, VyrItemTextFn item_text);
+/* *value in min..max; unchanged when cancelled. */
+VYR_EXPORT void NumInputsDlg(int32_t* value, int32_t min, int32_t max);
+/* out (260 bytes) receives the chosen path, "" when cancelled. Filters are
+ * "label|patterns|..." or the NUL-separated form. */
+VYR_EXPORT void VyrFileLoad(char* out, const char* title, const char* unused1, const char* path,
+                            const char* unused2, const char* filter, const char* ext);
+VYR_EXPORT void VyrFileSave(char* out, const char* title, const char* unused1, const char* path,
+                            const char* unused2, const char* name, const char* filter,
+                            const char* ext);
+/* The chosen type index (1 the first), negative when cancelled. */
+VYR_EXPORT int32_t VyrFileSaveI(char* out, const char* title, const char* unused1, const char* path,
+                                const char* unused2, const char* name, const char* filter,
+                                int32_t type_index);
 
 #ifdef __cplusplus
 }

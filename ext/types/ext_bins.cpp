@@ -13,6 +13,7 @@
 #include "ext/types/ext_comp.h"
 #include "ext/types/ext_types.h"
 #include "gprim/area/area.h"
+#include "instruments/instrument.h"
 #include "gprim/core/memory.h"
 
 namespace {
@@ -44,7 +45,7 @@ Area* select_bin(const char* title) {
   std::string t = bin_title(title);
   g_parts_bin = t.empty() || !app_services.parts_bin_by_title
                     ? nullptr
-                    : app_services.parts_bin_by_title(t.c_str());
+                    : app_services.parts_bin_by_title(t.c_str(), 1);
   return g_parts_bin;
 }
 
@@ -63,7 +64,7 @@ ChipBin* ext_chip_bins() { return g_chip_bins; }
 void place_type_sample(ExtCompType* t) {
   if (!t->parts_bin || t->parts_bin == first_bin()) return;
   if (t->flags & EXT_INSTRUMENT) {
-    Area* shelf = app_services.instrument_shelf ? app_services.instrument_shelf() : nullptr;
+    Area* shelf = instrument_shelf();
     if (!shelf) return;
     Element* e = create_ext_comp_of(t, shelf, ext_shelf_position(), 21, 0);
     if (!e) return;

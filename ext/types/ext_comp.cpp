@@ -12,6 +12,7 @@
 #include "ext/devices/digital_pins.h"
 #include "ext/types/ext_types.h"
 #include "gprim/area/area.h"
+#include "instruments/instrument.h"
 #include "gprim/core/memory.h"
 #include "gprim/draw/port.h"
 
@@ -38,7 +39,7 @@ void call(ExtCompFn fn, ExtComp* comp) {
 
 ExtCompDef* def_of(const ExtComp* c) { return c->type ? c->type->def : nullptr; }
 
-Area* shelf() { return app_services.instrument_shelf ? app_services.instrument_shelf() : nullptr; }
+Area* shelf() { return instrument_shelf(); }
 
 // The instrument type's component on the shelf, or NULL.
 ExtComp* on_shelf(const ExtCompType* type) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -442,6 +444,107 @@ TEST_F(ExtensionParts, GlobalSettingsRoundAsTheInterfaceSays) {
     EXPECT_NEAR(Vyr_Get_Global_Vars(c.index), c.out, c.out * 1e-12) << c.index << " " << c.in;
   }
   sim_host().settings = saved;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExtensionParts, TheInterfaceMakesWiresAndEditsParts) {
+  // Built-in kinds by "SIOPART" and number; 39 and unknown names are none.
+  void* conn = VyrCreateComp("", "SIOPART9", 100, 100, 0);
+  ASSERT_NE(conn, nullptr);
+  EXPECT_EQ(VyrGetCompNum(conn), KIND_CONNECTOR);
+  EXPECT_STREQ(VyrGetCompType(conn), "<<< builtin component >>>");
+  EXPECT_EQ(VyrCreateComp("", "SIOPART39", 100, 100, 0), nullptr);
+  EXPECT_EQ(VyrCreateComp("", "NoSuchThing", 100, 100, 0), nullptr);
+  EXPECT_EQ(VyrCreateComp("nosub", "SIOPART1", 100, 100, 0), nullptr);
+  void* r = VyrCreateComp("", "SIOPART1", 300, 100, 0);
+  void* x = VyrCreateComp("", "ext:ERes", 300, 300, 0);
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(VyrGetNumTabs(r), 2);
+
+  // Wiring: the far end and its terminal; the same element twice is refused.
+  EXPECT_EQ(VyrAttach(r, 0, r, 1, 0), 0);
+  EXPECT_EQ(VyrAttach(r, 5, x, 0, 0), 0);
+  EXPECT_NE(VyrAttach(r, 1, x, 0, 2), 0);
+  EXPECT_EQ(VyrGetAttachedComp(r, 1), x);
+  EXPECT_EQ(VyrGetAttachedTab(r, 1), 0);
+  EXPECT_EQ(VyrGetAttachedTab(r, 0), -1);
+  EXPECT_EQ(VyrDetach(r, 1), 1);
+  EXPECT_EQ(VyrGetAttachedComp(r, 1), nullptr);
+  EXPECT_EQ(VyrDetach(r, 1), 0);
+
+  // Labels and look-up by label.
+  EXPECT_EQ(VyrSetCompLabel(r, "R9"), 1);
+  EXPECT_EQ(VyrCompFind(nullptr, "R9"), r);
+  EXPECT_STREQ(VyrGetCompLabel(r), "R9");
+  EXPECT_EQ(VyrSetCompLabel(ws, "W"), 0);  // not an element of the circuit
+
+  // Values: the model parameter in SI units; setting the same changes nothing.
+  VyrSetModelParam(x, 0, 2200.0);
+  double v = 0;
+  VyrGetModelParam(x, 0, &v);
+  EXPECT_DOUBLE_EQ(v, 2200.0);
+  EXPECT_EQ(VyrGetCompValue(x, &v), 1);
+  EXPECT_EQ(VyrGetCompValue(conn, &v), 0);
+  VyrSetCompFault(r, "O0");
+  EXPECT_STREQ(VyrGetCompFault(r), "O0");
+  VyrSetCompFault(r, "");
+  EXPECT_EQ(VyrGetCompFault(r), nullptr);
+
+  VyrMoveComp(x, 320, 300);
+  EXPECT_EQ(VyrGetCompX(x), 320);
+  const int destroyed = counter()(1);
+  VyrDeleteComp(x);
+  EXPECT_EQ(counter()(1), destroyed + 1);  // Destroy called
+  EXPECT_EQ(VyrGetCompNum(x), -1);  // the handle is gone with it
+}
+
+TEST_F(ExtensionParts, ResourceStreamsReadArchiveEntries) {
+  VyrStream* s = VyrOpenInRes("ERes.mod");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(VyrResFilelength(s), 26);
+  char line[64];
+  ASSERT_NE(VyrResGetS(line, sizeof line, s), nullptr);
+  EXPECT_STREQ(line, "1\n");
+  EXPECT_EQ(VyrResGetc(s), 'R');
+  EXPECT_EQ(VyrResSeek(s, 0, 0), 0);
+  char two[2];
+  EXPECT_EQ(VyrResRead(two, 1, 2, s), 2);
+  EXPECT_EQ(VyrResSeek(s, 0, 7), -1);
+  EXPECT_EQ(VyrResError(s), 0);
+  VyrCloseInRes(s);
+  EXPECT_EQ(VyrResGetc(s), -1);  // closed: no longer followed
+  EXPECT_EQ(VyrOpenInRes("missing.file"), nullptr);
+}
+
+// The dynamic list names exactly what the header exports.
+TEST(ExtensionInterface, TheExportListIsTheHeadersExports) {
+  std::ifstream header(VYR_SOURCE_DIR "/ext/include/vyrext.h");
+  std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
+  std::vector<std::string> declared;
+  for (size_t at = text.find("VYR_EXPORT "); at != std::string::npos;
+       at = text.find("VYR_EXPORT ", at + 1)) {
+    const size_t paren = text.find('(', at);
+    if (paren == std::string::npos || text.compare(at, 25, "VYR_EXPORT __attribute__(") == 0)
+      continue;
+    size_t start = paren;
+    while (start > at && (isalnum(uint8_t(text[start - 1])) || text[start - 1] == '_')) --start;
+    declared.push_back(text.substr(start, paren - start));
+  }
+  std::sort(declared.begin(), declared.end());
+  std::ifstream list(VYR_SOURCE_DIR "/ext/include/vyrext.dynlist");
+  std::vector<std::string> listed;
+  for (std::string line; std::getline(list, line);) {
+    const size_t semi = line.find(';');
+    const size_t first = line.find_first_not_of(" \t");
+    if (semi != std::string::npos && first < semi && line[first] != '}')
+      listed.push_back(line.substr(first, semi - first));
+  }
+  EXPECT_FALSE(declared.empty());
+  EXPECT_EQ(declared, listed);
 }
 
 }  // namespace
