@@ -118,7 +118,11 @@ std::string digital_mod() {
   // p0 high 5 V, p1 low 0 V, p3/p4 100 ohm out, p14/p15 10 ns, p18 2.5 V.
   double p[19] = {5, 0, 0, 100, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e-8, 1e-8, 0, 0, 2.5};
   std::string text = "19\n";
-  for (double v : p) text += "X 0 -4 4 = 0 0 " + std::to_string(v) + "\n";
+  for (double v : p) {
+    char row[64];
+    snprintf(row, sizeof row, "X 0 -4 4 = 0 0 %.17g\n", v);
+    text += row;
+  }
   return text;
 }
 
@@ -393,6 +397,28 @@ TEST_F(ExtensionParts, InverterOnDigitalAndAnalogNodes) {
       a = next;
     }
   }
+}
+
+TEST_F(ExtensionParts, AnOutputChangesAfterItsDelay) {
+  // Input 0 V: the first inverter's output goes high 10 ns after t = 0.
+  Component* bat = builtin(KIND_DC_VOLTAGE_SOURCE, 40, 100, 0.0, "B1");
+  Component* g1 = builtin(KIND_GROUND, 40, 20, 0, nullptr);
+  Component* i1 = part("EInv", 200, 100, "I1");
+  Component* i2 = part("EInv", 400, 100, "I2");
+  ASSERT_TRUE(bat && g1 && i1 && i2);
+  ASSERT_TRUE(join(bat, 1, g1, 0));
+  ASSERT_TRUE(join(bat, 0, i1, 0));
+  ASSERT_TRUE(join(i1, 1, i2, 0));
+  DriveOptions o = transient({"I1.1"});
+  o.end_time = 40e-9;
+  o.step = 1e-9;
+  DriveResult r = simdrive_run(ws, o);
+  ASSERT_EQ(r.error_text, "");
+  double first_high = -1;
+  for (size_t k = 0; k < r.times.size() && first_high < 0; ++k)
+    if (r.values[k][size_t(r.probes[0].node)] > 2.5) first_high = r.times[k];
+  EXPECT_GE(first_high, 10e-9 - 1e-12);
+  EXPECT_LE(first_high, 12e-9);
 }
 
 TEST_F(ExtensionParts, TooManySourcesEndTheRunWithItsError) {
