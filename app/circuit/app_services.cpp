@@ -30,6 +30,7 @@ int app_missing_services(const char** names, int max) {
       {"ext_component_data", app_services.ext_component_data != nullptr},
       {"ext_set_component_data", app_services.ext_set_component_data != nullptr},
       {"make_ext_device", app_services.make_ext_device != nullptr},
+      {"ext_reset", app_services.ext_reset != nullptr},
       {"parts_bin_by_title", app_services.parts_bin_by_title != nullptr},
       {"first_parts_bin", app_services.first_parts_bin != nullptr},
       {"add_bin_sample", app_services.add_bin_sample != nullptr},

@@ -64,6 +64,8 @@ struct AppServices {
   // (context and index: the subcircuit path, as is_device_of takes them).
   void (*make_ext_device)(const int* nodes, int count, Component* component, void* context,
                           int index);
+  // An extension part's Reset callback when the part states are reset.
+  void (*ext_reset)(Component* component);
   // Parts bins (the bins module): the bin of a title (made when there is
   // none and create is set; else NULL); the first bin; a sample element put
   // into a bin (which is then rearranged); whether an area is a bin. NULL:

@@ -50,6 +50,7 @@ void ext_install_services() {
   app_services.ext_component_data = data;
   app_services.ext_set_component_data = set_data;
   app_services.make_ext_device = make_ext_device;
+  app_services.ext_reset = notify_ext_reset;
   set_ext_kind_params_source(kind_params);
   net_element_hooks.is_digital_ext_kind = is_digital_kind;
 }

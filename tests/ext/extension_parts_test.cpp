@@ -43,90 +43,10 @@
 #include "gprim/files/tempfile.h"
 #include "platform/harness/harness.h"
 #include "platform/kernel_misc.h"
+#include "tests/ext/ext_fixture.h"
 #include "tests/platform/temp_dir.h"
 
 namespace {
-
-const std::string kBuilt = VYR_BINARY_DIR "/tests/ext/";
-
-std::string archive(const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::string data, dir;
-  auto put32 = [](std::string* s, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s->push_back(char((v >> (8 * i)) & 0xFF));
-  };
-  for (const auto& [name, text] : entries) {
-    char n[13] = {};
-    name.copy(n, 12);
-    dir.append(n, 13);
-    put32(&dir, (uint32_t)data.size());
-    put32(&dir, (uint32_t)text.size());
-    data += text;
-  }
-  std::string all = data + dir;
-  all.push_back(char(entries.size() & 0xFF));
-  all.push_back(char(entries.size() >> 8));
-  put32(&all, (uint32_t)data.size());
-  all += std::string("\x01\x00\xAA\xAA", 4);
-  return all;
-}
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The bytes of a built-in kind's entry of the part terminal file: a symbol
-// file of that picture and those terminals.
-std::string kind_entry(int kind) {
-  const std::string pa = VYR_BINARY_DIR "/data/wvyra.pa";
-  FILE* f = fopen(pa.c_str(), "rb");
-  if (!f) return "";
-  long start = 0, end = 0;
-  for (int k = 0; k <= kind; ++k) {
-    start = ftell(f);
-    PartKind tmp{};
-    if (read_part_icons(f, &tmp) != PA_OK) start = end = -1;
-    free_part_icons(&tmp);
-    if (start < 0) break;
-    end = ftell(f);
-  }
-  fclose(f);
-  if (start < 0) return "";
-  return read_all(pa).substr(size_t(start), size_t(end - start));
-}
-
-// An overlay picture in the bitmap file form.
-std::string overlay() {
-  Bitmap* b = b_create(0, 8, 8);
-  if (!b) return "";
-  b_set_pixel(b, 1, 1, 1);
-  const std::string path = "/tmp/vyr_overlay_" + std::to_string(getpid());
-  FILE* f = fopen(path.c_str(), "wb");
-  const bool ok = f && b_save(b, f);
-  if (f) fclose(f);
-  b_free(b);
-  std::string bytes = ok ? read_all(path) : "";
-  std::remove(path.c_str());
-  return bytes;
-}
-
-// Every parameter's row: unit letter, prefix offset and range, check, unit
-// name and label messages, default value.
-std::string digital_mod() {
-  // p0 high 5 V, p1 low 0 V, p3/p4 100 ohm out, p14/p15 10 ns, p18 2.5 V.
-  double p[19] = {5, 0, 0, 100, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e-8, 1e-8, 0, 0, 2.5};
-  std::string text = "19\n";
-  for (double v : p) {
-    char row[64];
-    snprintf(row, sizeof row, "X 0 -4 4 = 0 0 %.17g\n", v);
-    text += row;
-  }
-  return text;
-}
-
-std::vector<std::string> g_boxes;
 
 class ExtensionParts : public ::testing::Test {
  protected:
@@ -142,21 +62,8 @@ class ExtensionParts : public ::testing::Test {
     fs_config_dirs = config_dirs.data();
     harness_msgbox_set_default(IDOK);
     harness_msgbox_clear();
-    const std::string res = kind_entry(1), bat = kind_entry(2);
-    ASSERT_FALSE(res.empty());
-    ASSERT_FALSE(bat.empty());
-    std::filesystem::copy_file(kBuilt + "vyrtest.so", dir + "/vyrtest.so");
-    write("vyrtest.VYX", archive({{"eres.sym", res + overlay()},
-                                  {"esrc.sym", bat},
-                                  {"ERes.mod", "1\nR 0 0 2 >0 340 339 1000\n"},
-                                  {"Digital.mod", digital_mod()}}));
-    write("vyrtest.INI",
-          "VyrDefineComp(\"Ext resistor\", \"ERes\", \"eres.sym\", \"\", \"\", \"\", \"LM\")\n"
-          "VyrDefineComp(\"Ext source\", \"ESrc\", \"esrc.sym\", \"\", \"\", \"10 100\", \"U\")\n"
-          "VyrDefineComp(\"Inverter\", \"EInv\", \"eres.sym\", \"\", \"\", \"\", \"D\")\n"
-          "VyrDefineComp(\"Greedy\", \"EGreedy\", \"eres.sym\", \"\", \"\", \"\", \"L\")\n");
     add_ext_menu_item("Count", "vyrtest");
-    ASSERT_EQ(VyrLoadExtension("vyrtest"), 1);
+    ASSERT_TRUE(install_test_extension(dir));
     ASSERT_EQ(ext_library_count(), 1);
     Rect r{0, 0, 4000, 4000};
     ws = a_create(&Area_class, nullptr, &r);
@@ -184,34 +91,12 @@ class ExtensionParts : public ::testing::Test {
   }
 
   Component* part(const char* type, int x, int y, const char* label) {
-    Element* e = create_ext_comp(&ExtComp_class, ws, type, x, y, 0);
-    if (!e) return nullptr;
-    auto* c = static_cast<Component*>(e);
-    if (label) setComponentLabel(c, label);
-    a_show(c);
-    return c;
+    return ext_part(ws, type, x, y, label);
   }
   Component* builtin(int kind, int x, int y, double value, const char* label) {
-    Component* c = create_component(&Component_class, ws, x, y, get_kind_record(kind), 0);
-    if (!c) return nullptr;
-    if (const ParamBlock* b = get_kind_params(kind); b && b->size > 0) {
-      ModelRec* m = find_model(kind, "");
-      use_model(m);
-      c->model = m;
-      m->values[0] = value;
-      m->info->prefix[0] = -b->rows[0].base;  // the value in SI units
-    }
-    if (label) setComponentLabel(c, label);
-    a_show(c);
-    return c;
+    return builtin_part(ws, kind, x, y, value, label);
   }
-  static bool join(Component* a, int ta, Component* b, int tb) {
-    Terminal* x = find_terminal(a, ta);
-    Terminal* y = find_terminal(b, tb);
-    if (!x || !y) return false;
-    route_wire(x, y, 0);
-    return x->wire != nullptr;
-  }
+  static bool join(Component* a, int ta, Component* b, int tb) { return join_parts(a, ta, b, tb); }
   // Saves the workspace, reads the file back into a new one.
   Area* save_and_reload(const std::string& name, std::string* text) {
     const std::string path = dir + "/" + name;
@@ -280,6 +165,33 @@ TEST_F(ExtensionParts, TypesComeFromTheExtensionsFiles) {
   EXPECT_STREQ(ext_type_name(KIND_EXT_DIGITAL), "Digital");
 }
 
+TEST_F(ExtensionParts, ChipsBecomeTypesWhenFirstNamed) {
+  ext_set_current_name("chips");
+  EXPECT_EQ(VyrSetChipsBin("Logic"), nullptr);
+  for (int i = 0; i < 20; ++i) {  // past the table's first size
+    const std::string name = "C" + std::to_string(i);
+    ASSERT_EQ(VyrDefineChip("A chip", name.c_str(), "eres.sym", "", "", "d", "D"), 1);
+  }
+  ext_set_current_name("");
+  char** table = VyrGetChipsTable("Logic");
+  ASSERT_NE(table, nullptr);
+  EXPECT_STREQ(table[0], "C0");  // the type name comes first
+  EXPECT_EQ(table[20], nullptr);
+  EXPECT_EQ(VyrGetChipsTable("Other"), nullptr);
+
+  EXPECT_EQ(find_ext_type("other:C3"), nullptr);  // another prefix is no chip
+  ExtCompType* t = find_ext_type("chip:C3");
+  ASSERT_NE(t, nullptr);
+  EXPECT_STREQ(t->ext_name, "chips");
+  EXPECT_STREQ(t->kind.name, "A chip");
+  EXPECT_STREQ(t->default_data, "d");
+  EXPECT_EQ(find_ext_type("C3"), t);  // found directly afterwards
+  // An X record naming a chip makes it on first use.
+  Component* c = parse_component_record("\"chip:C7\" 0 10 10  V=0 U=0 M= S=0 L=\"\"", ws, 'X');
+  ASSERT_NE(c, nullptr);
+  EXPECT_STREQ(VyrGetCompType(c), "C7");
+}
+
 TEST_F(ExtensionParts, DamagedFilesMakeTheTypeUnavailableWithAMessage) {
   write("bad.VYX", archive({{"cut.sym", kind_entry(1).substr(0, 20)},
                             {"good.sym", kind_entry(1)},
@@ -343,6 +255,7 @@ TEST_F(ExtensionParts, ResistorAndSourceSaveReloadAndSimulate) {
   // The source's current through its reserved branch: 10 V / 1100 ohm.
   EXPECT_NEAR(std::abs(VyrGetCompInfo(s1)), 1e7 / 1100, 1.0);
   EXPECT_GE(counter()(2), 2);  // Close after the run
+  EXPECT_GE(counter()(3), 2);  // Reset before it
 }
 
 TEST_F(ExtensionParts, TheXRecordNamesTheExtensionAndKeepsTheData) {
