@@ -15,19 +15,13 @@
 #include "gprim/area/area.h"
 #include "instruments/instrument.h"
 #include "gprim/core/memory.h"
+#include "gprim/misc/strings.h"
 
 namespace {
 
 Area* g_parts_bin = nullptr;
 ChipBin* g_chip_bins = nullptr;
 ChipBin* g_current_chips = nullptr;
-
-char* copy_text(const char* text, const char* tag) {
-  size_t n = strlen(text) + 1;
-  auto* c = static_cast<char*>(mem_alloc(unsigned(n), tag));
-  if (c) memcpy(c, text, n);
-  return c;
-}
 
 Area* first_bin() {
   return app_services.first_parts_bin ? app_services.first_parts_bin() : nullptr;
@@ -142,10 +136,10 @@ extern "C" VYR_EXPORT void* VyrSetChipsBin(const char* title) {
   auto* b = static_cast<ChipBin*>(mem_alloc(sizeof(ChipBin), "ChipBin"));
   if (!b) return previous;
   memset(static_cast<void*>(b), 0, sizeof *b);
-  b->title = copy_text(bin_title(title ? title : "").c_str(), "ChipBin");
+  b->title = strdup(bin_title(title ? title : "").c_str());
   b->parts_bin = parts ? parts : first_bin();
   b->messages = ext_current_messages();
-  if (ext_current_name()[0]) b->ext_name = copy_text(ext_current_name(), "ChipBin");
+  if (ext_current_name()[0]) b->ext_name = strdup(ext_current_name());
   b->capacity = 16;
   b->table = static_cast<char**>(mem_alloc(sizeof(char*) * 16, "ChipBin"));
   if (!b->title || !b->table) {

@@ -15,6 +15,7 @@
 #include "instruments/instrument.h"
 #include "gprim/core/memory.h"
 #include "gprim/draw/port.h"
+#include "gprim/misc/strings.h"
 
 namespace {
 
@@ -25,13 +26,7 @@ constexpr int32_t RESTRICT_HIDE_INSTRUMENT_ICONS = 0x100;
 
 ExtComp* as_ext(Object* obj) { return static_cast<ExtComp*>(obj); }
 
-char* copy_data(const char* text) {
-  if (!text) text = "";
-  size_t n = strlen(text) + 1;
-  auto* c = static_cast<char*>(mem_alloc(unsigned(n), "ExtComp"));
-  if (c) memcpy(c, text, n);
-  return c;
-}
+char* copy_data(const char* text) { return strdup(text ? text : ""); }
 
 void call(ExtCompFn fn, ExtComp* comp) {
   if (fn) fn(comp);

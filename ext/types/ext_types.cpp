@@ -22,6 +22,7 @@
 #include "gprim/core/memory.h"
 #include "gprim/draw/bitmap.h"
 #include "gprim/files/resource.h"
+#include "gprim/misc/strings.h"
 
 namespace {
 
@@ -32,13 +33,8 @@ int32_t g_next_number = EXT_FIRST_NUMBER;
 // The first digital type's parameters, which every digital type shares.
 ExtCompType* g_digital = nullptr;
 
-char* copy_text(const char* text) {
-  if (!text) text = "";
-  size_t n = strlen(text) + 1;
-  auto* c = static_cast<char*>(mem_alloc(unsigned(n), "ExtCompType"));
-  if (c) memcpy(c, text, n);
-  return c;
-}
+// A copy of a text (NULL as ""), freed with mem_free; NULL without memory.
+char* copy_text(const char* text) { return strdup(text ? text : ""); }
 
 void free_params(ExtCompType* t) {
   if (t->owns_params) {
@@ -240,22 +236,29 @@ void ext_forget_types() {
   ext_forget_bins();
 }
 
+namespace {
+
+int32_t define_from_interface(int32_t flags, const char* display, const char* type,
+                              const char* symbol, const char* reserved, const char* definition,
+                              const char* data, const char* letters) {
+  return define_ext_type(display, type, symbol, reserved, definition, flags, data, letters, 1) ? 1
+                                                                                               : 0;
+}
+
+}  // namespace
+
 extern "C" VYR_EXPORT int32_t VyrDefineComp(const char* display, const char* type,
                                             const char* symbol, const char* reserved,
                                             const char* definition, const char* data,
                                             const char* letters) {
-  return define_ext_type(display, type, symbol, reserved, definition, EXT_COMPONENT, data, letters,
-                         1)
-             ? 1
-             : 0;
+  return define_from_interface(EXT_COMPONENT, display, type, symbol, reserved, definition, data,
+                               letters);
 }
 
 extern "C" VYR_EXPORT int32_t VyrDefineInst(const char* display, const char* type,
                                             const char* symbol, const char* reserved,
                                             const char* definition, const char* data,
                                             const char* letters) {
-  return define_ext_type(display, type, symbol, reserved, definition, EXT_INSTRUMENT, data, letters,
-                         1)
-             ? 1
-             : 0;
+  return define_from_interface(EXT_INSTRUMENT, display, type, symbol, reserved, definition, data,
+                               letters);
 }

@@ -11,6 +11,7 @@
 #include "gprim/core/list.h"
 #include "gprim/core/memory.h"
 #include "gprim/files/resource.h"
+#include "gprim/misc/strings.h"
 
 namespace {
 
@@ -148,8 +149,15 @@ int read_mod_file(ExtCompType* type, const char* name) {
     values[i] = value;
   }
   res_close(s);
+  if (n == 0) {
+    // No rows: no parameters (and no model).
+    mem_free(rows);
+    mem_free(values);
+    rows = nullptr;
+    values = nullptr;
+  }
   type->owns_params = true;
-  type->params = ParamBlock{25 + 8 * n, n, rows};
+  type->params = n > 0 ? ParamBlock{25 + 8 * n, n, rows} : no_params;
   type->default_values = values;
   if (head.has_kind) {
     type->kind.kind = head.kind;
