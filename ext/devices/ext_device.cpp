@@ -17,7 +17,8 @@ double g_time = 0.0;
 ExtComp* g_notify = nullptr;
 CExtComp* g_live = nullptr;  // newest first
 
-ExtCompDef* def_of(const CExtComp* d) { return d->type ? d->type->def : nullptr; }
+// No callbacks once the component is gone (it was deleted during the run).
+ExtCompDef* def_of(const CExtComp* d) { return d->comp && d->type ? d->type->def : nullptr; }
 
 // Makes the device current (and, for loads, the matrix) for one callback;
 // the previous state comes back afterwards, so that nested calls unwind.
@@ -89,7 +90,7 @@ CExtComp::CExtComp(const int* nodes, int count, ExtComp* c, void* ctx, int idx)
 }
 
 CExtComp::~CExtComp() {
-  if (ExtCompDef* d = def_of(this); d && d->close && is_live_ext_comp(comp)) {
+  if (ExtCompDef* d = def_of(this); d && d->close) {
     Current now(this, nullptr, 0);
     d->close(comp);
   }
@@ -98,7 +99,7 @@ CExtComp::~CExtComp() {
   else if (g_live == this) g_live = next;
   if (next) next->prev = prev;
   if (g_current == this) g_current = nullptr;
-  if (is_live_ext_comp(comp) && comp->device == this) comp->device = nullptr;
+  if (comp && comp->device == this) comp->device = nullptr;
 }
 
 int CExtComp::matrix_node(int local) const {
@@ -182,6 +183,11 @@ void make_ext_device(const int* nodes, int count, Component* component, void* co
   ExtComp* c = as_live_ext_comp(component);
   if (!c || !current_circuit) return;
   current_circuit->add_device(new CExtComp(nodes, count, c, context, index));
+}
+
+void forget_ext_component(ExtComp* comp) {
+  for (CExtComp* d = g_live; d; d = d->next)
+    if (d->comp == comp) d->comp = nullptr;
 }
 
 void notify_ext_reset(Component* component) {

@@ -53,6 +53,9 @@ class CExtComp : public CDevice {
 
 // Makes the device of a component and adds it to the running circuit.
 void make_ext_device(const int* nodes, int count, Component* component, void* context, int index);
+// A component that goes while its device lives: the device stops calling
+// back for it.
+void forget_ext_component(ExtComp* comp);
 // The Reset callback, with the component as the notification component.
 void notify_ext_reset(Component* component);
 

@@ -10,6 +10,7 @@
 #include "app/models/model_library.h"
 #include "app/models/model_record.h"
 #include "ext/devices/digital_pins.h"
+#include "ext/devices/ext_device.h"
 #include "ext/types/ext_types.h"
 #include "gprim/area/area.h"
 #include "instruments/instrument.h"
@@ -101,6 +102,7 @@ void ext_comp_destroy(Object* obj) {
     if (ExtCompDef* d = def_of(c)) call(d->destroy, c);
     g_live.erase(c);
   }
+  forget_ext_component(c);
   mem_free(c->data);
   c->data = nullptr;
   free_dinfo(c);
