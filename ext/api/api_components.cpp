@@ -16,7 +16,11 @@
 #include "ext/types/ext_types.h"
 #include "gprim/area/area.h"
 #include "gprim/core/messages.h"
+#include "instruments/bode_plotter.h"
+#include "instruments/function_generator.h"
 #include "instruments/instrument_table.h"
+#include "instruments/multimeter.h"
+#include "instruments/oscilloscope.h"
 
 namespace {
 
@@ -166,12 +170,28 @@ VYR_EXPORT void VyrSetCompModel(void* element, const char* name) {
 VYR_EXPORT void VyrGetModelParam(void* element, int32_t i, double* out) {
   if (!out) return;
   *out = 0.0;
+  Element* e = api_element(element);
+  // Instruments answer through their own settings access (those that have
+  // one; the others read 0).
+  switch (e ? instrument_index(e) : -1) {
+    case INST_MULTIMETER: meter_get_param(i, out); return;
+    case INST_FUNCTION_GENERATOR: fgen_get_param(i, out); return;
+    case INST_OSCILLOSCOPE: oscilloscope().scope_get_param(i, out); return;
+    case INST_BODE_PLOTTER: bode_plotter().bode_get_param(i, out); return;
+    default: break;
+  }
   Component* c = api_component(element);
   const ParamBlock* block = params_of(c);
   if (block && i >= 0 && i < block->count) *out = get_param_value(c->model, i);
 }
 
 VYR_EXPORT void VyrSetModelParam(void* element, int32_t i, double v) {
+  Element* e = api_element(element);
+  switch (e ? instrument_index(e) : -1) {
+    case INST_OSCILLOSCOPE: oscilloscope().scope_set_param(i, v); return;
+    case INST_BODE_PLOTTER: bode_plotter().bode_set_param(i, v); return;
+    default: break;
+  }
   Component* c = api_component(element);
   const ParamBlock* block = params_of(c);
   if (!block || i < 0 || i >= block->count) return;

@@ -38,6 +38,8 @@
 #include "ext/types/ext_comp.h"
 #include "ext/types/ext_types.h"
 #include "gprim/area/area.h"
+#include "instruments/instruments_init.h"
+#include "instruments/oscilloscope.h"
 #include "gprim/draw/bitmap.h"
 #include "gprim/files/resource.h"
 #include "gprim/files/tempfile.h"
@@ -439,6 +441,21 @@ TEST_F(ExtensionParts, TheInterfaceMakesWiresAndEditsParts) {
   VyrDeleteComp(x);
   EXPECT_EQ(counter()(1), destroyed + 1);  // Destroy called
   EXPECT_EQ(VyrGetCompNum(x), -1);  // the handle is gone with it
+}
+
+TEST_F(ExtensionParts, InstrumentsAnswerThroughTheirSettings) {
+  ASSERT_EQ(instruments_install(), 1);
+  void* scope = VyrCreateComp("", "Oscilloscope", 500, 500, 0);
+  ASSERT_NE(scope, nullptr);
+  EXPECT_EQ(VyrGetCompNum(scope), KIND_INSTRUMENT + 2);
+  EXPECT_STREQ(VyrGetCompType(scope), "");
+  double want = -1, got = -2;
+  ASSERT_TRUE(oscilloscope().scope_get_param(0, &want));
+  VyrGetModelParam(scope, 0, &got);
+  EXPECT_EQ(got, want);
+  VyrDeleteComp(scope);  // back to the shelf
+  EXPECT_NE(static_cast<Area*>(scope)->parent, ws);
+  instruments_uninstall();
 }
 
 TEST_F(ExtensionParts, ResourceStreamsReadArchiveEntries) {
