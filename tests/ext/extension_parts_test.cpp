@@ -29,7 +29,9 @@
 #include "app/simulate/headless_run.h"
 #include "app/wires/wire_routing.h"
 #include "engine/analysis/sim_host.h"
+#include "engine/circuit/circuit.h"
 #include "engine/circuit/run_state.h"
+#include "ext/devices/ext_device.h"
 #include "ext/host/ext_services.h"
 #include "ext/host/ext_state.h"
 #include "ext/include/vyrext.h"
@@ -334,6 +336,41 @@ TEST_F(ExtensionParts, AnOutputChangesAfterItsDelay) {
     if (r.values[k][size_t(r.probes[0].node)] > 2.5) first_high = r.times[k];
   EXPECT_GE(first_high, 10e-9 - 1e-12);
   EXPECT_LE(first_high, 12e-9);
+}
+
+TEST_F(ExtensionParts, CapabilitiesFollowTheCallbacksPresent) {
+  ASSERT_EQ(VyrDefineComp("None", "ENone", "eres.sym", "", "", "", "L"), 1);  // no record
+  Component* none = part("ENone", 100, 100, nullptr);
+  Component* inv = part("EInv", 300, 100, nullptr);  // Open, GetLinear; digital, one output
+  Component* res = part("ERes", 500, 100, nullptr);  // GetLinear
+  ASSERT_TRUE(none && inv && res);
+  struct Case {
+    Component* part;
+    int caps;
+  } cases[] = {{none, 0}, {inv, CAP_STEP | CAP_FIXED_BREAK}, {res, CAP_STEP}};
+  for (const Case& c : cases) {
+    current_circuit = new circuit(4, 1, 0);
+    SimError = 0;
+    const int nodes[2] = {0, 1};
+    make_ext_device(nodes, 2, c.part, nullptr, -1);
+    ASSERT_GE(current_circuit->all.count(), 1);
+    auto* d = dynamic_cast<CExtComp*>(current_circuit->all.at(current_circuit->all.count() - 1));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->caps, c.caps) << VyrGetCompType(c.part);
+    if (c.part == res) {
+      // Two internal nodes follow the terminals; a third is error 15.
+      d->internal_count = 2;
+      d->first_internal = 10;
+      EXPECT_EQ(d->matrix_node(2), 10);
+      EXPECT_EQ(d->matrix_node(3), 11);
+      EXPECT_EQ(SimError, 0);
+      EXPECT_EQ(d->matrix_node(4), -1);
+      EXPECT_EQ(SimError, SIM_EXT_PIN_RANGE);
+      EXPECT_EQ(d->matrix_node(-3), -1);
+    }
+    delete_circuit();
+    SimError = 0;
+  }
 }
 
 TEST_F(ExtensionParts, TooManySourcesEndTheRunWithItsError) {
