@@ -70,3 +70,28 @@ function(vyr_benchmarks)
     target_link_libraries(${stem} PRIVATE ${ARG_LINKS} benchmark::benchmark)
   endforeach()
 endfunction()
+
+# vyr_export_interface(TARGET)
+# An executable that extension libraries call back into: it exports the
+# functions of the extension interface (ext/include/vyrext.dynlist) and
+# nothing else. Each listed function is also pulled out of the static
+# libraries, which would otherwise leave out what no caller inside the
+# program names.
+function(vyr_export_interface target)
+  set(list ${CMAKE_SOURCE_DIR}/ext/include/vyrext.dynlist)
+  file(STRINGS ${list} lines REGEX "^[ \t]*[A-Za-z_][A-Za-z_0-9]*;")
+  set(pulls "")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*([A-Za-z_0-9]+);.*" "\\1" name "${line}")
+    list(APPEND pulls "LINKER:--undefined=${name}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON LINK_DEPENDS ${list})
+  target_link_options(${target} PRIVATE ${pulls} "LINKER:--dynamic-list=${list}")
+  # ENABLE_EXPORTS would add -rdynamic (--export-dynamic), which exports
+  # every symbol whatever the list says; in the caller's directory only the
+  # list counts. (Executables without ENABLE_EXPORTS never get the flag.)
+  foreach(lang C CXX)
+    set(CMAKE_EXE_EXPORTS_${lang}_FLAG "" PARENT_SCOPE)
+    set(CMAKE_SHARED_LIBRARY_LINK_${lang}_FLAGS "" PARENT_SCOPE)
+  endforeach()
+endfunction()

@@ -14,6 +14,7 @@
 #include "gprim/area/area.h"
 #include "gprim/core/internal_error.h"
 #include "ext/config/config_interp.h"
+#include "ext/host/ext_services.h"
 #include "gprim/startup/startup.h"
 #include "instruments/instrument.h"
 #include "instruments/instrument_faces.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   // Standard output goes nowhere unless the J option names a file for it.
   if (!std::freopen("/dev/null", "w", stdout)) std::perror("/dev/null");
   startup_use_editor();
+  startup_steps.install_services = ext_install_services;
   startup_steps.load_icon_archive = make_instruments;
   app_services.create_shelf_instruments = create_instruments;
   startup_steps.read_extension_config = read_extension_config;

@@ -19,6 +19,8 @@ void app_install_services() {
   app_services.circuit_title = get_circuit_title;
   app_services.clear_file_name = clear_file_name;
   app_services.start_simulation = start_simulation;
+  app_services.open_circuit = open_circuit_path;
+  app_services.circuit_path = current_circuit_path;
 }
 
 int app_missing_services(const char** names, int max) {
@@ -64,6 +66,20 @@ int app_missing_services(const char** names, int max) {
       {"terminal_highlight", app_services.terminal_highlight != nullptr},
       {"description_window", app_services.description_window != nullptr},
       {"instrument_shelf", app_services.instrument_shelf != nullptr},
+      {"ext_kind_record", app_services.ext_kind_record != nullptr},
+      {"ext_create_component", app_services.ext_create_component != nullptr},
+      {"ext_type_label", app_services.ext_type_label != nullptr},
+      {"ext_component_data", app_services.ext_component_data != nullptr},
+      {"ext_set_component_data", app_services.ext_set_component_data != nullptr},
+      {"make_ext_device", app_services.make_ext_device != nullptr},
+      {"ext_reset", app_services.ext_reset != nullptr},
+      {"parts_bin_by_title", app_services.parts_bin_by_title != nullptr},
+      {"first_parts_bin", app_services.first_parts_bin != nullptr},
+      {"add_bin_sample", app_services.add_bin_sample != nullptr},
+      {"is_parts_bin", app_services.is_parts_bin != nullptr},
+      {"open_circuit", app_services.open_circuit != nullptr},
+      {"circuit_path", app_services.circuit_path != nullptr},
+      {"subcircuit_definition", app_services.subcircuit_definition != nullptr},
   };
   return list_unset_services(entries, int(sizeof entries / sizeof entries[0]), names, max);
 }

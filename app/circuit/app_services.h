@@ -7,6 +7,7 @@
 
 struct Area;
 struct Component;
+struct PartKind;
 struct Element;
 struct Rect;
 struct Terminal;
@@ -107,6 +108,43 @@ struct AppServices {
   void (*terminal_highlight)(Terminal* terminal, int on);
   // The description window, for the window layout. NULL: none.
   Area* (*description_window)();
+  // Extension component types (the extension host). NULL: no extension
+  // type exists; X records name unknown types and such circuits do not run.
+  // The kind record of a number of 50 and above (NULL when unknown).
+  PartKind* (*ext_kind_record)(int kind);
+  // A component of the named type ("extname:type", "ext:type" or a plain
+  // type name) in the parent; NULL when the type is unknown or not made.
+  Component* (*ext_create_component)(Area* parent, const char* type, int x, int y, int rotation);
+  // The name the component's type is saved under; 0 when out is too small.
+  int (*ext_type_label)(Component* component, char* out, int size);
+  // The component data text (NULL when none); its setter stores a copy (0
+  // when memory runs out).
+  const char* (*ext_component_data)(Component* component);
+  int (*ext_set_component_data)(Component* component, const char* text);
+  // Builds the device of an extension component from its terminals' nodes
+  // (context and index: the subcircuit path, as is_device_of takes them).
+  void (*make_ext_device)(const int* nodes, int count, Component* component, void* context,
+                          int index);
+  // An extension part's Reset callback when the part states are reset.
+  void (*ext_reset)(Component* component);
+  // Parts bins (the bins module): the bin of a title (made when there is
+  // none and create is set; else NULL); the first bin; a sample element put
+  // into a bin (which is then rearranged); whether an area is a bin. NULL:
+  // there are no parts bins, and samples are not kept.
+  Area* (*parts_bin_by_title)(const char* title, int create);
+  Area* (*first_parts_bin)();
+  void (*add_bin_sample)(Area* bin, Element* sample);
+  int (*is_parts_bin)(Area* area);
+  // The circuit as a whole (the workspace module): open a circuit file
+  // (the current one closed first; 1 done or cancelled, 0 failed), close
+  // the circuit and name the new one (0 when the user cancels), the full
+  // path of the circuit's file into out (FS_PATH_SIZE bytes; 0 when none).
+  // NULL: the extension interface answers 0.
+  int (*open_circuit)(const char* path);
+  int (*circuit_path)(char* out);
+  // The subcircuits module: the definition window of a subcircuit name
+  // (NULL when none).
+  Area* (*subcircuit_definition)(const char* name);
 };
 
 extern AppServices app_services;

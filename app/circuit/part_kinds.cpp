@@ -2,6 +2,7 @@
 // pictures, terminal tables and names are filled at start-up.
 #include "app/circuit/part_kinds.h"
 
+#include "app/circuit/app_services.h"
 #include "gprim/core/memory.h"
 #include "gprim/misc/strings.h"
 
@@ -32,8 +33,9 @@ PartKind part_kinds[BUILTIN_KIND_COUNT] = {
 
 PartKind* get_kind_record(int kind) {
   if (kind >= 0 && kind < BUILTIN_KIND_COUNT) return &part_kinds[kind];
-  // Extension types (50 and above) live in their registry, which is not part
-  // of this program yet.
+  // Extension types (50 and above) live in the extension host's registry.
+  if (kind >= KIND_EXT_FIRST && app_services.ext_kind_record)
+    return app_services.ext_kind_record(kind);
   return nullptr;
 }
 

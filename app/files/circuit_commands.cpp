@@ -188,4 +188,15 @@ int save_circuit_command() {
 
 int save_circuit() { return save_circuit_command() == COMMAND_DONE ? 1 : 0; }
 
+int open_circuit_path(const char* path) {
+  FileSpec spec{};
+  if (!path || !fs_parse_spec(&spec, path)) return 0;
+  return open_circuit(&spec, path) != COMMAND_FAILED;
+}
+
+int current_circuit_path(char* out) {
+  if (!out || !circuit_has_file()) return 0;
+  return fs_spec_path(current_circuit_file(), out);
+}
+
 void circuit_commands_install() { install_geometry_record(); }

@@ -28,6 +28,12 @@ void clear_file_name();
 // new circuit takes the failed one's place (an empty circuit when the
 // title was empty): COMMAND_FAILED.
 int open_circuit(FileSpec* spec, const char* title);
+// open_circuit of a path, the path its title: 1 done or cancelled, 0
+// failed (the failed file's error was shown).
+int open_circuit_path(const char* path);
+// The full path of the current circuit file into out (FS_PATH_SIZE bytes);
+// 0 when the circuit has no file.
+int current_circuit_path(char* out);
 // "default.ca4" of the program directory, untitled.
 int new_circuit();
 // The Open command: the common dialog (the first time in the program's

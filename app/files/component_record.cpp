@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/circuit/app_services.h"
 #include "app/circuit/display_settings.h"
 #include "app/models/model_library.h"
 #include "app/models/model_record.h"
@@ -206,12 +207,19 @@ int format_component_record(Component* c, char* out, int size) {
   ModelRec* m = c->model;
   const ParamBlock* block = m ? get_kind_params(m->kind) : nullptr;
   int n = block ? block->count : 0;
-  if (kind < 0 || kind >= KIND_EXT_FIRST) {
-    // Extension types write their saved name; the type registry is not part
-    // of this program yet, so there is nothing to write them with.
-    return 0;
+  if (kind < 0) return 0;
+  const bool extension = kind >= KIND_EXT_FIRST;
+  bool ok;
+  if (extension) {
+    // Extension types write the name their type is saved under.
+    char type[COMPONENT_TOKEN_MAX];
+    if (!app_services.ext_type_label || !app_services.ext_type_label(c, type, sizeof type))
+      return 0;
+    unquote(type);
+    ok = put(out, size, &len, "X \"%s\"", type);
+  } else {
+    ok = put(out, size, &len, "C %d", kind);
   }
-  bool ok = put(out, size, &len, "C %d", kind);
   ok = ok && put(out, size, &len, " %d %d %d  V=%g U=", int(c->rotation), int(c->rect.x),
                  int(c->rect.y), m && n > 0 ? m->values[0] : 0.0);
   if (!m || named(m)) {
@@ -226,6 +234,14 @@ int format_component_record(Component* c, char* out, int size) {
       for (int i = 0; i < n && ok; i++)
         ok = put(out, size, &len, i ? ",%d" : "%d", int(m->info->prefix[i]));
     }
+  }
+  const char* data =
+      extension && app_services.ext_component_data ? app_services.ext_component_data(c) : nullptr;
+  if (ok && data && data[0]) {
+    char text[COMPONENT_TOKEN_MAX];
+    std::snprintf(text, sizeof text, "%s", data);
+    unquote(text);
+    ok = put(out, size, &len, " D=\"%s\"", text);
   }
   if (ok && c->fault && c->fault[0]) {
     char fault[COMPONENT_TOKEN_MAX];
@@ -312,23 +328,32 @@ Component* parse_component_record(const char* text, Area* parent, int letter) {
     if (!read_int(&p, 0, 3, &rotation) || !read_int(&p, -POSITION_LIMIT, POSITION_LIMIT, &x) ||
         !read_int(&p, -POSITION_LIMIT, POSITION_LIMIT, &y))
       return skip(CRS_BAD_NUMBERS);
-    // No extension type is defined in this program yet: every X record names
-    // an unknown type.
-    const char* fmt = program_text(MSG_UNKNOWN_PART);
-    if (fmt && m_format_ok(fmt, "s")) std::snprintf(g_detail, sizeof g_detail, fmt, tok);
-    else std::snprintf(g_detail, sizeof g_detail, "%s", tok);
-    g_has_detail = true;
-    return skip(CRS_UNKNOWN_TYPE);
   }
-  if (letter != 'C') return skip(CRS_BAD_KIND);
-  if (!read_int(&p, LONG_MIN, LONG_MAX, &kind)) return skip(CRS_BAD_NUMBERS);
-  if (kind < 0 || kind >= BUILTIN_KIND_COUNT) return skip(CRS_BAD_KIND);
-  if (!read_int(&p, 0, 3, &rotation) || !read_int(&p, -POSITION_LIMIT, POSITION_LIMIT, &x) ||
-      !read_int(&p, -POSITION_LIMIT, POSITION_LIMIT, &y))
-    return skip(CRS_BAD_NUMBERS);
-  Component* comp = create_component(&Component_class, parent, int(x), int(y),
-                                     get_kind_record(int(kind)), int(rotation));
-  if (!comp) return skip(CRS_NOT_MADE);
+  Component* comp = nullptr;
+  if (letter == 'X') {
+    // The extension host makes the component of a defined type; any other
+    // name is an unknown type.
+    if (app_services.ext_create_component)
+      comp = app_services.ext_create_component(parent, tok, int(x), int(y), int(rotation));
+    if (!comp) {
+      const char* fmt = program_text(MSG_UNKNOWN_PART);
+      if (fmt && m_format_ok(fmt, "s")) std::snprintf(g_detail, sizeof g_detail, fmt, tok);
+      else std::snprintf(g_detail, sizeof g_detail, "%s", tok);
+      g_has_detail = true;
+      return skip(CRS_UNKNOWN_TYPE);
+    }
+    kind = get_component_kind(comp);
+  } else {
+    if (letter != 'C') return skip(CRS_BAD_KIND);
+    if (!read_int(&p, LONG_MIN, LONG_MAX, &kind)) return skip(CRS_BAD_NUMBERS);
+    if (kind < 0 || kind >= BUILTIN_KIND_COUNT) return skip(CRS_BAD_KIND);
+    if (!read_int(&p, 0, 3, &rotation) || !read_int(&p, -POSITION_LIMIT, POSITION_LIMIT, &x) ||
+        !read_int(&p, -POSITION_LIMIT, POSITION_LIMIT, &y))
+      return skip(CRS_BAD_NUMBERS);
+    comp = create_component(&Component_class, parent, int(x), int(y), get_kind_record(int(kind)),
+                            int(rotation));
+    if (!comp) return skip(CRS_NOT_MADE);
+  }
   auto fail = [&](ComponentReadStatus st) {
     o_free(comp);
     return skip(st);
@@ -339,6 +364,7 @@ Component* parse_component_record(const char* text, Area* parent, int letter) {
   // a model reference does, so that the part saves as it reads back.
   auto with_defaults = [&]() -> Component* {
     const ParamBlock* block = get_kind_params(int(kind));
+    if (comp->model) return comp;  // an extension type's own default model
     if (block && block->size > 0) {
       ModelRec* m = find_model(int(kind), "");
       if (!m) return fail(CRS_BAD_MODEL);
@@ -375,6 +401,12 @@ Component* parse_component_record(const char* text, Area* parent, int letter) {
   const char* before = p;
   int tl = read_token_text(&p, tok, sizeof tok);
   if (tl < 0) return fail(CRS_TOKEN_TOO_LONG);
+  if (tl > 0 && letter == 'X' && starts(tok, "D=")) {
+    if (!app_services.ext_set_component_data || !app_services.ext_set_component_data(comp, tok + 2))
+      return fail(CRS_NO_MEMORY);
+    before = p;
+    if ((tl = read_token_text(&p, tok, sizeof tok)) < 0) return fail(CRS_TOKEN_TOO_LONG);
+  }
   if (tl > 0 && starts(tok, "F=")) {
     if (!set_component_fault(comp, tok + 2)) return fail(CRS_NO_MEMORY);
     before = p;
@@ -404,6 +436,11 @@ Component* parse_component_record(const char* text, Area* parent, int letter) {
   const ParamBlock* block = get_kind_params(int(kind));
   if (block && block->size > 0) {
     if (std::strlen(ref) > size_t(MODEL_REF_MAX)) return fail(CRS_BAD_MODEL);
+    if (comp->model) {
+      // The record names the model: the type's default one goes.
+      release_model(comp->model);
+      comp->model = nullptr;
+    }
     ModelRec* m = find_model(int(kind), has_ref ? ref : "");
     if (!m) return fail(CRS_BAD_MODEL);
     use_model(m);

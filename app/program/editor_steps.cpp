@@ -30,13 +30,8 @@ int make_workspace() {
   return 1;
 }
 
-// The command line's circuit; a file that cannot be read has already been
-// replaced by a new circuit, with its error shown.
-int open_named_circuit(const char* path) {
-  FileSpec spec{};
-  if (!fs_parse_spec(&spec, path)) return 0;
-  return open_circuit(&spec, path) != COMMAND_CANCELLED;
-}
+// The command line's circuit (0: the start-up makes a new one).
+int open_named_circuit(const char* path) { return open_circuit_path(path); }
 
 void make_new_circuit() { new_circuit(); }
 

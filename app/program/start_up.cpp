@@ -222,6 +222,7 @@ void app_start_up(int argc, char** argv) {
   load_fonts();
   apply_colours();
   app_install_services();
+  if (startup_steps.install_services) startup_steps.install_services();
   simulate_init();
   build_user_interface();
   main_area_install(a_root_area());

@@ -9,6 +9,8 @@ struct Area;
 // builder answers 1 on success; a NULL builder is a step with nothing to
 // do yet. The program's main fills them before app_main runs.
 struct StartupSteps {
+  // After the editor filled its services: the layers above fill theirs.
+  void (*install_services)();
   int (*build_menus)();
   int (*load_icon_archive)();  // the program's pictures
   int (*load_instrument_icons)();

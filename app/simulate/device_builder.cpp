@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "app/circuit/app_services.h"
 #include "app/circuit/component.h"
 #include "app/circuit/element.h"
 #include "app/circuit/part_kinds.h"
@@ -66,8 +67,9 @@ bool is_built(const NetEntry* e) {
   return s && *s;
 }
 
-// Enough for every element: parts and the instruments (up to 10 terminals).
-constexpr int kMarkTerminals = 16;
+// Enough for every element: parts, the instruments (up to 10 terminals)
+// and extension parts (up to 128).
+constexpr int kMarkTerminals = 128;
 
 void mark_built(const NetEntry* e) {
   Terminal* ts[kMarkTerminals] = {};
@@ -238,11 +240,26 @@ void build_kind(PartBuild& b) {
   }
 }
 
+// An extension part has up to EXT_MAX_TERMINALS terminals; the first ones
+// carry what the faults did to them.
+constexpr int EXT_MAX_TERMINALS = 128;
+
+void build_extension(const PartBuild& b, const NetEntry* e) {
+  Terminal* ts[EXT_MAX_TERMINALS] = {};
+  const int count = element_terminals(b.component, ts, EXT_MAX_TERMINALS);
+  int nodes[EXT_MAX_TERMINALS];
+  for (int i = 0; i < count; ++i)
+    nodes[i] = i < BUILD_MAX_TERMINALS ? b.nodes[i]
+               : ts[i]                 ? node_number(terminal_node(ts[i], e->path, e->instance))
+                                       : GND;
+  app_services.make_ext_device(nodes, count, b.component, b.context, b.index);
+}
+
 // The devices of one component met through an entry.
 void build_component(const NetEntry* e) {
   auto* c = static_cast<Component*>(e->element);
   const int kind = get_component_kind(c);
-  if (kind >= KIND_EXT_FIRST) {
+  if (kind >= KIND_EXT_FIRST && !app_services.make_ext_device) {
     // Extension devices come with the extension host.
     sim_host().std_info(MSG_EXTENSIONS_UNAVAILABLE);
     sim_set_error(SIM_QUIET);
@@ -266,7 +283,9 @@ void build_component(const NetEntry* e) {
   for (int i = 0; i < BUILD_MAX_TERMINALS; ++i)
     b.nodes[i] = ts[i] ? node_number(terminal_node(ts[i], e->path, e->instance)) : GND;
   apply_faults(b);
-  if (!SimError) build_kind(b);
+  if (SimError) return;
+  if (kind >= KIND_EXT_FIRST) build_extension(b, e);
+  else build_kind(b);
 }
 
 // The multimeter: a resistance or the ohmmeter's test current between its
@@ -406,7 +425,8 @@ const char* unavailable_parts(Area* parent, int depth) {
         return m;
       continue;
     }
-    if (get_component_kind(e) >= KIND_EXT_FIRST) return MSG_EXTENSIONS_UNAVAILABLE;
+    if (get_component_kind(e) >= KIND_EXT_FIRST && !app_services.make_ext_device)
+      return MSG_EXTENSIONS_UNAVAILABLE;
   }
   return nullptr;
 }

@@ -49,6 +49,10 @@ void reset_in(Area* parent, int depth) {
     }
     if (!is_component(e)) continue;
     auto* c = static_cast<Component*>(e);
+    if (kind_of(c) >= KIND_EXT_FIRST) {
+      if (app_services.ext_reset) app_services.ext_reset(c);
+      continue;
+    }
     switch (kind_of(c)) {
       case KIND_LED: c->state = int16_t(c->state & ~LIVE_LIT); break;
       case KIND_LAMP:

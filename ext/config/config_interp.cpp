@@ -15,8 +15,19 @@
 #include "gprim/files/resource.h"
 #include "gprim/startup/startup.h"
 
-ExtConfigRoutines ext_config_routines = {VyrLoadExtension, nullptr, nullptr,
-                                         nullptr,          nullptr, add_ext_menu_item};
+namespace {
+
+int define_comp(const char* const t[7]) {
+  return VyrDefineComp(t[0], t[1], t[2], t[3], t[4], t[5], t[6]);
+}
+int define_chip(const char* const t[7]) {
+  return VyrDefineChip(t[0], t[1], t[2], t[3], t[4], t[5], t[6]);
+}
+
+}  // namespace
+
+ExtConfigRoutines ext_config_routines = {VyrLoadExtension, define_comp,    define_chip,
+                                         VyrSetPartsBin,   VyrSetChipsBin, add_ext_menu_item};
 
 namespace {
 

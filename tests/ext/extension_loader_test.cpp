@@ -21,34 +21,11 @@
 #include "gprim/startup/stop.h"
 #include "platform/harness/harness.h"
 #include "platform/profile.h"
+#include "tests/ext/ext_fixture.h"
 #include "tests/gprim/heap_env.h"
 #include "tests/platform/temp_dir.h"
 
 namespace {
-
-const std::string kBuilt = VYR_BINARY_DIR "/tests/ext/";
-
-// An archive of the given entries, laid out as the resource loader reads it.
-std::string archive(const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::string data, dir;
-  auto put32 = [](std::string* s, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s->push_back(char((v >> (8 * i)) & 0xFF));
-  };
-  for (const auto& [name, text] : entries) {
-    char n[13] = {};
-    name.copy(n, 12);
-    dir.append(n, 13);
-    put32(&dir, (uint32_t)data.size());
-    put32(&dir, (uint32_t)text.size());
-    data += text;
-  }
-  std::string all = data + dir;
-  all.push_back(char(entries.size() & 0xFF));
-  all.push_back(char(entries.size() >> 8));
-  put32(&all, (uint32_t)data.size());
-  all += std::string("\x01\x00\xAA\xAA", 4);  // version 1: no checksum
-  return all;
-}
 
 std::vector<std::string> g_defined;  // "extension name: type name"
 int record_define(const char* const texts[7]) {

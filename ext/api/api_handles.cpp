@@ -1,0 +1,37 @@
+// Checking element handles against the live elements.
+#include "ext/api/api_handles.h"
+
+#include "app/circuit/component.h"
+#include "app/circuit/element.h"
+#include "app/files/circuit_records.h"
+#include "ext/types/ext_comp.h"
+
+namespace {
+
+// Elements nest through subcircuit definitions at most this deep.
+constexpr int MAX_DEPTH = 16;
+
+bool holds(const Area* parent, const void* handle, int depth) {
+  if (!parent || depth > MAX_DEPTH) return false;
+  for (const Area* a = parent->children; a; a = static_cast<const Area*>(a->next)) {
+    if (a == handle) return is_element(const_cast<Area*>(a));
+    if (holds(a, handle, depth + 1)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Area* api_main_circuit() { return get_circuit_workspace(); }
+
+Element* api_element(const void* handle) {
+  if (!handle) return nullptr;
+  if (is_live_ext_comp(handle)) return static_cast<Element*>(const_cast<void*>(handle));
+  if (holds(api_main_circuit(), handle, 0)) return static_cast<Element*>(const_cast<void*>(handle));
+  return nullptr;
+}
+
+Component* api_component(const void* handle) {
+  Element* e = api_element(handle);
+  return e && is_component(e) ? static_cast<Component*>(e) : nullptr;
+}
