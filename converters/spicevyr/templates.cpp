@@ -15,6 +15,9 @@ constexpr size_t kMaxBody = 2045;
 // Steps one element line may take through the graph: groups that can loop
 // without taking a token, and nested groups that backtrack, stop here.
 constexpr long kMatchBudget = 200000;
+// Nesting of the walk: one level per token taken (a statement has at most
+// 1024, a .MODEL statement as many), and a few for groups.
+constexpr int kMaxMatchDepth = 4000;
 
 // Reads a decimal number at s[i]; false when there is no digit.
 bool read_int(std::string_view s, size_t& i, int& out) {
@@ -185,11 +188,18 @@ class Matcher {
   MessageLog& log_;
   PartRecord& rec_;
   long budget_ = kMatchBudget;
+  int depth_ = 0;
   std::string current_;
 };
 
 bool Matcher::list(const Templates::Node* n, const Tokens& in, size_t pos) {
   if (!n) return true;
+  if (depth_ >= kMaxMatchDepth) return false;
+  struct Deeper {
+    int& d;
+    explicit Deeper(int& depth) : d(depth) { d++; }
+    ~Deeper() { d--; }
+  } deeper(depth_);
   for (const Templates::Node* a = n; a; a = a->next) {
     if (--budget_ < 0) return false;
     if (a->branch) continue;
