@@ -317,6 +317,17 @@ TEST_F(SpiceImport, BadInputFinishesWithMessages) {
   }
 }
 
+TEST_F(SpiceImport, IncludesAreFoundBesideTheIncludingFile) {
+  files.files["/n/sub/m.lib"] = ".INC 'n.lib'\nR2 2 0 2\n";
+  files.files["/n/sub/n.lib"] = "R3 3 0 3\n";
+  files.files["/shared/o.lib"] = "R4 4 0 4\n";
+  files.files["p.lib"] = "R5 5 0 5\n";  // as written, when not beside
+  ASSERT_TRUE(
+      import_text("t\n.INC \"sub/m.lib\"\n.include ../shared/o.lib\n.INC p.lib\nR1 1 0 1\n"));
+  EXPECT_TRUE(rec.messages.empty());
+  for (const char* r : {"R1", "R2", "R3", "R4", "R5"}) EXPECT_NE(rec.part(r), nullptr) << r;
+}
+
 TEST_F(SpiceImport, MissingTemplatesAreSaidOnce) {
   files.files["/n/a.cir"] = "t\nR1 1 0 1\nV1 1 0 1\n";
   ASSERT_TRUE(spice::import_netlist("/n/a.cir", files, nullptr, state, rec));
