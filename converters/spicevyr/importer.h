@@ -62,7 +62,7 @@ class Importer {
   bool translate_source(const Tokens& t, Records& out);
   bool translate_poly(const Tokens& t, Records& out);
   bool translate_gate(const Tokens& t, Records& out);
-  bool translate_line_t(const Tokens& t, Records& out);
+  bool translate_transmission_line(const Tokens& t, Records& out);
   void insert_sensing(Records& records, LevelCounters& counters);
   Records expand_poly(const PartRecord& source);
   double value(std::string_view text) { return read_value(text, defs_, sink_); }

@@ -48,7 +48,6 @@ enum Msg : int {
   MSG_CONTROL_SKIPPED = 109,
   MSG_INCLUDE_LOOP = 110,
   MSG_SUBCIRCUIT_LOOP = 111,
-  MSG_EXPRESSION_TOO_LONG = 112,
 };
 
 }  // namespace spice

@@ -86,7 +86,7 @@ bool Importer::translate_line(const std::string& raw, Records& out) {
       sink_.report(MSG_NO_RULE, line);
       return false;
     }
-    return translate_line_t(t, out);
+    return translate_transmission_line(t, out);
   }
   PartRecord r;
   if (templates_ &&
@@ -207,7 +207,7 @@ bool Importer::translate_source(const Tokens& t, Records& out) {
   return true;
 }
 
-bool Importer::translate_line_t(const Tokens& t, Records& out) {
+bool Importer::translate_transmission_line(const Tokens& t, Records& out) {
   PartRecord r;
   r.label = t[0];
   for (int i = 0; i < 4; i++) r.connect(i, t[1 + (size_t)i]);
