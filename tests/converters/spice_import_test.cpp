@@ -223,6 +223,43 @@ TEST_F(SpiceImport, SourcesSensingLinesAndGates) {
   EXPECT_EQ(g.count({"VSENSE.1", "R1.0"}), 1u);
 }
 
+TEST_F(SpiceImport, CurrentControlledPolyIsASubcircuitWithSensing) {
+  ASSERT_TRUE(import_text(
+      "t\nVA a 0 1\nVB b 0 2\nRA a 0 1k\nRB b 0 1k\nF2 o 0 POLY(2) VA VB 0 1 2\nRO o 0 1\n"));
+  EXPECT_TRUE(rec.messages.empty());
+  const Level* poly = rec.subcircuit("F2");
+  ASSERT_NE(poly, nullptr);
+  ASSERT_EQ(poly->pins.size(), 6u);
+  std::map<std::string, std::string> types;
+  for (const Part& p : poly->parts) types[p.name] = p.type;
+  EXPECT_EQ(types["SRC_0"], "Current-Controlled Voltage Source");
+  EXPECT_EQ(types["SRC_1"], "Current-Controlled Voltage Source");
+  EXPECT_EQ(types["SRC_GEN"], "Voltage-Controlled Current Source");
+  EXPECT_EQ(types["TERM__1"], "Voltage-Controlled Voltage Source");
+  EXPECT_EQ(types.count("TERM__0"), 0u);
+  // Each controlling source's current runs through its pair of pins.
+  Groups g = groups(rec.current);
+  EXPECT_EQ(g.count({"RA.0", "F2.2"}), 1u);
+  EXPECT_EQ(g.count({"VA.0", "F2.3"}), 1u);
+  EXPECT_EQ(g.count({"RB.0", "F2.4"}), 1u);
+  EXPECT_EQ(g.count({"VB.0", "F2.5"}), 1u);
+  EXPECT_EQ(g.count({"F2.0", "RO.0"}), 1u);
+}
+
+TEST_F(SpiceImport, PlotProbesBecomeScopeChannels) {
+  ASSERT_TRUE(import_text(
+      "t\nV1 1 0 1\nR1 1 2 1k\nR2 2 0 1k\n.PLOT TRAN I(R1) V(2) V(1)\n.PLOT NOISE V(1)\n"));
+  EXPECT_EQ(message_numbers(), std::vector<int>{spice::MSG_UNSUPPORTED});
+  const Part& probe = part("OS_1_2");
+  EXPECT_EQ(probe.type, "Current-Controlled Voltage Source");
+  EXPECT_EQ(probe.values.at(0), 1);
+  Groups g = groups(rec.current);
+  EXPECT_EQ(g.count({"V1.0", "OS_1_2.0"}), 1u);
+  EXPECT_EQ(g.count({"OS_1_2.1", "R1.0"}), 1u);
+  EXPECT_EQ(g.count({"OS_1_2.3", "Oscilloscope#0.0"}), 1u);
+  EXPECT_EQ(g.count({"R1.1", "R2.0", "Oscilloscope#0.1"}), 1u);
+}
+
 TEST_F(SpiceImport, FileOfOneSubcircuitIsOneInstance) {
   ASSERT_TRUE(import_text("t\n.SUBCKT AMP in out\nR1 in out 1k\n.ENDS\n"));
   ASSERT_NE(rec.subcircuit("AMP"), nullptr);
