@@ -24,6 +24,10 @@ int app_missing_services(const char** names, int max) {
       {"multimeter_mode", app_services.multimeter_mode != nullptr},
       {"program_message", app_services.program_message != nullptr},
       {"state_picture", app_services.state_picture != nullptr},
+      {"description_text", app_services.description_text != nullptr},
+      {"circuit_title", app_services.circuit_title != nullptr},
+      {"subcircuit_definition", app_services.subcircuit_definition != nullptr},
+      {"instrument_print", app_services.instrument_print != nullptr},
   };
   return list_unset_services(entries, int(sizeof entries / sizeof entries[0]), names, max);
 }

@@ -555,17 +555,17 @@ TEST(AppServicesCheck, NamesWhatIsUnset) {
   AppServices saved = app_services;
   app_services = {};
   const char* names[32];
-  EXPECT_EQ(app_missing_services(names, 32), 14);
+  EXPECT_EQ(app_missing_services(names, 32), 18);
   app_install_services();
   int n = app_missing_services(names, 32);
-  EXPECT_EQ(n, 9);
+  EXPECT_EQ(n, 13);
   for (int i = 0; i < n; i++) {
     std::string name = names[i];
     EXPECT_TRUE(name != "release_wire" && name != "clone_wire" && name != "detach_wires" &&
                 name != "wire_bounds" && name != "draw_wires")
         << name;
   }
-  EXPECT_EQ(app_missing_services(nullptr, 0), 9);
+  EXPECT_EQ(app_missing_services(nullptr, 0), 13);
   app_services = saved;
 }
 
