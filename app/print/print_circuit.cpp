@@ -313,8 +313,7 @@ int print_circuit() {
     print_abort();  // nothing half printed is left
     return 0;
   }
-  print_end();
-  return 1;
+  return print_end();
 }
 
 int print_circuit_command() { return print_available() ? print_circuit() : 0; }

@@ -4,6 +4,9 @@
 // Print while one runs, and a printer that fails.
 #include "tests/app/print_fixture.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <regex>
 
 #include "app/circuit/display_settings.h"
@@ -292,13 +295,32 @@ TEST_F(PrintCircuit, AFailedPrinterShowsTheMessageAndLeavesNoFile) {
   valued(KIND_RESISTOR, 1);
   g_title = "Taken";
   fs::create_directory(dir + "/Taken.pdf");  // the job's file cannot take its name
-  print_with();
+  EXPECT_EQ(print_with(), 0);
   EXPECT_NE(boxes().find("printing error"), std::string::npos) << boxes();
   EXPECT_EQ(files(), std::vector<std::string>{"Taken.pdf"});
   EXPECT_TRUE(fs::is_directory(dir + "/Taken.pdf"));
 
+  // A disk that fills in the middle of a job of many pages: the job stops
+  // at the failed page and no file is left.
+  harness_msgbox_clear();
+  g_title = "Full";
+  for (int i = 0; i < 400; i++) g_description += "A line of the description that fills pages. ";
+  print_choices[PS_DESCRIPTION] = 1;
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  rlimit small{4096, old.rlim_max};
+  setrlimit(RLIMIT_FSIZE, &small);
+  int result = print_with();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(result, 0);
+  EXPECT_NE(boxes().find("Out of disk space"), std::string::npos) << boxes();
+  EXPECT_EQ(files(), std::vector<std::string>{"Taken.pdf"});
+
   // The next job runs as usual.
   harness_msgbox_clear();
+  g_description.clear();
   g_title = "";
   ASSERT_EQ(print_with(), 1);
   EXPECT_EQ(boxes(), "");
