@@ -186,13 +186,21 @@ TEST_F(PrintCircuit, TheDialogGreysWhatIsOffAndRemembersTheChoices) {
   restriction_flags = 0x1;
   print_choices[PS_OPTIONS] = 1;
   bool parts_enabled = true, circuit_enabled = false;
+  RECT options{}, meter{}, scope_data{};
   ASSERT_EQ(print_with([&] {
+              // Two groups side by side: the circuit's, the instruments'.
+              GetWindowRect(box_of(PS_OPTIONS), &options);
+              GetWindowRect(box_of(PS_MULTIMETER), &meter);
+              GetWindowRect(box_of(PS_SCOPE_DATA), &scope_data);
               parts_enabled = IsWindowEnabled(box_of(PS_PARTS));
               circuit_enabled = IsWindowEnabled(box_of(PS_CIRCUIT));
               SendMessageA(box_of(PS_OPTIONS), BM_CLICK, 0, 0);  // off
               SendMessageA(box_of(PS_LABELS), BM_CLICK, 0, 0);  // greyed: stays
             }),
             1);
+  EXPECT_GT(meter.left, options.right);
+  EXPECT_EQ(meter.left, scope_data.left);
+  EXPECT_GT(scope_data.top, meter.bottom);
   EXPECT_FALSE(parts_enabled);
   EXPECT_TRUE(circuit_enabled);
   EXPECT_EQ(print_choices[PS_OPTIONS], 0);
