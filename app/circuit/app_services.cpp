@@ -80,6 +80,9 @@ int app_missing_services(const char** names, int max) {
       {"open_circuit", app_services.open_circuit != nullptr},
       {"circuit_path", app_services.circuit_path != nullptr},
       {"subcircuit_definition", app_services.subcircuit_definition != nullptr},
+      {"description_text", app_services.description_text != nullptr},
+      {"instance_definition", app_services.instance_definition != nullptr},
+      {"instrument_print", app_services.instrument_print != nullptr},
   };
   return list_unset_services(entries, int(sizeof entries / sizeof entries[0]), names, max);
 }

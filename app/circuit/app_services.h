@@ -145,6 +145,16 @@ struct AppServices {
   // The subcircuits module: the definition window of a subcircuit name
   // (NULL when none).
   Area* (*subcircuit_definition)(const char* name);
+  // The circuit's description text; NULL (or a NULL answer): no description.
+  const char* (*description_text)();
+  // The definition of a subcircuit instance: its workspace, and its name in
+  // *name. NULL (or a NULL answer): the instance shows no definition.
+  Area* (*instance_definition)(Element* instance, const char** name);
+  // The instruments' print sections (0..6 the faces by instrument index, 7
+  // and 8 the logic converter's two parts, 9 the oscilloscope's data):
+  // whether the section has something to print (print 0), or prints it
+  // (print 1; 0 when printing failed). NULL: no section has anything.
+  int (*instrument_print)(int section, int print);
 };
 
 extern AppServices app_services;

@@ -11,6 +11,7 @@
 #include "app/circuit/display_settings.h"
 #include "app/models/model_record.h"
 #include "app/circuit/param_text.h"
+#include "app/help/context_help.h"
 #include "app/circuit/terminal.h"
 #include "gprim/draw/bitmap.h"
 #include "gprim/draw/font.h"
@@ -179,6 +180,14 @@ ElementClass Component_class = {{{&Element_class, component_class_init, sizeof(C
                                 nullptr,
                                 nullptr};
 
+namespace {
+// Help on a part is found by its kind's name.
+void component_context_help(Element* e) {
+  auto* c = static_cast<Component*>(e);
+  help_keyword(c->kind ? c->kind->name : nullptr);
+}
+}  // namespace
+
 void component_class_init(ClassRec* rec) {
   element_class_init(rec);
   auto* c = static_cast<ElementClass*>(rec);
@@ -187,8 +196,9 @@ void component_class_init(ClassRec* rec) {
   c->draw = component_draw;
   c->selected = component_selected;
   c->save = component_save;
-  // context_help and properties keep the element's (doing nothing) until
-  // context help and the properties dialog exist.
+  c->context_help = component_context_help;
+  // properties keeps the element's (doing nothing) until the properties
+  // dialog exists.
 }
 
 int is_component(Object* obj) { return obj && obj->cls && cl_is_a(obj->cls, &Component_class); }

@@ -1,6 +1,8 @@
 // The editor's start-up steps and the services its modules offer each other.
 #include "app/program/editor_steps.h"
 
+#include "app/print/print_circuit.h"
+
 #include "app/circuit/app_services.h"
 #include "app/files/circuit_commands.h"
 #include "app/program/sim_control.h"
@@ -41,6 +43,7 @@ int ask_to_save(int) { return ask_save_circuit(); }
 
 void startup_use_editor() {
   startup_steps.create_workspace = make_workspace;
+  startup_steps.install_page_header = install_page_header;
   startup_steps.create_top_line = make_top_line;
   startup_steps.open_circuit = open_named_circuit;
   startup_steps.new_circuit = make_new_circuit;

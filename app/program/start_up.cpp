@@ -12,6 +12,7 @@
 #include "app/circuit/part_pictures.h"
 #include "app/files/app_message.h"
 #include "app/models/model_library.h"
+#include "app/help/context_help.h"
 #include "app/program/main_area.h"
 #include "app/program/program_boxes.h"
 #include "app/program/program_options.h"
@@ -226,6 +227,7 @@ void app_start_up(int argc, char** argv) {
   simulate_init();
   build_user_interface();
   main_area_install(a_root_area());
+  install_context_help();
   t_shape_set(T_SHAPE_ARROW);
   a_damage_all(a_root_area());
 }

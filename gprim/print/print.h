@@ -50,8 +50,8 @@ void print_set_dialog_runner(PrintDialogRunner runner);
 // file was opened. Every failure is shown.
 int print_start(const char* title, void* dialog, void* unused);
 // Ends the job: the last page ejected and the document ended; or closes
-// the preview file.
-void print_end();
+// the preview file. 1 when the job was printed (or previewed) whole.
+int print_end();
 // Ends the job without printing it.
 void print_abort();
 int print_new_page();

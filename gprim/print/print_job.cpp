@@ -205,34 +205,39 @@ int print_new_page() {
 }
 
 namespace {
-// Ends a preview job; false when none runs.
-bool close_preview() {
+// Ends a preview job; false when none runs. *ok: it was written.
+bool close_preview(bool* ok) {
   PrintState& s = ps();
   if (!s.preview) return false;
-  bool ok = !ferror(s.preview);
-  if (fclose(s.preview) != 0) ok = false;
+  *ok = !ferror(s.preview);
+  if (fclose(s.preview) != 0) *ok = false;
   s.preview = nullptr;
-  if (!ok) print_report(SP_ERROR);  // a preview that could not be written says so
+  if (!*ok) print_report(SP_ERROR);  // a preview that could not be written says so
   return true;
 }
 }  // namespace
 
-void print_end() {
+int print_end() {
   PrintState& s = ps();
-  if (close_preview() || !s.started) return;
+  bool ok = false;
+  if (close_preview(&ok)) return ok ? 1 : 0;
+  if (!s.started) return 0;
   if (s.cancelled || s.page_failed) {
     AbortDoc(s.dc);  // nothing half made is left behind
   } else {
     int r = EndPage(s.dc);
     int end = EndDoc(s.dc);
     print_report(r < 0 ? r : end);
+    ok = r > 0 && end > 0;
   }
   release_job();
+  return ok ? 1 : 0;
 }
 
 void print_abort() {
   PrintState& s = ps();
-  if (close_preview() || !s.started) return;
+  bool written = false;
+  if (close_preview(&written) || !s.started) return;
   AbortDoc(s.dc);
   release_job();
 }

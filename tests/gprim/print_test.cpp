@@ -135,7 +135,7 @@ TEST_F(PrintTest, TextAndAWidePictureMakeAPdfOfTheirPages) {
   ASSERT_TRUE(print_start("Report", nullptr, nullptr));
   print_report();
   int last_page = print_page_number();
-  print_end();
+  EXPECT_EQ(print_end(), 1);
   EXPECT_EQ(boxes(), "");
   const auto& pages = harness_printed_pages();
   // Two pages of text; the picture's first column in the space left on
@@ -224,7 +224,7 @@ TEST_F(PrintTest, FailedJobsAreShownAndLeaveNoFile) {
   rlimit small{4096, old.rlim_max};
   setrlimit(RLIMIT_FSIZE, &small);
   for (int i = 0; i < 6; i++) print_picture(600, 400, nullptr, nullptr, stripes);
-  print_end();
+  EXPECT_EQ(print_end(), 0);
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, old_handler);
   EXPECT_NE(boxes().find("Out of disk space"), std::string::npos) << boxes();
@@ -236,7 +236,7 @@ TEST_F(PrintTest, FailedJobsAreShownAndLeaveNoFile) {
   fs::create_directory(dir + "/Taken.pdf");
   ASSERT_TRUE(print_start("Taken", nullptr, nullptr));
   print_text("text", PRINT_LEFT, 1, 0);
-  print_end();
+  EXPECT_EQ(print_end(), 0);
   EXPECT_NE(boxes().find("printing error"), std::string::npos) << boxes();
   EXPECT_EQ(files(), std::vector<std::string>{"Taken.pdf"});
   EXPECT_TRUE(fs::is_directory(dir + "/Taken.pdf"));
