@@ -1,6 +1,9 @@
 // The editor's start-up steps and the services its modules offer each other.
 #include "app/program/editor_steps.h"
 
+#include "app/simulate/analysis_options.h"
+#include "app/simulate/device_builder.h"
+#include "engine/analysis/run.h"
 #include "app/print/print_circuit.h"
 
 #include "app/circuit/app_services.h"
@@ -29,6 +32,11 @@ int make_workspace() {
   if (!ws) return 0;
   set_grid(1, 0);
   focus_set(ws);
+  // The power switch runs the circuit of this workspace.
+  static WorkspaceCircuitBuilder* builder = nullptr;
+  delete builder;
+  builder = new WorkspaceCircuitBuilder(ws);
+  set_circuit_builder(builder);
   return 1;
 }
 
@@ -51,5 +59,7 @@ void startup_use_editor() {
   sim_control_hooks.poll = poll_sim_events;
   sim_control_hooks.poll_until = poll_sim_events_until;
   install_program_sim_host();
+  // The circuit's analysis options are the run's settings.
+  install_analysis_options(&program_sim_host().settings);
   circuit_commands_install();
 }

@@ -5,11 +5,14 @@
 
 #include "app/program/sim_control.h"
 #include "app/program/start_up.h"
+#include "app/topline/power_switch.h"
+#include "gprim/scroll/margin.h"
 #include "engine/analysis/result_sinks.h"
 #include "engine/analysis/run.h"
 #include "gprim/area/area.h"
 #include "gprim/area/event.h"
 #include "gprim/startup/startup.h"
+#include "gprim/window/input_translate.h"
 #include "platform/user_message.h"
 
 namespace {
@@ -44,6 +47,28 @@ int poll_escape() {
   return ask_end_run();
 }
 
+// Without Concurrent two more inputs are taken, or the run could only be
+// ended by Esc: a press on the power switch stops the run as the switch
+// says (the press itself is taken); a request to close the main window ends
+// the run and stays queued, so that the window closes once the run is over.
+int poll_switch_and_close() {
+  MSG m{};
+  if (PeekMessageA(&m, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) return 1;
+  if (!PeekMessageA(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE)) return 0;
+  Area* root = a_root_area();
+  Area* power = get_power_switch();
+  if (!root || !power) return 0;
+  Event ev{};
+  ip_screen_to_root(m.pt.x, m.pt.y, &ev.root_x, &ev.root_y);
+  ev.x = ev.root_x;
+  ev.y = ev.root_y;
+  ev.type = E_LEFT_DOWN;
+  if (e_hit(&ev, root) != power) return 0;
+  PeekMessageA(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE);
+  stop_simulation();
+  return 0;
+}
+
 // With Concurrent: one event, handled as the event loop would.
 int poll_concurrent() {
   Event ev;
@@ -65,7 +90,12 @@ int poll_concurrent() {
 // While paused every event is handled, whatever the option says: the user
 // must be able to resume or stop a paused run.
 int poll_once() {
-  return opt_concurrent || SimState == SIMSTATE_PAUSED ? poll_concurrent() : poll_escape();
+  if (opt_concurrent || SimState == SIMSTATE_PAUSED) return poll_concurrent();
+  // What the run changed on the screen (live states, the status) is shown
+  // as it goes, though no input is handled.
+  a_flush_damage();
+  if (poll_switch_and_close()) return 1;
+  return poll_escape();
 }
 
 }  // namespace

@@ -101,6 +101,10 @@ bool XProgram::start(const std::string& program, const std::vector<std::string>&
   all.insert(all.end(), args.begin(), args.end());
   std::vector<std::string> env = {"DISPLAY=" + server_.display_name(), "HOME=" + folder_,
                                   "XDG_CONFIG_HOME=" + folder_ + "/config", "PATH=/usr/bin:/bin"};
+  // A program built with the sanitizers reports as the test does (its
+  // suppressions of the system libraries' own leaks included).
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+    if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
   std::vector<char*> argv, envp;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);

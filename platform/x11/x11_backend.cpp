@@ -5,6 +5,7 @@
 // with a plain XPutImage. X input goes to the display module's event sink.
 #include <sys/ipc.h>
 #include <sys/select.h>
+#include <unistd.h>
 #include <sys/shm.h>
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -69,7 +70,14 @@ class X11Backend final : public DisplayBackend {
 
   bool open(int width, int height, std::string& error) override {
     close();
+    // A server that resets when its last client leaves (a plain Xvfb, after
+    // the screen-size question closed its connection) refuses connections
+    // for a moment: try again for up to two seconds.
     display_ = XOpenDisplay(nullptr);
+    for (int i = 0; !display_ && i < 40; ++i) {
+      usleep(50000);
+      display_ = XOpenDisplay(nullptr);
+    }
     if (!display_) {
       const char* name = getenv("DISPLAY");
       error = std::string("cannot open X display \"") + (name ? name : "") + "\"";

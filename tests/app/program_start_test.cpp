@@ -237,3 +237,16 @@ TEST_F(RunPump, PacedPollingReachesItsTimeOnTheClock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunPump, AClosedMainWindowEndsTheRunAndClosesAfterIt) {
+  PostMessageA(nullptr, WM_CLOSE, 0, 0);
+  EXPECT_EQ(poll_sim_events(), 1);
+  // The request is still there for the event loop after the run.
+  MSG m{};
+  EXPECT_TRUE(PeekMessageA(&m, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+  EXPECT_EQ(poll_sim_events(), 0);
+}
+
+}  // namespace
