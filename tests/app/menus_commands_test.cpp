@@ -6,6 +6,9 @@
 
 #include "app/circuit/part_kinds.h"
 #include "app/editing/element_edit.h"
+#include "app/editing/selection.h"
+#include "app/options/circuit_options.h"
+#include "app/workspace/workspace.h"
 #include "app/files/app_message.h"
 #include "app/menus/hot_keys.h"
 #include "app/menus/program_menus.h"
@@ -148,6 +151,37 @@ TEST_F(MenuCommands, RowsTakeTheirTextsAndShortcutsFromTheMessages) {
   EXPECT_TRUE(program_menu_enabled(307));
   EXPECT_FALSE(program_menu_enabled(240));
   EXPECT_FALSE(program_menu_enabled(228));
+}
+
+}  // namespace
+
+namespace {
+
+// The live state of a focused circuit window: a selection enables the edit
+// items until a password is pending; the faults bit turns Faults off.
+TEST_F(MenuCommands, PendingPasswordKeepsEditItemsOffWithASelection) {
+  Rect r{0, 0, 300, 200};
+  Area* w = create_vyr_wnd(&WorkSpace_class, a_root_area(), &r);
+  ASSERT_NE(w, nullptr);
+  a_show(w);
+  focus_set(w);
+  Component* c = create_component(&Component_class, w, 20, 20, &part_kinds[KIND_RESISTOR], 0);
+  ASSERT_NE(c, nullptr);
+  a_show(c);
+  select_element(c, 1);
+  app_services.faults_dialog = [](Area*) {};
+  EXPECT_TRUE(program_menu_enabled(2));
+  EXPECT_TRUE(program_menu_enabled(3));
+  EXPECT_TRUE(program_menu_enabled(311));
+  EXPECT_TRUE(program_menu_enabled(8));
+  EXPECT_TRUE(program_menu_enabled(36));
+  restriction_flags = RESTRICT_PASSWORD | RESTRICT_HIDE_FAULTS;
+  for (int item : {2, 3, 305, 311, 36}) EXPECT_FALSE(program_menu_enabled(item)) << item;
+  EXPECT_TRUE(program_menu_enabled(8));  // rotating stays allowed
+  restriction_flags = 0;
+  app_services.faults_dialog = nullptr;
+  focus_set(nullptr);
+  o_free(w);
 }
 
 }  // namespace
