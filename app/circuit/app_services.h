@@ -165,6 +165,12 @@ struct AppServices {
   void (*properties_dialog)(Area* window, int page);
   void (*faults_dialog)(Area* window);
   void (*make_subcircuit)(Area* window);
+  // The parts bins in bin order, the first library first (the bins
+  // module): how many there are, the window of one (NULL when it has
+  // none), and opening that bin alone. NULL: the Window menu lists no bins.
+  int (*parts_bin_count)();
+  Area* (*parts_bin_window)(int index);
+  void (*open_parts_bin)(int index);
 };
 
 extern AppServices app_services;

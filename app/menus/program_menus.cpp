@@ -1,5 +1,8 @@
 #include "app/menus/program_menus.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "app/circuit/app_services.h"
 #include "app/circuit/display_settings.h"
 #include "app/circuit/element.h"
@@ -11,6 +14,7 @@
 #include "app/help/context_help.h"
 #include "app/menus/hot_keys.h"
 #include "app/menus/menu_rules.h"
+#include "app/options/circuit_options.h"
 #include "app/options/options_dialogs.h"
 #include "app/print/print_circuit.h"
 #include "app/program/sim_control.h"
@@ -273,6 +277,63 @@ void cmd_description(MenuSpec*, void*, MenuItem*) {
   Area* d = app_services.description_window ? app_services.description_window() : nullptr;
   if (d) a_show(d);
 }
+// The Window menu's parts bins: one row per bin with a window, the row's
+// context its bin index.
+constexpr int BIN_TITLES = 24, FIRST_BIN_TITLE = 646, FIRST_BIN_ITEM = 692;
+
+int bin_count() {
+  return app_services.parts_bin_count && app_services.parts_bin_window
+             ? app_services.parts_bin_count()
+             : 0;
+}
+Area* bin_window(int index) {
+  return index >= 0 && index < bin_count() ? app_services.parts_bin_window(index) : nullptr;
+}
+int bin_from(int index) {
+  for (int i = index; i < bin_count(); i++)
+    if (bin_window(i)) return i;
+  return -1;
+}
+const char* bin_item_text(Area* window) {
+  const char* title = o_is_a(window, &Window_class) ? static_cast<Window*>(window)->title : nullptr;
+  if (!title) return "";
+  for (int i = 0; i < BIN_TITLES; i++) {
+    const char* t = program_text(FIRST_BIN_TITLE + i);
+    if (t && t[0] && std::strcmp(t, title) == 0) {
+      const char* item = program_text(FIRST_BIN_ITEM + i);
+      if (item && item[0]) return item;
+    }
+  }
+  return title;
+}
+int bin_index(const MenuSpec* row) { return int(reinterpret_cast<intptr_t>(row->context)); }
+void bin_update(MenuSpec* row, void*, MenuItem*) {
+  const int i = bin_index(row);
+  Area* w = bin_window(i);
+  menu_item_enable(
+      row, w && !(restriction_flags & (i == 0 ? RESTRICT_FIRST_LIBRARY : RESTRICT_OTHER_BINS)));
+  if (w && !(w->flags & A_HIDDEN)) row->flags |= MF_ROW_CHECKED;
+}
+void cmd_open_bin(MenuSpec* row, void*, MenuItem*) {
+  if (app_services.open_parts_bin && bin_window(bin_index(row)))
+    app_services.open_parts_bin(bin_index(row));
+}
+int32_t bin_rows(MenuSpec* copy, void*, int32_t cookie, int) {
+  const int i = bin_from(cookie);
+  if (i < 0) {
+    // No bin: the list shows nothing but a separator.
+    copy->flags = MK_SEPARATOR;
+    return 0;
+  }
+  copy->flags = MK_COMMAND;
+  copy->text = bin_item_text(bin_window(i));
+  copy->update = bin_update;
+  copy->command = cmd_open_bin;
+  copy->context = reinterpret_cast<void*>(intptr_t(i));
+  const int next = bin_from(i + 1);
+  return next < 0 ? 0 : next;
+}
+
 void cmd_help(MenuSpec*, void*, MenuItem*) { context_help(0); }
 void cmd_help_index(MenuSpec*, void*, MenuItem*) { help_context(HELP_TOPIC_INDEX); }
 void cmd_about(MenuSpec*, void*, MenuItem*) { std_about(); }
@@ -337,6 +398,8 @@ MenuSpec window_menu[] = {
     sep(),
     row(149, 535, always, cmd_circuit_window),
     row(6, 537, description_update, cmd_description),
+    sep(),
+    MenuSpec{MK_LIST, nullptr, 0, 0, nullptr, nullptr, {.list = bin_rows}, nullptr},
     end(),
 };
 MenuSpec help_menu[] = {
@@ -392,6 +455,21 @@ MenuSpec* program_menu_row(int msg) {
     for (MenuSpec* r = t.table; menu_kind(r) != MK_END; ++r)
       if (menu_kind(r) == MK_COMMAND && r->msg == msg) return r;
   return nullptr;
+}
+
+int program_menu_bins(MenuSpec* rows, int max) {
+  int n = 0;
+  for (int32_t cookie = 0; n < max;) {
+    MenuSpec copy{};
+    int32_t next = bin_rows(&copy, nullptr, cookie, 1);
+    if (menu_kind(&copy) == MK_COMMAND) {
+      menu_row_update(&copy, nullptr, nullptr);
+      rows[n++] = copy;
+    }
+    if (!next) break;
+    cookie = next;
+  }
+  return n;
 }
 
 int program_menu_enabled(int msg) {

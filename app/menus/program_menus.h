@@ -15,6 +15,8 @@ void program_menu_groups(const MenuGroup** left, const MenuGroup** right);
 // state after its update function ran: enabled 1 / 0.
 MenuSpec* program_menu_row(int msg);
 int program_menu_enabled(int msg);
+// The Window menu's parts-bin rows as shown (updated), at most max: how many.
+int program_menu_bins(MenuSpec* rows, int max);
 // Runs the row's command as the bar would: 1 when the row was run.
 int program_menu_run(int msg);
 // Fills the menus' services entries (the hot keys).

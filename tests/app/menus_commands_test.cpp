@@ -15,6 +15,7 @@
 #include "app/program/sim_control.h"
 #include "gprim/menu/menu.h"
 #include "gprim/window/input_translate.h"
+#include "gprim/window/window.h"
 #include "platform/harness/harness_msgbox.h"
 
 namespace {
@@ -182,6 +183,58 @@ TEST_F(MenuCommands, PendingPasswordKeepsEditItemsOffWithASelection) {
   app_services.faults_dialog = nullptr;
   focus_set(nullptr);
   o_free(w);
+}
+
+}  // namespace
+
+namespace {
+
+// Three bins, the second without a window; the first's title is a bin
+// title message with its paired menu text.
+Window* g_bins[3] = {};
+int g_opened = -1;
+
+TEST_F(MenuCommands, WindowMenuListsBinsWithWindowsAndTheirRestrictions) {
+  Rect r{0, 0, 100, 100};
+  for (int i : {0, 2}) {
+    g_bins[i] = static_cast<Window*>(o_new(&Window_class));
+    ASSERT_NE(g_bins[i], nullptr);
+    g_bins[i]->flags |= A_HIDDEN;
+    g_bins[i]->rect = r;
+  }
+  g_bins[0]->title = const_cast<char*>("Own subcircuits");
+  g_bins[2]->title = const_cast<char*>("Sources");
+  app_services.parts_bin_count = [] { return 3; };
+  app_services.parts_bin_window = [](int i) -> Area* { return g_bins[i]; };
+  app_services.open_parts_bin = [](int i) { g_opened = i; };
+  MenuSpec rows[4];
+  ASSERT_EQ(program_menu_bins(rows, 4), 2);
+  EXPECT_STREQ(rows[0].text, "Own subcircuits");
+  EXPECT_STREQ(rows[1].text, "Sources");
+  EXPECT_FALSE(rows[0].flags & MF_ROW_DISABLED);
+  EXPECT_FALSE(rows[1].flags & MF_ROW_CHECKED);
+  g_bins[2]->flags &= ~A_HIDDEN;
+  restriction_flags = RESTRICT_FIRST_LIBRARY;
+  ASSERT_EQ(program_menu_bins(rows, 4), 2);
+  EXPECT_TRUE(rows[0].flags & MF_ROW_DISABLED);
+  EXPECT_FALSE(rows[1].flags & MF_ROW_DISABLED);
+  EXPECT_TRUE(rows[1].flags & MF_ROW_CHECKED);
+  restriction_flags = RESTRICT_OTHER_BINS;
+  ASSERT_EQ(program_menu_bins(rows, 4), 2);
+  EXPECT_FALSE(rows[0].flags & MF_ROW_DISABLED);
+  EXPECT_TRUE(rows[1].flags & MF_ROW_DISABLED);
+  restriction_flags = 0;
+  rows[1].command(&rows[1], nullptr, nullptr);
+  EXPECT_EQ(g_opened, 2);
+  app_services.parts_bin_count = nullptr;
+  app_services.parts_bin_window = nullptr;
+  app_services.open_parts_bin = nullptr;
+  EXPECT_EQ(program_menu_bins(rows, 4), 0);
+  for (Window*& w : g_bins) {
+    if (w) w->title = nullptr;  // the titles are the test's own
+    if (w) o_free(w);
+    w = nullptr;
+  }
 }
 
 }  // namespace
