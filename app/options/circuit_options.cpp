@@ -233,12 +233,22 @@ void apply_display(int values, int models, int labels, int32_t flags) {
 }
 
 void apply_restrictions(int32_t flags) {
-  // The first library is the circuit's subcircuit bin; the other bins are
-  // the bins module's and follow the flags when it shows them.
-  Area* first = app_services.first_library_window ? app_services.first_library_window() : nullptr;
-  if (first) {
-    if (flags & RESTRICT_FIRST_LIBRARY) a_hide(first);
-    else if (!shown(first) && (flags & RESTRICT_OTHER_BINS)) a_show(first);
+  const bool first_hidden = flags & RESTRICT_FIRST_LIBRARY;
+  const bool others_hidden = flags & RESTRICT_OTHER_BINS;
+  const int count = app_services.parts_bin_count && app_services.parts_bin_window
+                        ? app_services.parts_bin_count()
+                        : 0;
+  for (int i = 0; i < count; i++) {
+    Area* w = app_services.parts_bin_window(i);
+    if (!w) continue;
+    if (i == 0 ? first_hidden : others_hidden) a_hide(w);
+    else if (!shown(w)) a_show(w);
+  }
+  if (!count) {
+    // Without the bins module the first library is all there is.
+    Area* first = app_services.first_library_window ? app_services.first_library_window() : nullptr;
+    if (first && first_hidden) a_hide(first);
+    else if (first && !shown(first)) a_show(first);
   }
   a_flush_damage();
   apply_display(show_values, show_models, show_labels, flags);

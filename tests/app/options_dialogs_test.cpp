@@ -232,3 +232,39 @@ TEST_F(Options, DamagedRecordsGiveDefaultsAndTheRestLoads) {
 }
 
 }  // namespace
+
+namespace {
+
+Area* g_bin_windows[3] = {};
+
+TEST_F(Options, BinBitsHideTheFirstLibraryTheOtherBinsOrAll) {
+  Rect r{0, 0, 50, 50};
+  for (Area*& w : g_bin_windows) {
+    w = a_create(&Area_class, a_root_area(), &r);
+    ASSERT_NE(w, nullptr);
+  }
+  app_services.parts_bin_count = [] { return 3; };
+  app_services.parts_bin_window = [](int i) { return g_bin_windows[i]; };
+  auto hidden = [] {
+    std::vector<int> h;
+    for (Area* w : g_bin_windows) h.push_back((w->flags & A_HIDDEN) ? 1 : 0);
+    return h;
+  };
+  apply_restrictions(RESTRICT_FIRST_LIBRARY | RESTRICT_OTHER_BINS);
+  EXPECT_EQ(hidden(), (std::vector<int>{1, 1, 1}));
+  apply_restrictions(RESTRICT_FIRST_LIBRARY);
+  EXPECT_EQ(hidden(), (std::vector<int>{1, 0, 0}));
+  apply_restrictions(RESTRICT_OTHER_BINS);
+  EXPECT_EQ(hidden(), (std::vector<int>{0, 1, 1}));
+  apply_restrictions(0);
+  EXPECT_EQ(hidden(), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(restriction_flags, 0);
+  app_services.parts_bin_count = nullptr;
+  app_services.parts_bin_window = nullptr;
+  for (Area*& w : g_bin_windows) {
+    o_free(w);
+    w = nullptr;
+  }
+}
+
+}  // namespace
