@@ -83,6 +83,13 @@ int app_missing_services(const char** names, int max) {
       {"description_text", app_services.description_text != nullptr},
       {"instance_definition", app_services.instance_definition != nullptr},
       {"instrument_print", app_services.instrument_print != nullptr},
+      {"restrictions_cleared", app_services.restrictions_cleared != nullptr},
+      {"properties_dialog", app_services.properties_dialog != nullptr},
+      {"faults_dialog", app_services.faults_dialog != nullptr},
+      {"make_subcircuit", app_services.make_subcircuit != nullptr},
+      {"parts_bin_count", app_services.parts_bin_count != nullptr},
+      {"parts_bin_window", app_services.parts_bin_window != nullptr},
+      {"open_parts_bin", app_services.open_parts_bin != nullptr},
   };
   return list_unset_services(entries, int(sizeof entries / sizeof entries[0]), names, max);
 }

@@ -155,6 +155,22 @@ struct AppServices {
   // whether the section has something to print (print 0), or prints it
   // (print 1; 0 when printing failed). NULL: no section has anything.
   int (*instrument_print)(int section, int print);
+  // The circuit was closed: its restriction password is forgotten and its
+  // restrictions lifted (the options module). NULL: only the flags are cleared.
+  void (*restrictions_cleared)();
+  // The Circuit menu's dialogs of modules that come later: the properties
+  // dialog on a page (1 label, 2 model, 4 values, 7 open) for a selection
+  // of several elements; the faults dialog of the selection; the Create
+  // subcircuit dialog. NULL: the menu item is disabled.
+  void (*properties_dialog)(Area* window, int page);
+  void (*faults_dialog)(Area* window);
+  void (*make_subcircuit)(Area* window);
+  // The parts bins in bin order, the first library first (the bins
+  // module): how many there are, the window of one (NULL when it has
+  // none), and opening that bin alone. NULL: the Window menu lists no bins.
+  int (*parts_bin_count)();
+  Area* (*parts_bin_window)(int index);
+  void (*open_parts_bin)(int index);
 };
 
 extern AppServices app_services;

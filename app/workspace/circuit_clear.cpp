@@ -92,6 +92,7 @@ int clear_circuit(Area* ws, const char* title) {
   if (app_services.set_circuit_title) app_services.set_circuit_title(title);
   new_wire_colour();
   restriction_flags = 0;
+  if (app_services.restrictions_cleared) app_services.restrictions_cleared();
   set_circuit_modified(0);
   discard_marked_libraries();
   return 1;
