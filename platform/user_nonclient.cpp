@@ -888,6 +888,10 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
 
 void user_set_menu_bar_hooks(UserMenuBarHooks hooks) { menu_hooks() = std::move(hooks); }
 
+int user_menu_band_height(const Wnd* w) {
+  return w ? menu_height(w, w->client.right - w->client.left) : 0;
+}
+
 HMENU user_window_menu(HWND hwnd) {
   Wnd* w = user_wnd(hwnd);
   return w && !user_is_child(w) ? (HMENU)w->id : nullptr;

@@ -6,6 +6,8 @@
 #include "platform/user_types.h"
 #include <functional>
 
+struct Wnd;
+
 // The window rect for a client rect (scroll bars are not counted).
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD ex_style);
@@ -39,5 +41,7 @@ struct UserMenuBarHooks {
 };
 void user_set_menu_bar_hooks(UserMenuBarHooks hooks);
 HMENU user_window_menu(HWND hwnd);
+// Height of the window's menu band at its present width (0 without a menu).
+int user_menu_band_height(const Wnd* w);
 // Sets the menu of a top-level window and recomputes its frame.
 BOOL user_set_window_menu(HWND hwnd, HMENU menu);

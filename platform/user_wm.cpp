@@ -1,6 +1,7 @@
 // The window manager: visible regions from z-order, update regions and
 // painting, window device contexts, scrolling, SetWindowPos and ShowWindow.
 #include "platform/user_wm.h"
+#include "platform/user_nonclient.h"
 #include "platform/gdi_dc.h"
 #include "platform/gdi_draw.h"
 #include "platform/gdi_objects.h"
@@ -620,10 +621,11 @@ std::vector<Wnd*> sibling_order(Wnd* w) {
   return w->parent ? w->parent->children : std::vector<Wnd*>{};
 }
 
-// The rect a window that fills the screen must have: client (and menu) = screen.
+// The rect a window that fills the screen must have: menu band and client = screen.
 RECT fill_screen_rect(const Wnd* w) {
   int ww = w->rect.right - w->rect.left, wh = w->rect.bottom - w->rect.top;
-  int left = w->client.left, top = w->client.top;
+  // The menu band stays on the screen, above the client.
+  int left = w->client.left, top = w->client.top - user_menu_band_height(w);
   int right = ww - w->client.right, bottom = wh - w->client.bottom;
   return {-left, -top, screen_width() + right, screen_height() + bottom};
 }

@@ -3,6 +3,7 @@
 
 #include "app/editing/editing_services.h"
 #include "app/files/circuit_commands.h"
+#include "app/menus/program_menus.h"
 #include "app/topline/circuit_title.h"
 #include "app/topline/power_switch.h"
 #include "app/wires/wire.h"
@@ -21,6 +22,7 @@ void app_install_services() {
   app_services.start_simulation = start_simulation;
   app_services.open_circuit = open_circuit_path;
   app_services.circuit_path = current_circuit_path;
+  menus_install_services();
 }
 
 int app_missing_services(const char** names, int max) {

@@ -1,7 +1,8 @@
 // The editor's start-up steps and the services its modules offer each other.
 #include "app/program/editor_steps.h"
 
-#include "app/simulate/analysis_options.h"
+#include "app/menus/program_menus.h"
+#include "app/options/circuit_options.h"
 #include "app/simulate/device_builder.h"
 #include "engine/analysis/run.h"
 #include "app/print/print_circuit.h"
@@ -50,6 +51,7 @@ int ask_to_save(int) { return ask_save_circuit(); }
 }  // namespace
 
 void startup_use_editor() {
+  startup_steps.build_menus = build_menus;
   startup_steps.create_workspace = make_workspace;
   startup_steps.install_page_header = install_page_header;
   startup_steps.create_top_line = make_top_line;
@@ -59,7 +61,7 @@ void startup_use_editor() {
   sim_control_hooks.poll = poll_sim_events;
   sim_control_hooks.poll_until = poll_sim_events_until;
   install_program_sim_host();
-  // The circuit's analysis options are the run's settings.
-  install_analysis_options(&program_sim_host().settings);
+  // The circuit's analysis options (R and S records) are the run's settings.
+  circuit_options_install(&program_sim_host().settings);
   circuit_commands_install();
 }

@@ -95,10 +95,12 @@ TEST_F(ProgramUnderX, ThePowerSwitchRunsTheCircuitAndTheStatusShowsTimeGoingOn) 
   int width = 0, height = 0;
   const std::vector<uint32_t> idle = painted(w, &width, &height);
   ASSERT_FALSE(idle.empty());
-  // The power switch stands at the top line's right end; the status
-  // display left of it (the top line is the window's top 51 pixels).
-  const int switch_x = width - 50, status_x = width - 198, top = 4, bottom = 30;
-  ASSERT_EQ(x_.click(w, switch_x + 18, 17), 0);
+  // The power switch stands at the top line's right end, the status
+  // display left of it; the top line (51 pixels) lies under the menu band
+  // (one line of 19 pixels).
+  const int band = 19;
+  const int switch_x = width - 50, status_x = width - 198, top = band + 4, bottom = band + 30;
+  ASSERT_EQ(x_.click(w, switch_x + 18, band + 17), 0);
   std::vector<uint32_t> first, second;
   for (int i = 0; i < 50; ++i) {
     sleep_ms(100);
@@ -122,7 +124,7 @@ TEST_F(ProgramUnderX, ThePowerSwitchRunsTheCircuitAndTheStatusShowsTimeGoingOn) 
   }
   EXPECT_TRUE(advancing) << "the simulated time does not go on";
   // Pressed again: the run stops; the window closes with status 0.
-  ASSERT_EQ(x_.click(w, switch_x + 18, 17), 0);
+  ASSERT_EQ(x_.click(w, switch_x + 18, band + 17), 0);
   sleep_ms(500);
   x_.close_window(w);
   EXPECT_EQ(x_.wait_exit(20), 0) << x_.stderr_text();
