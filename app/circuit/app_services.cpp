@@ -83,6 +83,7 @@ int app_missing_services(const char** names, int max) {
       {"description_text", app_services.description_text != nullptr},
       {"instance_definition", app_services.instance_definition != nullptr},
       {"instrument_print", app_services.instrument_print != nullptr},
+      {"ext_kind_messages", app_services.ext_kind_messages != nullptr},
   };
   return list_unset_services(entries, int(sizeof entries / sizeof entries[0]), names, max);
 }

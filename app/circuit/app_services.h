@@ -155,6 +155,9 @@ struct AppServices {
   // whether the section has something to print (print 0), or prints it
   // (print 1; 0 when printing failed). NULL: no section has anything.
   int (*instrument_print)(int section, int print);
+  // The message table of an extension kind's parameter rows (the extension
+  // host). NULL (or a NULL answer): the program's table.
+  char** (*ext_kind_messages)(int kind);
 };
 
 extern AppServices app_services;
