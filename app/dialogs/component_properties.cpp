@@ -7,6 +7,7 @@
 #include "app/circuit/app_services.h"
 #include "app/circuit/component.h"
 #include "app/circuit/display_settings.h"
+#include "app/dialogs/dialog_controls.h"
 #include "app/dialogs/model_dialog.h"
 #include "app/dialogs/param_dialog.h"
 #include "app/editing/selection.h"
@@ -32,25 +33,17 @@ std::string with_kind_name(int message, const Component* c) {
 // The components the dialog's values go to: the target alone, or every
 // selected component of the window.
 std::vector<Component*> targets_of(Component* target, Area* window) {
-  std::vector<Component*> out;
-  if (!window) {
-    out.push_back(target);
-    return out;
-  }
-  for (Area* a = window->children; a; a = static_cast<Area*>(a->next))
-    if (is_component(a) && is_selected(static_cast<Element*>(a))) {
-      auto* c = static_cast<Component*>(a);
-      if (c->kind != target->kind) internal_error("", MOD, __LINE__);
-      out.push_back(c);
-    }
+  if (!window) return {target};
+  std::vector<Component*> out = selected_components(window);
+  for (Component* c : out)
+    if (c->kind != target->kind) internal_error("", MOD, __LINE__);
   return out;
 }
 
+// The last selected component of the window's child list.
 Component* last_selected(Area* window) {
-  Component* last = nullptr;
-  for (Area* a = window->children; a; a = static_cast<Area*>(a->next))
-    if (is_component(a) && is_selected(static_cast<Element*>(a))) last = static_cast<Component*>(a);
-  return last;
+  std::vector<Component*> all = selected_components(window);
+  return all.empty() ? nullptr : all.back();
 }
 
 bool named(const ModelRec* m) { return m && m->name && m->name[0]; }
@@ -94,9 +87,7 @@ int edit_values(Component* c, const std::vector<Component*>& targets) {
   ModelRec* scratch = create_model(kind, c->model, -1, "");
   if (!scratch) return 0;
   use_model(scratch);
-  MsgTable table = kind >= KIND_EXT_FIRST && app_services.ext_kind_messages
-                       ? app_services.ext_kind_messages(kind)
-                       : nullptr;
+  MsgTable table = kind_message_table(kind);
   std::string title = with_kind_name(kValuesTitle, c);
   int changed = init_x(table, title.c_str(), block->rows, scratch->values, scratch->info->prefix,
                        block->count, 0);

@@ -9,6 +9,7 @@
 #include "app/circuit/app_services.h"
 #include "app/circuit/component.h"
 #include "app/circuit/display_settings.h"
+#include "app/dialogs/dialog_controls.h"
 #include "app/dialogs/fault_string.h"
 #include "app/dialogs/number_entry.h"
 #include "app/editing/selection.h"
@@ -46,19 +47,6 @@ struct FaultDialog {
 };
 FaultDialog* g_open = nullptr;
 
-bool checked(Ctrl* c) {
-  if (HWND h = ctrl_hwnd(c)) return SendMessageA(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
-  return static_cast<CCheck*>(c)->state != 0;
-}
-
-int spin_value(Ctrl* c) {
-  if (HWND h = ctrl_hwnd(c)) {
-    LRESULT r = SendMessageA(h, SPM_GETVALUE, 0, 0);
-    if (HIWORD(r) == 1) return (short)LOWORD(r);
-  }
-  return static_cast<CSpin*>(c)->value;
-}
-
 // The fault the open dialog describes; 0 with the message shown when it is
 // refused.
 int ok_pressed(Ctrl* button) {
@@ -67,9 +55,9 @@ int ok_pressed(Ctrl* button) {
   if (button->value != DLG_OK || !d || !f) return DLG_CANCEL;
   FaultSpec spec;
   for (int i = 3; i >= 0; --i)
-    if (checked(dlg_find(d, kRadio[i]))) spec.kind = kRadioKind[i];
+    if (open_checked(dlg_find(d, kRadio[i]))) spec.kind = kRadioKind[i];
   for (int i = 0; i < f->count; ++i)
-    if (checked(dlg_find(d, kBoxBase + i))) spec.terms[spec.count++] = f->order[i];
+    if (open_checked(dlg_find(d, kBoxBase + i))) spec.terms[spec.count++] = f->order[i];
   double mantissa = 0;
   const char* label = program_string(kLeakage);
   if (!parse_number(ctext_get(static_cast<CText*>(dlg_find(d, kResistance))), &mantissa)) {
@@ -77,7 +65,7 @@ int ok_pressed(Ctrl* button) {
     return 0;
   }
   if (spec.kind == FAULT_NONE) spec.count = 0;
-  spec.resistance = mantissa * prefix_index_scale(spin_value(dlg_find(d, kPrefix)));
+  spec.resistance = mantissa * prefix_index_scale(open_spin_value(dlg_find(d, kPrefix)));
   if (!(spec.resistance > 0)) {
     app_message(MSGT_PROGRAM, kNotPositive, MSGS_ERROR, label);
     return 0;
@@ -94,12 +82,6 @@ int columns_for(int count) {
   int columns = 4;
   if (count > 12) columns += (count - 12 + 3) / 4;
   return std::min(columns, kMaxColumns);
-}
-
-Component* first_selected(Area* window) {
-  for (Area* a = window ? window->children : nullptr; a; a = static_cast<Area*>(a->next))
-    if (is_component(a) && is_selected(static_cast<Element*>(a))) return static_cast<Component*>(a);
-  return nullptr;
 }
 
 // The fault on one component: hidden, changed and shown again so that its
@@ -157,7 +139,8 @@ Bitmap* fault_picture(const Component* c, const int* order, int count) {
 
 int faults_dialog(Area* window) {
   if (!window && app_services.current_workspace) window = app_services.current_workspace();
-  Component* c = first_selected(window);
+  std::vector<Component*> selected = selected_components(window);
+  Component* c = selected.empty() ? nullptr : selected.front();
   if (!c || !c->kind) return 0;
   int order[FAULT_TERMINALS_MAX];
   int count = terminal_display_order(c->kind, c->rotation & 3, order, FAULT_TERMINALS_MAX);
@@ -175,14 +158,7 @@ int faults_dialog(Area* window) {
     app_message(MSGT_PROGRAM, -1, MSGS_INFO, "fault picture: no memory");
     return 0;
   }
-  std::vector<std::string> prefix_texts;
-  std::vector<const char*> prefix_table;
-  for (int k = 0; k < PREFIX_INDEX_COUNT; ++k) {
-    char t[40];
-    prefix_unit_text(t, sizeof t, k, kOhmSymbol);
-    prefix_texts.push_back(t);
-  }
-  for (auto& t : prefix_texts) prefix_table.push_back(t.c_str());
+  PrefixSpinTexts prefix_texts(kOhmSymbol);
 
   FaultDialog state{count, order, {}};
   FaultDialog* outer = g_open;
@@ -220,7 +196,7 @@ int faults_dialog(Area* window) {
     Ctrl* field = ctext_add(d, kResistance, program_string(kLeakage), 9, number, nullptr);
     dlg_below(field, first_radio, 0);
     CSpin* spin = cspin_add(d, kPrefix, "", 6, prefix, 0, 0, PREFIX_INDEX_COUNT - 1, 1, 0,
-                            prefix_table.data(), nullptr, nullptr, nullptr);
+                            prefix_texts.table(), nullptr, nullptr, nullptr);
     dlg_right_of(spin, field, 1);
     dlg_ok_cancel(d, ok_pressed);
     g_open = &state;
@@ -233,9 +209,7 @@ int faults_dialog(Area* window) {
   b_free(picture);
   if (result != DLG_OK) return 0;
   std::string text = format_fault_string(state.taken);
-  for (Area* a = window->children; a; a = static_cast<Area*>(a->next))
-    if (is_component(a) && is_selected(static_cast<Element*>(a)))
-      give_fault(static_cast<Component*>(a), state.taken, text);
+  for (Component* s : selected) give_fault(s, state.taken, text);
   mark_modified(MODIFIED_SIMULATION);
   return 1;
 }

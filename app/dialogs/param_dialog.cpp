@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/circuit/app_services.h"
 #include "app/circuit/display_settings.h"
+#include "app/dialogs/dialog_controls.h"
 #include "app/dialogs/number_entry.h"
 #include "app/files/app_message.h"
 #include "app/models/model_library.h"
@@ -75,31 +77,17 @@ struct ParamDialog {
 };
 ParamDialog* g_open = nullptr;  // the dialog whose OK is being pressed
 
-int read_spin(Ctrl* c) {
-  auto* s = static_cast<CSpin*>(c);
-  if (HWND h = ctrl_hwnd(s)) {
-    LRESULT r = SendMessageA(h, SPM_GETVALUE, 0, 0);
-    if (HIWORD(r) == 1) return (short)LOWORD(r);
-  }
-  return s->value;
-}
-
-int read_popup(Ctrl* c) {
-  if (HWND h = ctrl_hwnd(c)) return (int)SendMessageA(h, CB_GETCURSEL, 0, 0);
-  return static_cast<CPopup*>(c)->selection;
-}
-
 ParamEntry read_entry(Dlog* d, const ParamDialog& p, int row) {
   const ParamRow& r = p.rows[row];
   ParamEntry e{row, "", 0, p.prefixes ? r.base + p.prefixes[row] : r.base};
   Ctrl* field = dlg_find(d, kFieldBase + row);
   switch (row_type(r)) {
-    case ROW_CHOICE: e.choice = read_popup(field); break;
-    case ROW_INTEGER: e.choice = read_spin(field); break;
+    case ROW_CHOICE: e.choice = open_popup_selection(field); break;
+    case ROW_INTEGER: e.choice = open_spin_value(field); break;
     default: e.text = ctext_get(static_cast<CText*>(field)); break;
   }
   if (Ctrl* spinner = dlg_find(d, kSpinnerBase + row))
-    e.shown_prefix = read_spin(spinner) - PREFIX_INDEX_NONE;
+    e.shown_prefix = open_spin_value(spinner) - PREFIX_INDEX_NONE;
   return e;
 }
 
@@ -257,8 +245,7 @@ int init_x(MsgTable table, const char* title, const ParamRow* rows, double* valu
       if (rows[i].flags & PF_GLOBAL) take_generator_frequency(&values[i], &prefixes[i]);
 
   // Spinner texts per shown row (the spin field shows table[value]).
-  std::vector<std::vector<std::string>> spinner_texts(count);
-  std::vector<std::vector<const char*>> spinner_table(count);
+  std::vector<std::unique_ptr<PrefixSpinTexts>> spinner_texts;
   Dlog* d = nullptr;
   int result = DLG_CANCEL;
   ParamDialog* outer = g_open;
@@ -304,18 +291,11 @@ int init_x(MsgTable table, const char* title, const ParamRow* rows, double* valu
       Ctrl* field = dlg_find(d, kFieldBase + i);
       Ctrl* beside;
       if (param_row_has_spinner(r, prefixes != nullptr)) {
-        auto& texts = spinner_texts[i];
-        auto& ptrs = spinner_table[i];
-        for (int k = 0; k < PREFIX_INDEX_COUNT; ++k) {
-          char t[40];
-          prefix_unit_text(t, sizeof t, k, r.unit_symbol);
-          texts.push_back(t);
-        }
-        for (auto& t : texts) ptrs.push_back(t.c_str());
+        spinner_texts.push_back(std::make_unique<PrefixSpinTexts>(r.unit_symbol));
         int shown = r.base + prefixes[i] + PREFIX_INDEX_NONE;
         beside = cspin_add(d, kSpinnerBase + i, "", kSpinnerChars, shown, 0,
                            r.lowest + PREFIX_INDEX_NONE, r.highest + PREFIX_INDEX_NONE, 1, 0,
-                           ptrs.data(), nullptr, nullptr, nullptr);
+                           spinner_texts.back()->table(), nullptr, nullptr, nullptr);
       } else {
         beside = clabel_add(d, kSpinnerBase + i, program_string(r.unit_symbol), 0);
       }
@@ -338,9 +318,7 @@ int init_x(MsgTable table, const char* title, const ParamRow* rows, double* valu
 int edit_named_model(ModelRec* model, int kind) {
   const ParamBlock* block = model ? get_kind_params(kind) : nullptr;
   if (!block) return 0;
-  MsgTable table = kind >= KIND_EXT_FIRST && app_services.ext_kind_messages
-                       ? app_services.ext_kind_messages(kind)
-                       : nullptr;
+  MsgTable table = kind_message_table(kind);
   const char* name = get_kind_name(kind);
   char title[200];
   std::snprintf(title, sizeof title, "%s %s '%s'", name ? name : "", program_string(kModelWord),
