@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/dialogs/param_dialog.h"
 #include "tests/app/dialogs_fixture.h"
 
 namespace {
@@ -162,6 +163,28 @@ TEST_F(ModelDialogTest, ANewLibraryIsAskedUntilItsNameIsAcceptedAndIsChosen) {
   EXPECT_STREQ(f->name, "Mine_1");
   EXPECT_EQ(f->kind, KIND_DIODE);
   EXPECT_TRUE(f->modified);
+}
+
+TEST_F(ModelDialogTest, EditOffersTheModelsSIValuesWithoutPrefixes) {
+  int library = default_model_library(KIND_DIODE);
+  bool spinner = true;
+  std::string title;
+  script({[&] { pick("D1"); }, [&] { press_later(MDLG_EDIT); },
+          [&] {
+            Ctrl* unit = control(PARAM_SPINNER + 0);
+            spinner = unit && o_is_a(unit, &CSpin_class);
+            title = dlog_running()->title;
+            set_text(PARAM_FIELD + 0, "3e-14");
+            press(DLG_OK);
+          },
+          [&] { press(DLG_CANCEL); }});
+  EXPECT_EQ(select_model(nullptr, KIND_DIODE, nullptr, nullptr, nullptr), 0);
+  EXPECT_FALSE(spinner);
+  EXPECT_EQ(title, std::string(get_kind_name(KIND_DIODE)) + " " + program_string(165) + " 'D1'");
+  ModelRec* d1 = nullptr;
+  ASSERT_TRUE(find_library_model(KIND_DIODE, library, "D1", &d1));
+  EXPECT_EQ(d1->values[0], 3e-14);
+  EXPECT_TRUE(model_library(library)->modified);
 }
 
 }  // namespace

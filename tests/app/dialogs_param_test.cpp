@@ -5,6 +5,7 @@
 #include "app/dialogs/param_dialog.h"
 
 #include "app/circuit/display_settings.h"
+#include "app/simulate/generator_settings.h"
 #include "tests/app/dialogs_fixture.h"
 
 namespace {
@@ -193,6 +194,44 @@ TEST_F(ParamDialogTest, AChoiceRowTakesTheSelectedIndexAndConfirmIsAsked) {
   script({[&] { press(DLG_OK); }});
   EXPECT_EQ(run(prefixes, 1), 0);
   EXPECT_EQ(harness_msgbox_log().size(), boxes);
+}
+
+TEST_F(DialogTest, KeyIntegerAndGeneratorRowsStoreTheirOwnForms) {
+  const ParamRow rows[] = {
+      {230, 0, 0, 0, 1, 0, CHECK_NONE, PF_KEY},
+      {339, 0, 0, 0, 0, 0, CHECK_NONE, PF_PERCENT},
+      {279, 0, 335, 0, 0, 2, CHECK_POSITIVE, PF_GLOBAL},
+  };
+  GeneratorSettings saved = generator_settings();
+  generator_settings().frequency = 10;  // 1 Hz
+  generator_settings().frequency_unit = 0;
+  double values[3] = {'A', 40, 99};
+  int32_t prefixes[3] = {};
+  std::string key, frequency;
+  script({[&] {
+            key = text_of(PARAM_FIELD + 0);
+            frequency = text_of(PARAM_FIELD + 2);
+            set_text(PARAM_FIELD + 0, "NoSuchKey");
+            press(DLG_OK);
+          },
+          [&] {
+            set_text(PARAM_FIELD + 0, "b");
+            set_spin(PARAM_FIELD + 1, 75);
+            set_text(PARAM_FIELD + 2, "2.5");
+            set_spin(PARAM_SPINNER + 2, 5);  // kHz
+            press(DLG_OK);
+          }});
+  EXPECT_EQ(init_x(nullptr, "Keys", rows, values, prefixes, 3, 0), 1);
+  EXPECT_EQ(key, "A");
+  EXPECT_EQ(frequency, "1");  // the generator's, not the stored 99
+  EXPECT_EQ(message_numbers(), (std::vector<int>{298}));
+  EXPECT_EQ(values[0], 'B');  // a lower-case letter is stored upper-case
+  EXPECT_EQ(values[1], 75);
+  EXPECT_EQ(values[2], 2.5);
+  EXPECT_EQ(prefixes[2], 1);
+  EXPECT_EQ(generator_settings().frequency, 25);
+  EXPECT_EQ(generator_settings().frequency_unit, 1);
+  generator_settings() = saved;
 }
 
 }  // namespace
