@@ -86,7 +86,9 @@ ParamEntry read_entry(Dlog* d, const ParamDialog& p, int row) {
     case ROW_INTEGER: e.choice = open_spin_value(field); break;
     default: e.text = ctext_get(static_cast<CText*>(field)); break;
   }
-  if (Ctrl* spinner = dlg_find(d, kSpinnerBase + row))
+  // Beside the field stands a prefix spinner or the unit's plain label.
+  Ctrl* spinner = dlg_find(d, kSpinnerBase + row);
+  if (spinner && o_is_a(spinner, &CSpin_class))
     e.shown_prefix = open_spin_value(spinner) - PREFIX_INDEX_NONE;
   return e;
 }
