@@ -1,6 +1,7 @@
 // The editor's services record and the entries the editor fills itself.
 #include "app/circuit/app_services.h"
 
+#include "app/dialogs/dialog_services.h"
 #include "app/editing/editing_services.h"
 #include "app/files/circuit_commands.h"
 #include "app/menus/program_menus.h"
@@ -23,6 +24,7 @@ void app_install_services() {
   app_services.open_circuit = open_circuit_path;
   app_services.circuit_path = current_circuit_path;
   menus_install_services();
+  dialogs_fill_services(&app_services);
 }
 
 int app_missing_services(const char** names, int max) {
@@ -92,6 +94,7 @@ int app_missing_services(const char** names, int max) {
       {"parts_bin_count", app_services.parts_bin_count != nullptr},
       {"parts_bin_window", app_services.parts_bin_window != nullptr},
       {"open_parts_bin", app_services.open_parts_bin != nullptr},
+      {"ext_kind_messages", app_services.ext_kind_messages != nullptr},
   };
   return list_unset_services(entries, int(sizeof entries / sizeof entries[0]), names, max);
 }

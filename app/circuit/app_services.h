@@ -171,6 +171,9 @@ struct AppServices {
   int (*parts_bin_count)();
   Area* (*parts_bin_window)(int index);
   void (*open_parts_bin)(int index);
+  // The message table of an extension kind's parameter rows (the extension
+  // host). NULL (or a NULL answer): the program's table.
+  char** (*ext_kind_messages)(int kind);
 };
 
 extern AppServices app_services;

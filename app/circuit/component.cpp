@@ -12,6 +12,7 @@
 #include "app/models/model_record.h"
 #include "app/circuit/param_text.h"
 #include "app/help/context_help.h"
+#include "app/dialogs/component_properties.h"
 #include "app/circuit/terminal.h"
 #include "gprim/draw/bitmap.h"
 #include "gprim/draw/font.h"
@@ -197,8 +198,7 @@ void component_class_init(ClassRec* rec) {
   c->selected = component_selected;
   c->save = component_save;
   c->context_help = component_context_help;
-  // properties keeps the element's (doing nothing) until the properties
-  // dialog exists.
+  c->properties = component_properties_slot;
 }
 
 int is_component(Object* obj) { return obj && obj->cls && cl_is_a(obj->cls, &Component_class); }
