@@ -27,6 +27,8 @@ DirSpec g_word_dir, g_scope_dir;
 int g_word_dir_set = 0, g_scope_dir_set = 0;
 InstFace* g_logic_face = nullptr;
 Rect g_logic_pattern{};
+Bitmap* g_logic_blank = nullptr;  // the empty screen (the face tables own it)
+constexpr Rect kLogicScreen{12, 33, 258, 120};
 InstFace* g_scope2_face = nullptr;
 Rect g_scope2_screen{};
 Rect g_readouts[SCOPE2_READOUTS] = {};
@@ -160,10 +162,12 @@ void logic_trace(int, int x0, int y0, int x1, int y1, int colour) {
 
 void logic_screen_clear() {
   if (!g_logic_face) return;
-  const Rect screen{12, 33, 258 - 12, 120};
-  if (GPort* port = gp_open_bitmap(g_logic_face->bitmap, nullptr)) {
-    gp_fill_rect(port, &screen, pen_colour(face_colours.text_field));
-    gp_close(port);
+  Rect screen = kLogicScreen;
+  if (g_logic_blank) {
+    if (GPort* port = gp_open_bitmap(g_logic_face->bitmap, nullptr)) {
+      gp_copy_bitmap(port, screen.x, screen.y, g_logic_blank, nullptr);
+      gp_close(port);
+    }
   }
   if (a_disp(g_logic_face)) a_damage(g_logic_face, &screen);
 }
@@ -174,8 +178,11 @@ void logic_levels_changed() {
 
 }  // namespace
 
-void logic_face_bind(InstFace* face, const Rect* pattern) {
+const Rect& logic_screen_rect() { return kLogicScreen; }
+
+void logic_face_bind(InstFace* face, const Rect* pattern, Bitmap* blank) {
   g_logic_face = face;
+  g_logic_blank = blank;
   if (pattern) g_logic_pattern = *pattern;
   LogicAnalyzer& la = logic_analyzer();
   la.set_trace_output(face ? logic_trace : nullptr);
@@ -260,7 +267,6 @@ void scope2_paint(InstFace* face) {
   for (int i = 0; i < SCOPE2_READOUTS; ++i) {
     const Rect& at = g_readouts[i];
     if (at.w <= 0) continue;
-    a_fill_rect(face, &at, pen_colour(face_colours.text_field));
     const std::string t = ScopeExpandedView::readout_text(r, i);
     a_text(face, at.x + 4, at.y + 3, f, t.c_str(), int(t.size()), pen_colour(3));
   }

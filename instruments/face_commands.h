@@ -3,6 +3,7 @@
 // (instrument_faces.cpp) bind their groups to these.
 #pragma once
 
+struct Bitmap;
 struct Button;
 struct Ctrl;
 struct DirSpec;
@@ -18,11 +19,12 @@ void wgen_paint(InstFace* face);
 
 // Logic analyzer: "clr", a time-base change (the samples replayed), and
 // the paint hook (levels and value). The traces go into the face bitmap at
-// the screen (the "dpy" rect); screen_blank restores it.
+// the screen; blank (a copy of the empty screen, the caller's) clears it.
 void logic_clear_pressed(Button* b);
 void logic_time_base_changed(Ctrl* c, int value);
 void logic_paint(InstFace* face);
-void logic_face_bind(InstFace* face, const Rect* pattern);
+void logic_face_bind(InstFace* face, const Rect* pattern, Bitmap* blank);
+const Rect& logic_screen_rect();
 
 // The expanded scope's "rev" and "sv", and its paint hook (crosshairs and
 // readouts at the readout displays, given as nine rects).

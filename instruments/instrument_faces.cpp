@@ -34,6 +34,7 @@ namespace {
 InstFace* g_faces[INSTRUMENT_COUNT] = {};
 InstFace* g_scope_faces[2] = {};  // normal, expanded
 Bitmap* g_scope_blank[2] = {};  // the empty screens, to clear them with
+Bitmap* g_logic_blank = nullptr;
 
 // ---- Spin texts ----
 
@@ -421,7 +422,8 @@ bool build_all(Area* parent) {
   g_faces[3]->paint = bode_paint;
   g_faces[INST_WORD_GENERATOR]->paint = wgen_paint;
   g_faces[INST_LOGIC_ANALYZER]->paint = logic_paint;
-  logic_face_bind(g_faces[INST_LOGIC_ANALYZER], &g_logic_displays[1].rect);
+  g_logic_blank = screen_copy(g_faces[INST_LOGIC_ANALYZER], logic_screen_rect());
+  logic_face_bind(g_faces[INST_LOGIC_ANALYZER], &g_logic_displays[1].rect, g_logic_blank);
   g_scope_faces[1]->paint = scope2_paint;
   Rect readouts[SCOPE2_READOUTS];
   for (int i = 0; i < SCOPE2_READOUTS; ++i) readouts[i] = g_scope_displays[1][2 + i].rect;
@@ -478,7 +480,9 @@ void scope_show_face(int expanded) {
 }
 
 void free_instrument_faces() {
-  logic_face_bind(nullptr, nullptr);
+  logic_face_bind(nullptr, nullptr, nullptr);
+  b_free(g_logic_blank);
+  g_logic_blank = nullptr;
   scope2_face_bind(nullptr, nullptr, nullptr);
   oscilloscope().set_trace_output(nullptr, nullptr);
   oscilloscope().set_clear_output(nullptr);

@@ -7,10 +7,10 @@
 
 #include "app/circuit/display_settings.h"
 #include "app/files/app_message.h"
-#include "app/files/safe_write.h"
 #include "engine/analysis/sim_host.h"
 #include "gprim/print/print.h"
 #include "gprim/print/print_state.h"
+#include "instruments/data_file.h"
 #include "instruments/instruments_init.h"
 #include "instruments/oscilloscope.h"
 #include "messages/wvyr_msg.h"
@@ -248,13 +248,7 @@ int scope_export(const char* path, const char* circuit_name) {
     sim_host().msg_info(MSG_SCOPE_NOTHING_TO_SAVE);
     return 0;
   }
-  const std::string text = scope_export_text(circuit_name);
-  FileSpec spec, temp;
-  if (!fs_parse_spec(&spec, path)) return 0;
-  FILE* f = open_file_via_temp(&spec, "wb", nullptr, 0, &temp);
-  if (!f) return 0;
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (!close_file_via_temp(&spec, f, &temp, ok ? 1 : 0)) return 0;
+  if (!write_data_file(path, scope_export_text(circuit_name))) return 0;
   g_last_export = path;
   return 1;
 }

@@ -7,9 +7,9 @@
 
 #include "app/files/app_message.h"
 #include "app/files/circuit_records.h"
-#include "app/files/safe_write.h"
 #include "engine/analysis/sim_host.h"
 #include "gprim/files/filespec.h"
+#include "instruments/data_file.h"
 #include "instruments/record_tail.h"
 #include "messages/wvyr_msg.h"
 
@@ -271,13 +271,7 @@ int wgen_load_pattern(const char* path, std::string* why) {
 }
 
 int wgen_save_pattern(const char* path) {
-  FileSpec spec, temp;
-  if (!fs_parse_spec(&spec, path)) return 0;
-  FILE* f = open_file_via_temp(&spec, "wb", nullptr, 0, &temp);
-  if (!f) return 0;
-  const std::string text = word_generator().wgen_format_words();
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (!close_file_via_temp(&spec, f, &temp, ok ? 1 : 0)) return 0;
+  if (!write_data_file(path, word_generator().wgen_format_words())) return 0;
   g_pattern_name = path;
   return 1;
 }
