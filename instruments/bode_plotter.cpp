@@ -7,8 +7,8 @@
 
 #include "app/circuit/display_settings.h"
 #include "app/circuit/element.h"
-#include "app/files/safe_write.h"
 #include "gprim/files/filespec.h"
+#include "instruments/data_file.h"
 #include "messages/wvyr_msg.h"
 #include "app/circuit/terminal.h"
 #include "app/wires/wire.h"
@@ -372,11 +372,5 @@ int bode_export(BodePlotter& bode, const char* path, const char* circuit_name) {
     sim_host().msg_info(MSG_BODE_NOTHING_TO_SAVE);
     return 0;
   }
-  const std::string text = bode_export_text(bode, circuit_name);
-  FileSpec spec, temp;
-  if (!fs_parse_spec(&spec, path)) return 0;
-  FILE* f = open_file_via_temp(&spec, "wb", nullptr, 0, &temp);
-  if (!f) return 0;
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return close_file_via_temp(&spec, f, &temp, ok ? 1 : 0);
+  return write_data_file(path, bode_export_text(bode, circuit_name));
 }

@@ -17,19 +17,24 @@
 #include "gprim/files/resource.h"
 #include "gprim/window/window.h"
 #include "instruments/bode_plotter.h"
+#include "instruments/face_commands.h"
 #include "instruments/face_file.h"
 #include "instruments/inst_face.h"
 #include "instruments/instrument.h"
 #include "instruments/instrument_files.h"
 #include "instruments/instruments_init.h"
+#include "instruments/logic_analyzer.h"
 #include "instruments/meter_dialog.h"
 #include "instruments/oscilloscope.h"
+#include "instruments/scope_expanded.h"
+#include "instruments/word_generator.h"
 
 namespace {
 
 InstFace* g_faces[INSTRUMENT_COUNT] = {};
 InstFace* g_scope_faces[2] = {};  // normal, expanded
 Bitmap* g_scope_blank[2] = {};  // the empty screens, to clear them with
+Bitmap* g_logic_blank = nullptr;
 
 // ---- Spin texts ----
 
@@ -123,9 +128,7 @@ void bode_button_off(Button* b) { button_off(b); }
 // ---- Tables ----
 // Groups whose instruments come later bind to these until then.
 struct LaterFaces {
-  int wgen_mode = 1, wgen_edge = 1, wgen_source = 1, wgen_cmd = 0, wgen_word = 1;
-  int wgen_frequency = 10, wgen_unit = 1;
-  int logic_edge = 1, logic_mode = 1, logic_clear = 0, logic_time_base = 10;
+  int wgen_cmd = 0, logic_clear = 0;
   int truth_cvt = 0;
   int meter_set = 0, scope_cmd = 0, scope2_cmd = 0, bode_cursor = 0, bode_cmd = 0;
 } g_later;
@@ -147,26 +150,28 @@ const FaceButton scope_couplings[] = {B("ac", scope_pressed), B("o", scope_press
 const FaceButton scope_modes[] = {B("y/t", scope_pressed), B("a/b", scope_pressed),
                                   B("b/a", scope_pressed)};
 const FaceButton scope_cmd[] = {B("max", scope_max_pressed)};
-const FaceButton scope2_cmd[] = {B("min", scope_min_pressed), B("rev", scope_two_off),
-                                 B("sv", scope_two_off)};
+const FaceButton scope2_cmd[] = {B("min", scope_min_pressed), B("rev", scope2_reverse_pressed),
+                                 B("sv", scope2_save_pressed)};
 const FaceButton bode_two[] = {B("log", bode_pressed), B("lin", bode_pressed)};
 const FaceButton bode_quantity[] = {B("mag", bode_pressed), B("ph", bode_pressed)};
 const FaceButton bode_cursor[] = {B("lt", bode_button_off), B("rt", bode_button_off)};
 const FaceButton bode_cmd[] = {B("sv", bode_button_off)};
-const FaceButton wgen_modes[] = {B("s", pressed_level1), B("b", pressed_level1),
-                                 B("c", pressed_level1)};
+const FaceButton wgen_modes[] = {B("s", wgen_mode_pressed), B("b", wgen_mode_pressed),
+                                 B("c", wgen_mode_pressed)};
 const FaceButton two_edges[] = {B("p", pressed_level1), B("n", pressed_level1)};
 const FaceButton wgen_sources[] = {B("int", pressed_level1), B("ext", pressed_level1)};
-const FaceButton wgen_cmd[] = {B("clr", scope_two_off), B("ld", scope_two_off),
-                               B("sv", scope_two_off)};
+const FaceButton wgen_cmd[] = {B("clr", wgen_command_pressed), B("ld", wgen_command_pressed),
+                               B("sv", wgen_command_pressed)};
 const FaceButton wgen_words[] = {
-    B("w0", nullptr), B("w1", nullptr), B("w2", nullptr), B("w3", nullptr),
-    B("w4", nullptr), B("w5", nullptr), B("w6", nullptr), B("w7", nullptr),
-    B("w8", nullptr), B("w9", nullptr), B("wa", nullptr), B("wb", nullptr),
-    B("wc", nullptr), B("wd", nullptr), B("we", nullptr), B("wf", nullptr)};
+    B("w0", wgen_word_pressed), B("w1", wgen_word_pressed), B("w2", wgen_word_pressed),
+    B("w3", wgen_word_pressed), B("w4", wgen_word_pressed), B("w5", wgen_word_pressed),
+    B("w6", wgen_word_pressed), B("w7", wgen_word_pressed), B("w8", wgen_word_pressed),
+    B("w9", wgen_word_pressed), B("wa", wgen_word_pressed), B("wb", wgen_word_pressed),
+    B("wc", wgen_word_pressed), B("wd", wgen_word_pressed), B("we", wgen_word_pressed),
+    B("wf", wgen_word_pressed)};
 const FaceButton logic_modes[] = {B("pat", pressed_level1), B("bur", pressed_level1),
                                   B("ext", pressed_level1)};
-const FaceButton logic_clear[] = {B("clr", scope_two_off)};
+const FaceButton logic_clear[] = {B("clr", logic_clear_pressed)};
 const FaceButton truth_cvt[] = {B("c6", scope_two_off), B("c5", scope_two_off),
                                 B("c4", scope_two_off), B("c3", scope_two_off),
                                 B("c2", scope_two_off), B("c1", scope_two_off)};
@@ -358,18 +363,23 @@ bool build_all(Area* parent) {
                                  {"vf", 0, 30, 1, 0, bode_vertical_text, &b.active[1]},
                                  {"", 0, 0, 0, 0, nullptr, nullptr}};
   LaterFaces& l = g_later;
-  const FaceButtonGroup wgen_groups[] = {
-      {"md", wgen_modes, 3, 1, &l.wgen_mode},     {"tre", two_edges, 2, 1, &l.wgen_edge},
-      {"tr", wgen_sources, 2, 1, &l.wgen_source}, {"cmd", wgen_cmd, 3, 0, &l.wgen_cmd},
-      {"wrd", wgen_words, 16, 1, &l.wgen_word},   {"", nullptr, 0, 0, nullptr}};
-  const FaceSpin wgen_spins[] = {{"fr", 1, 9990, 10, 1, nullptr, &l.wgen_frequency},
-                                 {"fru", 0, 2, 1, 0, frequency_unit_text, &l.wgen_unit},
+  WordGenerator& wg = word_generator();
+  WordGenSettings& w = wg.settings;
+  LogicSettings& la = logic_analyzer().settings;
+  const FaceButtonGroup wgen_groups[] = {{"md", wgen_modes, 3, 1, &w.mode},
+                                         {"tre", two_edges, 2, 1, &w.trigger_edge},
+                                         {"tr", wgen_sources, 2, 1, &w.trigger_source},
+                                         {"cmd", wgen_cmd, 3, 0, &l.wgen_cmd},
+                                         {"wrd", wgen_words, 16, 1, &wg.selected_word},
+                                         {"", nullptr, 0, 0, nullptr}};
+  const FaceSpin wgen_spins[] = {{"fr", 1, 9990, 10, 1, nullptr, &w.frequency},
+                                 {"fru", 0, 2, 1, 0, frequency_unit_text, &w.frequency_unit},
                                  {"", 0, 0, 0, 0, nullptr, nullptr}};
-  const FaceButtonGroup logic_groups[] = {{"tre", two_edges, 2, 1, &l.logic_edge},
-                                          {"trm", logic_modes, 3, 1, &l.logic_mode},
+  const FaceButtonGroup logic_groups[] = {{"tre", two_edges, 2, 1, &la.trigger_edge},
+                                          {"trm", logic_modes, 3, 1, &la.trigger_mode},
                                           {"clr", logic_clear, 1, 0, &l.logic_clear},
                                           {"", nullptr, 0, 0, nullptr}};
-  const FaceSpin logic_spins[] = {{"tb", 0, 30, 1, 0, time_base_text, &l.logic_time_base},
+  const FaceSpin logic_spins[] = {{"tb", 0, 30, 1, 0, time_base_text, &la.time_base},
                                   {"", 0, 0, 0, 0, nullptr, nullptr}};
   const FaceButtonGroup truth_groups[] = {{"cvt", truth_cvt, 6, 0, &l.truth_cvt},
                                           {"", nullptr, 0, 0, nullptr}};
@@ -392,7 +402,7 @@ bool build_all(Area* parent) {
       !build(4, &g_faces[4], take(4), title(4), wgen_spins, wgen_groups, nullptr, changed_level1,
              "wgen", parent) ||
       !build(5, &g_faces[5], take(5), title(5), logic_spins, logic_groups, g_logic_displays,
-             changed_level1, "logic", parent) ||
+             logic_time_base_changed, "logic", parent) ||
       !build(6, &g_faces[6], take(6), title(6), nullptr, truth_groups, g_truth_displays, nullptr,
              "truth", parent))
     return false;
@@ -410,6 +420,14 @@ bool build_all(Area* parent) {
   g_faces[INST_OSCILLOSCOPE] = g_scope_faces[s.expanded ? 1 : 0];
   g_faces[0]->paint = meter_paint;
   g_faces[3]->paint = bode_paint;
+  g_faces[INST_WORD_GENERATOR]->paint = wgen_paint;
+  g_faces[INST_LOGIC_ANALYZER]->paint = logic_paint;
+  g_logic_blank = screen_copy(g_faces[INST_LOGIC_ANALYZER], logic_screen_rect());
+  logic_face_bind(g_faces[INST_LOGIC_ANALYZER], &g_logic_displays[1].rect, g_logic_blank);
+  g_scope_faces[1]->paint = scope2_paint;
+  Rect readouts[SCOPE2_READOUTS];
+  for (int i = 0; i < SCOPE2_READOUTS; ++i) readouts[i] = g_scope_displays[1][2 + i].rect;
+  scope2_face_bind(g_scope_faces[1], &g_scope_displays[1][0].rect, readouts);
   for (int e = 0; e < 2; ++e)
     g_scope_blank[e] = screen_copy(g_scope_faces[e], g_scope_displays[e][0].rect);
   return true;
@@ -462,6 +480,10 @@ void scope_show_face(int expanded) {
 }
 
 void free_instrument_faces() {
+  logic_face_bind(nullptr, nullptr, nullptr);
+  b_free(g_logic_blank);
+  g_logic_blank = nullptr;
+  scope2_face_bind(nullptr, nullptr, nullptr);
   oscilloscope().set_trace_output(nullptr, nullptr);
   oscilloscope().set_clear_output(nullptr);
   auto free_face = [](InstFace*& f) {

@@ -9,8 +9,10 @@
 #include "instruments/face_records.h"
 #include "instruments/function_generator.h"
 #include "instruments/instrument.h"
+#include "instruments/logic_analyzer.h"
 #include "instruments/multimeter.h"
 #include "instruments/oscilloscope.h"
+#include "instruments/word_generator.h"
 #include "messages/wvyr_msg.h"
 
 namespace {
@@ -151,10 +153,66 @@ int write_bode(Area*, FILE* stream) {
   return std::fputs(bode_plotter().bode_format_record().c_str(), stream) >= 0;
 }
 
+// ---- Word generator ----
+
+int read_word_generator(Area*, FILE* stream, int letter, int second, int) {
+  std::string rest;
+  if (!read_line(stream, letter, second, &rest)) return 0;
+  WordGenerator& g = word_generator();
+  WordGenSettings s = g.settings;
+  if (letter == 'Q') {
+    std::string why;
+    if (!WordGenerator::wgen_read_word(letter, rest.c_str(), &s, &why)) {
+      set_read_error_detail(("the word generator's record: " + why).c_str());
+      return 0;
+    }
+  } else {
+    if (!WordGenerator::wgen_parse_settings(rest.c_str(), &s)) return bad_record("VW", rest);
+    const WordGenSettings d;
+    settle(&s.mode, 1, 3, d.mode, "word generator's mode");
+    settle(&s.trigger_edge, 1, 2, d.trigger_edge, "word generator's trigger edge");
+    settle(&s.trigger_source, 1, 2, d.trigger_source, "word generator's trigger source");
+    settle(&s.frequency, 1, 9990, d.frequency, "word generator's frequency");
+    settle(&s.frequency_unit, 0, 2, d.frequency_unit, "word generator's frequency unit");
+    g.current_word = -1;
+  }
+  g.settings = s;
+  return 1;
+}
+
+int write_word_generator(Area*, FILE* stream) {
+  return std::fputs(word_generator().wgen_format_records().c_str(), stream) >= 0;
+}
+
+// ---- Logic analyzer ----
+
+int read_logic_analyzer(Area*, FILE* stream, int letter, int second, int) {
+  std::string rest, why;
+  if (!read_line(stream, letter, second, &rest)) return 0;
+  LogicAnalyzer& la = logic_analyzer();
+  LogicSettings s = la.settings;
+  if (!LogicAnalyzer::logic_parse_record(rest.c_str(), second == 'L', &s, &why)) {
+    set_read_error_detail(why.c_str());
+    return 0;
+  }
+  const LogicSettings d;
+  settle(&s.trigger_edge, 1, 2, d.trigger_edge, "logic analyzer's trigger edge");
+  settle(&s.trigger_mode, 1, 3, d.trigger_mode, "logic analyzer's trigger mode");
+  settle(&s.time_base, 0, 30, d.time_base, "logic analyzer's time base");
+  la.settings = s;
+  return 1;
+}
+
+int write_logic_analyzer(Area*, FILE* stream) {
+  return std::fputs(logic_analyzer().logic_format_record().c_str(), stream) >= 0;
+}
+
 const RecordOwner kMeterOwner = {read_meter, write_meter};
 const RecordOwner kGeneratorOwner = {read_generator, write_generator};
 const RecordOwner kScopeOwner = {read_scope, write_scope};
 const RecordOwner kBodeOwner = {read_bode, write_bode};
+const RecordOwner kWordGeneratorOwner = {read_word_generator, write_word_generator};
+const RecordOwner kLogicAnalyzerOwner = {read_logic_analyzer, write_logic_analyzer};
 const RecordOwner kFacesOwner = {read_face_record, write_face_records};
 
 }  // namespace
@@ -164,6 +222,8 @@ void install_instrument_records() {
   set_record_owner(RG_FUNCTION_GENERATOR, &kGeneratorOwner);
   set_record_owner(RG_OSCILLOSCOPE, &kScopeOwner);
   set_record_owner(RG_BODE_PLOTTER, &kBodeOwner);
+  set_record_owner(RG_WORD_GENERATOR, &kWordGeneratorOwner);
+  set_record_owner(RG_LOGIC_ANALYZER, &kLogicAnalyzerOwner);
   set_record_owner(RG_FACES, &kFacesOwner);
   set_element_record_owner('I', read_instrument_record);
 }

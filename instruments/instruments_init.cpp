@@ -4,6 +4,8 @@
 
 #include "app/circuit/app_services.h"
 #include "app/simulate/node_numbering.h"
+#include "app/circuit/terminal.h"
+#include "app/wires/wire.h"
 #include "app/files/circuit_records.h"
 #include "engine/analysis/sim_host.h"
 #include "engine/results/results.h"
@@ -13,7 +15,9 @@
 #include "instruments/instrument_faces.h"
 #include "instruments/instrument_records.h"
 #include "instruments/multimeter.h"
+#include "instruments/logic_analyzer.h"
 #include "instruments/oscilloscope.h"
+#include "instruments/word_generator.h"
 
 namespace {
 
@@ -25,6 +29,18 @@ class MultimeterReadout : public MeterSink {
 };
 MultimeterReadout g_readout;
 void (*g_other_wiring_hook)(Element*, int) = nullptr;
+
+// The wire on terminal t of instrument index (null when none).
+WireRec* terminal_wire(int index, int t) {
+  Instrument* in = instrument_at(index);
+  Terminal* term = in ? find_terminal(in, t) : nullptr;
+  return term ? term->wire : nullptr;
+}
+int wgen_clock_wired() { return terminal_wire(INST_WORD_GENERATOR, 8) != nullptr; }
+int logic_input_colour(int input) {
+  WireRec* w = terminal_wire(INST_LOGIC_ANALYZER, input);
+  return w ? wire_palette_entry(w->colour) : -1;
+}
 
 // The instruments' wiring hooks: the multimeter recomputes its readout,
 // the scope and the plotter find their channels again; whoever held the
@@ -49,6 +65,10 @@ int instruments_install() {
   bode_plotter().set_element_source([]() -> Element* { return instrument_at(INST_BODE_PLOTTER); });
   set_scope_sink(&oscilloscope());
   set_bode_sink(&bode_plotter());
+  word_generator().set_clock_probe(wgen_clock_wired);
+  logic_analyzer().set_input_colour(logic_input_colour);
+  set_wordgen_sink(&word_generator());
+  set_logic_sink(&logic_analyzer());
   add_meter_sink(&g_readout);
   if (app_services.wiring_changed != instrument_wiring_changed) {
     g_other_wiring_hook = app_services.wiring_changed;
@@ -60,8 +80,11 @@ int instruments_install() {
 void instruments_uninstall() {
   set_scope_sink(nullptr);
   set_bode_sink(nullptr);
+  set_wordgen_sink(nullptr);
+  set_logic_sink(nullptr);
   remove_meter_sink(&g_readout);
-  for (int g : {RG_MULTIMETER, RG_FUNCTION_GENERATOR, RG_OSCILLOSCOPE, RG_BODE_PLOTTER, RG_FACES})
+  for (int g : {RG_MULTIMETER, RG_FUNCTION_GENERATOR, RG_OSCILLOSCOPE, RG_BODE_PLOTTER,
+                RG_WORD_GENERATOR, RG_LOGIC_ANALYZER, RG_FACES})
     set_record_owner(g, nullptr);
   set_element_record_owner('I', nullptr);
   net_element_hooks.instrument_index = nullptr;
@@ -75,6 +98,8 @@ void reset_instruments() {
   oscilloscope().scope_clear_store();
   oscilloscope().reset_trace_state();
   bode_plotter().bode_free_series();
+  logic_analyzer().logic_free_samples();
+  logic_analyzer().logic_clear();
   sim_host().set_status(STATUS_HIDE, 0);
 }
 

@@ -123,6 +123,8 @@ class Oscilloscope : public ScopeSink {
   void reset_trace_state();
   int triggered() const { return m_triggered; }
   int sweeps() const { return m_sweeps; }
+  // The samples of the recorded run: the last ones of the store.
+  int recorded() const { return m_recorded; }
   double edge_time() const { return m_edge_time; }
   int trigger_channel() const { return m_trigger_channel; }
 

@@ -19,8 +19,10 @@
 #include "instruments/bode_plotter.h"
 #include "instruments/function_generator.h"
 #include "instruments/instrument_table.h"
+#include "instruments/logic_analyzer.h"
 #include "instruments/multimeter.h"
 #include "instruments/oscilloscope.h"
+#include "instruments/word_generator.h"
 
 namespace {
 
@@ -178,6 +180,8 @@ VYR_EXPORT void VyrGetModelParam(void* element, int32_t i, double* out) {
     case INST_FUNCTION_GENERATOR: fgen_get_param(i, out); return;
     case INST_OSCILLOSCOPE: oscilloscope().scope_get_param(i, out); return;
     case INST_BODE_PLOTTER: bode_plotter().bode_get_param(i, out); return;
+    case INST_WORD_GENERATOR: wgen_model_param(i, out); return;
+    case INST_LOGIC_ANALYZER: logic_analyzer().logic_get_param(i, out); return;
     default: break;
   }
   Component* c = api_component(element);
