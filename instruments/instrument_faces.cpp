@@ -22,6 +22,7 @@
 #include "instruments/instrument.h"
 #include "instruments/instrument_files.h"
 #include "instruments/instruments_init.h"
+#include "instruments/logic_converter.h"
 #include "instruments/meter_dialog.h"
 #include "instruments/oscilloscope.h"
 
@@ -167,9 +168,9 @@ const FaceButton wgen_words[] = {
 const FaceButton logic_modes[] = {B("pat", pressed_level1), B("bur", pressed_level1),
                                   B("ext", pressed_level1)};
 const FaceButton logic_clear[] = {B("clr", scope_two_off)};
-const FaceButton truth_cvt[] = {B("c6", scope_two_off), B("c5", scope_two_off),
-                                B("c4", scope_two_off), B("c3", scope_two_off),
-                                B("c2", scope_two_off), B("c1", scope_two_off)};
+const FaceButton truth_cvt[] = {B("c6", truth_cvt_pressed), B("c5", truth_cvt_pressed),
+                                B("c4", truth_cvt_pressed), B("c3", truth_cvt_pressed),
+                                B("c2", truth_cvt_pressed), B("c1", truth_cvt_pressed)};
 #undef B
 
 // The displays each face reads (filled by the reader).
@@ -410,6 +411,7 @@ bool build_all(Area* parent) {
   g_faces[INST_OSCILLOSCOPE] = g_scope_faces[s.expanded ? 1 : 0];
   g_faces[0]->paint = meter_paint;
   g_faces[3]->paint = bode_paint;
+  attach_truth_face(g_faces[6], g_truth_displays[0].rect, g_truth_displays[1].rect);
   for (int e = 0; e < 2; ++e)
     g_scope_blank[e] = screen_copy(g_scope_faces[e], g_scope_displays[e][0].rect);
   return true;
@@ -471,6 +473,7 @@ void free_instrument_faces() {
     f = nullptr;
   };
   g_faces[INST_OSCILLOSCOPE] = nullptr;
+  attach_truth_face(nullptr, {}, {});
   for (InstFace*& f : g_faces) free_face(f);
   for (int e = 0; e < 2; ++e) {
     free_face(g_scope_faces[e]);

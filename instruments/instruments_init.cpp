@@ -12,6 +12,7 @@
 #include "instruments/instrument.h"
 #include "instruments/instrument_faces.h"
 #include "instruments/instrument_records.h"
+#include "instruments/logic_converter.h"
 #include "instruments/multimeter.h"
 #include "instruments/oscilloscope.h"
 
@@ -49,6 +50,7 @@ int instruments_install() {
   bode_plotter().set_element_source([]() -> Element* { return instrument_at(INST_BODE_PLOTTER); });
   set_scope_sink(&oscilloscope());
   set_bode_sink(&bode_plotter());
+  install_truth_sink(1);
   add_meter_sink(&g_readout);
   if (app_services.wiring_changed != instrument_wiring_changed) {
     g_other_wiring_hook = app_services.wiring_changed;
@@ -60,6 +62,7 @@ int instruments_install() {
 void instruments_uninstall() {
   set_scope_sink(nullptr);
   set_bode_sink(nullptr);
+  install_truth_sink(0);
   remove_meter_sink(&g_readout);
   for (int g : {RG_MULTIMETER, RG_FUNCTION_GENERATOR, RG_OSCILLOSCOPE, RG_BODE_PLOTTER, RG_FACES})
     set_record_owner(g, nullptr);
