@@ -32,6 +32,13 @@ class LogicConverter : public ::testing::Test {
     truth_table() = TruthTable();
     use_headless_host(nullptr);
   }
+  // A random table over the first n letters.
+  static TruthTable& random_table(std::mt19937& random, int n) {
+    set_truth_inputs((1 << n) - 1, 1);
+    TruthTable& t = truth_table();
+    for (int r = 0; r < t.rows; ++r) t.outputs[r] = random() % 2;
+    return t;
+  }
   void fill(std::initializer_list<int> outputs) {
     int r = 0;
     for (int v : outputs) truth_table().outputs[r++] = uint8_t(v);
@@ -129,9 +136,7 @@ TEST_F(LogicConverter, RandomTablesSurviveTheRoundTrips) {
   std::mt19937 random(7);
   for (int round = 0; round < 120; ++round) {
     const int n = 1 + round % 6;
-    set_truth_inputs((1 << n) - 1, 1);
-    TruthTable& t = truth_table();
-    for (int r = 0; r < t.rows; ++r) t.outputs[r] = random() % 2;
+    TruthTable& t = random_table(random, n);
     t.outputs[random() % t.rows] = 1;  // every letter shows in the canonical sum
     const TruthTable before = t;
     ASSERT_EQ(truth_table_to_expression(), 1);
@@ -275,10 +280,7 @@ TEST_F(LogicConverter, WideOrHighLayoutsDoNotFit) {
 TEST_F(LogicConverter, GateNetlistsOfMinimalSumsComputeTheirTables) {
   std::mt19937 random(11);
   for (int round = 0; round < 200; ++round) {
-    const int n = 1 + round % 5;
-    set_truth_inputs((1 << n) - 1, 1);
-    TruthTable& t = truth_table();
-    for (int r = 0; r < t.rows; ++r) t.outputs[r] = random() % 2;
+    TruthTable& t = random_table(random, 1 + round % 5);
     ASSERT_EQ(truth_table_to_minimal(), 1);
     const auto postfix = expression_to_postfix(t.expression.c_str());
     ASSERT_TRUE(postfix);
