@@ -234,10 +234,10 @@ int rpn_to_circuit(const std::string& postfix, int nand) {
   }
   Area* ws = app_services.current_workspace ? app_services.current_workspace() : nullptr;
   if (!ws) return 0;
-  // Everything is made in a container first, so that a failure leaves the
-  // workspace as it was.
+  // Everything is made in a hidden container under the workspace first, so
+  // that a failure leaves the workspace as it was.
   Rect box{0, 0, plan.width, plan.height};
-  Area* container = a_create(&Area_class, nullptr, &box);
+  Area* container = a_create(&Area_class, ws, &box);
   if (!container) return 0;
   std::vector<Element*> made;
   for (const GatePart& p : plan.parts) {
@@ -274,13 +274,10 @@ int rpn_to_circuit(const std::string& postfix, int nand) {
     attach_wire(wire, a, b);
   }
   // Centred on the workspace, snapped to the grid with the first part.
-  int dx = (ws->rect.w - plan.width) / 2, dy = (ws->rect.h - plan.height) / 2;
+  a_move(container, (ws->rect.w - plan.width) / 2, (ws->rect.h - plan.height) / 2);
   int sx = 0, sy = 0;
-  a_move_by(made[0], dx, dy);
-  get_snap_offset(made[0], container, &sx, &sy);
-  a_move_by(made[0], -dx, -dy);
-  dx += sx, dy += sy;
-  for (Element* e : made) a_move_by(e, dx, dy);
+  get_snap_offset(made[0], ws, &sx, &sy);
+  a_move_by(container, sx, sy);
   deselect_all(ws);
   for (Element* e : made) {
     if (!place_element(e, ws, container)) continue;
