@@ -61,7 +61,9 @@ TEST_F(ExpressionGates, PlacesWiresAndSelectsTheCircuit) {
   for (int nand = 0; nand < 2; ++nand) {
     std::string postfix = "AB'&C+";
     GateCircuit plan;
-    if (nand) ASSERT_EQ(rpn_to_nand("AB'&C+", &postfix), 1);
+    if (nand) {
+      ASSERT_EQ(rpn_to_nand("AB'&C+", &postfix), 1);
+    }
     ASSERT_EQ(layout_gates(postfix, nand, &plan), 1);
     const int before = element_count();
     g_types.clear();

@@ -289,9 +289,11 @@ TEST_F(LogicConverter, GateNetlistsOfMinimalSumsComputeTheirTables) {
     for (int mode = 0; mode < 2; ++mode) {
       GateCircuit c;
       ASSERT_EQ(layout_gates(mode ? nand : *postfix, mode, &c), 1) << t.expression;
-      if (mode)
-        for (const GatePart& p : c.parts)
-          EXPECT_TRUE(p.type.empty() || p.type == "Nand2" || p.type == "Not" || p.type == "Volt");
+      for (const GatePart& p : c.parts) {
+        const bool nand_only =
+            p.type.empty() || p.type == "Nand2" || p.type == "Not" || p.type == "Volt";
+        EXPECT_TRUE(!mode || nand_only) << p.type;
+      }
       for (int r = 0; r < t.rows; ++r)
         ASSERT_EQ(evaluate_netlist(c, truth_row_bits(t, r)), t.outputs[r])
             << t.expression << " mode " << mode << " row " << r;

@@ -98,8 +98,9 @@ TEST(QmMinimiser, RandomTablesMinimiseToEquivalentSums) {
       true_rows += table[r];
     }
     // Never more products than true rows.
-    if (expr != "0" && expr != "1")
+    if (expr != "0" && expr != "1") {
       EXPECT_LE(int(std::count(expr.begin(), expr.end(), '+')) + 1, true_rows) << expr;
+    }
     ++checked;
   }
   EXPECT_GT(checked, 300);
