@@ -11,10 +11,13 @@
 #include "engine/analysis/result_sinks.h"
 #include "engine/analysis/sim_host.h"
 #include "gprim/draw/font.h"
+#include "gprim/draw/bitmap.h"
 #include "gprim/draw/port.h"
+#include "gprim/text/xpane.h"
 #include "instruments/expression_gates.h"
 #include "instruments/inst_face.h"
 #include "instruments/instrument.h"
+#include "instruments/instrument_files.h"
 #include "instruments/qm_minimiser.h"
 #include "messages/wvyr_msg.h"
 
@@ -33,6 +36,43 @@ class TruthSink : public ConverterSink {
   void converter_reset() override { truth_reset(); }
 };
 TruthSink g_sink;
+
+InstFace* g_face = nullptr;
+Rect g_table_rect{}, g_expression_rect{};
+XPane* g_pane = nullptr;  // the expression field (null without a face)
+Button* g_terms[8] = {};  // the input buttons
+
+// The expression field takes the letters A to H (upper-cased), the
+// operators, the parentheses and the constants.
+int expression_filter(XPane*, int key) {
+  if (key <= 0 || key >= 127) return 0;
+  const int c = std::toupper(key);
+  return std::strchr("ABCDEFGH+|&'()01", c) ? c : 0;
+}
+
+// The field and the table's copy of the expression agree before and after
+// every conversion.
+void take_field_text() {
+  if (g_pane) g_table.expression = xpane_get_text(g_pane);
+}
+void show_field_text() {
+  if (g_pane && g_table.expression != xpane_get_text(g_pane))
+    xpane_set_text(g_pane, g_table.expression.c_str());
+}
+
+// An input button toggles its input; the table keeps what it can.
+void term_pressed(Button* b) {
+  const int k = b->value - 1;
+  set_truth_inputs(g_table.mask ^ (1 << k), 0);
+}
+void sync_term_buttons() {
+  for (int k = 0; k < 8; ++k) {
+    if (!g_terms[k]) continue;
+    const bool on = (g_table.mask >> k) & 1;
+    if (on) button_select(g_terms[k]);
+    else button_off(g_terms[k]);
+  }
+}
 
 // Row r of the old table that a row of the new one came from: with one
 // input added at bit position b of the new row, that bit deleted.
@@ -61,10 +101,15 @@ bool letters_in_range(const std::string& postfix) {
 std::optional<std::string> field_postfix(ExprError* error) {
   ExprError local;
   ExprError* e = error ? error : &local;
+  take_field_text();
   std::optional<std::string> postfix = expression_to_postfix(g_table.expression.c_str(), e);
   if (!postfix) {
     char where[64];
     std::snprintf(where, sizeof where, " (characters %d to %d)", e->start + 1, e->end + 1);
+    if (g_pane) {
+      const int length = int(g_table.expression.size());
+      xpane_select(g_pane, XRange{std::min(e->start, length), std::min(e->end + 1, length)});
+    }
     show_error_text(e->message + where);
     return std::nullopt;
   }
@@ -78,10 +123,8 @@ bool any_undetermined() {
   return false;
 }
 
-InstFace* g_face = nullptr;
-Rect g_table_rect{}, g_expression_rect{};
-
 void redraw_face() {
+  show_field_text();
   if (g_face && a_disp(g_face)) a_damage_all(g_face);
 }
 
@@ -109,7 +152,7 @@ void truth_paint(InstFace* face) {
       a_text(face, g_table_rect.x + 188, y, font, &out, 1, line);
     }
   }
-  if (g_expression_rect.w > 0) {
+  if (g_expression_rect.w > 0 && !g_pane) {
     a_fill_rect(face, &g_expression_rect, pen_colour(face_colours.text_field));
     const std::string& e = g_table.expression;
     a_text(face, g_expression_rect.x + 2, g_expression_rect.y + 2, font, e.c_str(), int(e.size()),
@@ -162,6 +205,7 @@ void set_truth_inputs(int mask, int reset) {
       if (!t.rows) std::memset(t.outputs, TRUTH_UNDETERMINED, sizeof t.outputs);
     }
   }
+  sync_term_buttons();
   redraw_face();
 }
 
@@ -267,6 +311,7 @@ int truth_table_to_minimal() {
 }
 
 int truth_expression_to_table(ExprError* error) {
+  take_field_text();
   int mask = 0;
   for (char c : g_table.expression) {
     const int u = std::toupper(static_cast<unsigned char>(c));
@@ -316,8 +361,30 @@ void truth_cvt_pressed(Button* button) {
 }
 
 void attach_truth_face(InstFace* face, const Rect& table, const Rect& expression) {
+  // The field and the buttons go with the face they were made on.
+  g_pane = nullptr;
+  for (Button*& b : g_terms) b = nullptr;
   g_face = face;
   g_table_rect = table;
   g_expression_rect = expression;
-  if (face) face->paint = truth_paint;
+  if (!face) return;
+  face->paint = truth_paint;
+  if (expression.w > 0 && expression.h > 0) {
+    g_pane = xpane_create(&XPane_class, face, &expression, g_table.expression.c_str());
+    if (g_pane) {
+      g_pane->filter = expression_filter;
+      a_show(g_pane);
+    }
+  }
+  Bitmap* picture = converter_picture();
+  const int w = picture ? picture->width : 12, h = picture ? picture->height : 12;
+  for (int k = 0; k < 8; ++k) {
+    const Rect r{51 + 16 * k, 176, w, h};
+    g_terms[k] = button_create(&InstButton_class, face, &r, k + 1);
+    if (!g_terms[k]) continue;
+    g_terms[k]->press = term_pressed;
+    g_terms[k]->draw_fn = inst_button_draw;
+    a_show(g_terms[k]);
+  }
+  sync_term_buttons();
 }
