@@ -380,7 +380,7 @@ void attach_truth_face(InstFace* face, const Rect& table, const Rect& expression
   const int w = picture ? picture->width : 12, h = picture ? picture->height : 12;
   for (int k = 0; k < 8; ++k) {
     const Rect r{51 + 16 * k, 176, w, h};
-    g_terms[k] = button_create(&InstButton_class, face, &r, k + 1);
+    g_terms[k] = button_create(&Button_class, face, &r, k + 1);
     if (!g_terms[k]) continue;
     g_terms[k]->press = term_pressed;
     g_terms[k]->draw_fn = inst_button_draw;
