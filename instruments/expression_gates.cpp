@@ -61,9 +61,9 @@ struct Layout {
     if (p.type.empty() && p.kind == KIND_CONNECTOR) return free_terminal[part]++;
     return fixed;
   }
-  void wire(int from, int from_terminal, int to, int to_terminal) {
+  void wire(int from, int from_terminal, int to, int to_terminal, int align = 0) {
     out->wires.push_back(
-        GateWire{from, terminal_of(from, from_terminal), to, terminal_of(to, to_terminal)});
+        GateWire{from, terminal_of(from, from_terminal), to, terminal_of(to, to_terminal), align});
   }
 };
 
@@ -184,8 +184,10 @@ int layout_gates(const std::string& postfix, int nand, GateCircuit* out) {
       const int g = l.gate(type, column_x(level), y, level);
       const Operand& upper = a.y >= b.y ? a : b;
       const Operand& lower = a.y >= b.y ? b : a;
-      l.wire(upper.part, upper.terminal, g, 0);
-      l.wire(lower.part, lower.terminal, g, 1);
+      // At column 1 a tap lines up with the gate input it feeds.
+      auto tap_align = [&](const Operand& o) { return level == 1 && o.level == 0 ? 1 : 0; };
+      l.wire(upper.part, upper.terminal, g, 0, tap_align(upper));
+      l.wire(lower.part, lower.terminal, g, 1, tap_align(lower));
       stack.push_back(Operand{g, GATE_OUTPUT, level, column_x(level), y});
     } else if (c == '\'') {
       Operand a;
@@ -194,7 +196,7 @@ int layout_gates(const std::string& postfix, int nand, GateCircuit* out) {
       int g;
       if (!nand) {
         g = l.gate("Not", column_x(level), a.y, level);
-        l.wire(a.part, a.terminal, g, 0);
+        l.wire(a.part, a.terminal, g, 0, 2);
         stack.push_back(Operand{g, NOT_OUTPUT, level, column_x(level), a.y});
       } else {
         // A NAND with its inputs joined through a connector right of the operand.
@@ -270,6 +272,13 @@ int rpn_to_circuit(const std::string& postfix, int nand) {
     if (!wire) {
       o_free(container);
       return 0;
+    }
+    if (w.align) {
+      int ax, ay, bx, by;
+      terminal_point(a, &ax, &ay);
+      terminal_point(b, &bx, &by);
+      if (w.align == 1) a_move_by(made[w.from], 0, by - ay);
+      else a_move_by(made[w.to], 0, ay - by);
     }
     attach_wire(wire, a, b);
   }

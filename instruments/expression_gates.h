@@ -18,8 +18,13 @@ struct GatePart {
   int level = 0;  // gate column (0 inputs and taps)
 };
 // A wire between terminal from_terminal of part from and to_terminal of part to.
+// When placed, align 1 moves part from vertically so that its terminal lines
+// up with the one it feeds (a tap into a gate of column 1); align 2 moves
+// part to so that its input lines up with the output feeding it (an
+// inverter).
 struct GateWire {
   int from, from_terminal, to, to_terminal;
+  int align = 0;
 };
 struct GateCircuit {
   std::vector<GatePart> parts;

@@ -8,6 +8,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/analysis/sim_host.h"
 #include "messages/wvyr_msg.h"
@@ -16,6 +18,7 @@
 namespace {
 
 std::map<Element*, std::string> g_types;
+std::vector<std::pair<Element*, std::string>> g_order;  // in creation order
 bool g_refuse_types = false;
 
 // Two-input gates stand in as three-terminal parts, "Not" as two and "Volt" as one.
@@ -25,6 +28,7 @@ Component* stand_in(Area* parent, const char* type, int x, int y, int rotation) 
   const int kind = t == "Not" ? KIND_RESISTOR : t == "Volt" ? KIND_GROUND : KIND_OPAMP;
   Component* c = create_component(&Component_class, parent, x, y, &part_kinds[kind], rotation);
   if (c) g_types[c] = t;
+  if (c) g_order.emplace_back(c, t);
   return c;
 }
 
@@ -35,6 +39,7 @@ class ExpressionGates : public EditingTest {
     EditingTest::SetUp();
     use_headless_host(&host);
     g_types.clear();
+    g_order.clear();
     g_refuse_types = false;
     app_services.ext_create_component = stand_in;
     app_services.current_workspace = [] { return static_cast<Area*>(get_current_workspace()); };
@@ -80,6 +85,32 @@ TEST_F(ExpressionGates, PlacesWiresAndSelectsTheCircuit) {
     deselect_all(ws);
   }
   EXPECT_GT(wires_in_workspace(), 0);
+}
+
+// The y of the terminal at the other end of an input's wire, and the input's.
+void input_and_source_y(Element* gate, int input, int* in_y, int* from_y) {
+  Terminal* in = find_terminal(gate, input);
+  ASSERT_TRUE(in && in->wire);
+  int x;
+  terminal_point(in, &x, in_y);
+  terminal_point(other_wire_end(in->wire, in), &x, from_y);
+}
+
+TEST_F(ExpressionGates, TapsAndInvertersLineUpWithWhatTheyFeed) {
+  ASSERT_EQ(rpn_to_circuit("AB&", 0), 1);
+  ASSERT_EQ(g_order.size(), 1u);
+  for (int i = 0; i < 2; ++i) {
+    int in_y = 0, from_y = 1;
+    input_and_source_y(g_order[0].first, i, &in_y, &from_y);
+    EXPECT_EQ(in_y, from_y) << "And2 input " << i;
+  }
+  // The second inverter negates a tap of the first one's output.
+  g_order.clear();
+  ASSERT_EQ(rpn_to_circuit("A''", 0), 1);
+  ASSERT_EQ(g_order.size(), 2u);
+  int in_y = 0, from_y = 1;
+  input_and_source_y(g_order[1].first, 0, &in_y, &from_y);
+  EXPECT_EQ(in_y, from_y);
 }
 
 TEST_F(ExpressionGates, TooLargeOrUnknownLeavesTheWorkspaceAlone) {
