@@ -13,6 +13,8 @@
 #include "gprim/draw/font.h"
 #include "gprim/draw/bitmap.h"
 #include "gprim/draw/port.h"
+#include "gprim/focus/focus.h"
+#include "gprim/area/event.h"
 #include "gprim/text/xpane.h"
 #include "instruments/expression_gates.h"
 #include "instruments/inst_face.h"
@@ -59,6 +61,39 @@ void show_field_text() {
   if (g_pane && g_table.expression != xpane_get_text(g_pane))
     xpane_set_text(g_pane, g_table.expression.c_str());
 }
+
+int g_cursor = -1;  // the table row being edited
+constexpr int kKeyUp = 0x126, kKeyDown = 0x128;
+
+// The table's area on the face: a press in the output column puts the
+// cursor on that row and takes the keys.
+int truth_area_event(Area* area, Event* ev) {
+  if (ev->type == E_LEFT_DOWN) {
+    const int row = (area->rect.h - 1 - ev->y) / 8;
+    if (ev->x < 177 || ev->x > 204 || row < 0 || row >= g_table.rows) return 1;
+    truth_set_cursor(row);
+    focus_set(area);
+    return 1;
+  }
+  if (ev->type == E_KEY && truth_edit_key(ev->detail)) return 1;
+  return area_event(area, ev);
+}
+void truth_area_class_init(ClassRec* rec) {
+  focus_class_init(rec);
+  static_cast<AreaClass*>(rec)->event = truth_area_event;
+}
+FocusClass TruthArea_class = {{{&Focus_class, truth_area_class_init, sizeof(Focus), "TruthArea",
+                                nullptr, nullptr, nullptr, nullptr, 0},
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr},
+                              nullptr,
+                              nullptr,
+                              nullptr};
 
 // An input button toggles its input; the table keeps what it can.
 void term_pressed(Button* b) {
@@ -150,6 +185,10 @@ void truth_paint(InstFace* face) {
       a_text(face, g_table_rect.x + 44, y, font, bits, 15, line);
       const char out = truth_output_char(g_table.outputs[r]);
       a_text(face, g_table_rect.x + 188, y, font, &out, 1, line);
+      if (r == g_cursor) {
+        const Rect cursor{g_table_rect.x + 186, y, 8, 8};
+        a_frame_rect(face, &cursor, line);
+      }
     }
   }
   if (g_expression_rect.w > 0 && !g_pane) {
@@ -205,6 +244,7 @@ void set_truth_inputs(int mask, int reset) {
       if (!t.rows) std::memset(t.outputs, TRUTH_UNDETERMINED, sizeof t.outputs);
     }
   }
+  if (g_cursor >= t.rows) g_cursor = -1;
   sync_term_buttons();
   redraw_face();
 }
@@ -347,6 +387,31 @@ int truth_has_expression() { return !g_table.expression.empty(); }
 
 // ---- The face ----
 
+int truth_cursor_row() { return g_cursor; }
+
+void truth_set_cursor(int row) {
+  g_cursor = row >= 0 && row < g_table.rows ? row : -1;
+  redraw_face();
+}
+
+int truth_edit_key(int key) {
+  if (g_cursor < 0 || g_cursor >= g_table.rows) return 0;
+  int next = g_cursor;
+  if (key == '0' || key == '1' || key == 'x' || key == 'X') {
+    g_table.outputs[g_cursor] = key == '0' ? 0 : key == '1' ? 1 : TRUTH_DONT_CARE;
+    ++next;
+  } else if (key == kKeyDown) {
+    ++next;
+  } else if (key == kKeyUp) {
+    --next;
+  } else {
+    return 0;
+  }
+  if (next >= 0 && next < g_table.rows) g_cursor = next;
+  redraw_face();
+  return 1;
+}
+
 void truth_cvt_pressed(Button* button) {
   button_off(button);
   switch (button->value) {  // c6 is the first of the group
@@ -376,6 +441,8 @@ void attach_truth_face(InstFace* face, const Rect& table, const Rect& expression
       a_show(g_pane);
     }
   }
+  if (table.w > 0 && table.h > 0)
+    if (Area* area = a_create(&TruthArea_class, face, &table)) a_show(area);
   Bitmap* picture = converter_picture();
   const int w = picture ? picture->width : 12, h = picture ? picture->height : 12;
   for (int k = 0; k < 8; ++k) {

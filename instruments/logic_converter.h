@@ -65,6 +65,14 @@ int canonical_sum(const TruthTable& table, int limit, std::string* out);
 int truth_has_table();
 int truth_has_expression();
 
+// Editing the table: the row of the one-row cursor (-1: none); a key on
+// the table: '0' and '1' set the row's output, 'x' or 'X' makes it a don't
+// care (the cursor then moves one row down), the up and down cursor keys
+// (0x126, 0x128) move it. 1 when the key was taken.
+int truth_cursor_row();
+void truth_set_cursor(int row);
+int truth_edit_key(int key);
+
 // The face's "cvt" buttons: c6..c1 run their conversion and turn off.
 void truth_cvt_pressed(Button* button);
 // The face shows the table in its "dpy" rect and the expression in "exp".

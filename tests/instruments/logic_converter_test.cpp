@@ -77,6 +77,24 @@ TEST_F(LogicConverter, RemovingAnInputKeepsOnlyAgreeingHalves) {
   EXPECT_EQ(truth_output_char(TRUTH_DONT_CARE), 'X');
 }
 
+TEST_F(LogicConverter, KeysEditTheRowUnderTheCursor) {
+  set_truth_inputs(kA | kB, 1);
+  EXPECT_EQ(truth_edit_key('1'), 0);  // no cursor yet
+  truth_set_cursor(0);
+  for (int key : {int('1'), int('0'), int('x'), 0x126, int('X'), int('1'), int('1')})
+    EXPECT_EQ(truth_edit_key(key), 1);
+  EXPECT_EQ(truth_edit_key('7'), 0);
+  const uint8_t expected[] = {1, 0, TRUTH_DONT_CARE, 1};
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(truth_table().outputs[r], expected[r]) << r;
+  EXPECT_EQ(truth_cursor_row(), 3);  // not below the last row
+  for (int i = 0; i < 5; ++i) truth_edit_key(0x126);
+  EXPECT_EQ(truth_cursor_row(), 0);  // nor above row 0
+  set_truth_inputs(kA, 0);  // fewer rows than the cursor stood on still keeps row 0
+  EXPECT_EQ(truth_cursor_row(), 0);
+  truth_set_cursor(5);
+  EXPECT_EQ(truth_cursor_row(), -1);
+}
+
 TEST_F(LogicConverter, RowBitsPutTheFirstLetterHighest) {
   set_truth_inputs(kB | kD, 1);
   EXPECT_EQ(truth_row_bits(truth_table(), 0), 0);
