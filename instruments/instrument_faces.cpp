@@ -24,6 +24,7 @@
 #include "instruments/instrument_files.h"
 #include "instruments/instruments_init.h"
 #include "instruments/logic_analyzer.h"
+#include "instruments/logic_converter.h"
 #include "instruments/meter_dialog.h"
 #include "instruments/oscilloscope.h"
 #include "instruments/scope_expanded.h"
@@ -172,9 +173,9 @@ const FaceButton wgen_words[] = {
 const FaceButton logic_modes[] = {B("pat", pressed_level1), B("bur", pressed_level1),
                                   B("ext", pressed_level1)};
 const FaceButton logic_clear[] = {B("clr", logic_clear_pressed)};
-const FaceButton truth_cvt[] = {B("c6", scope_two_off), B("c5", scope_two_off),
-                                B("c4", scope_two_off), B("c3", scope_two_off),
-                                B("c2", scope_two_off), B("c1", scope_two_off)};
+const FaceButton truth_cvt[] = {B("c6", truth_cvt_pressed), B("c5", truth_cvt_pressed),
+                                B("c4", truth_cvt_pressed), B("c3", truth_cvt_pressed),
+                                B("c2", truth_cvt_pressed), B("c1", truth_cvt_pressed)};
 #undef B
 
 // The displays each face reads (filled by the reader).
@@ -428,6 +429,7 @@ bool build_all(Area* parent) {
   Rect readouts[SCOPE2_READOUTS];
   for (int i = 0; i < SCOPE2_READOUTS; ++i) readouts[i] = g_scope_displays[1][2 + i].rect;
   scope2_face_bind(g_scope_faces[1], &g_scope_displays[1][0].rect, readouts);
+  attach_truth_face(g_faces[6], g_truth_displays[0].rect, g_truth_displays[1].rect);
   for (int e = 0; e < 2; ++e)
     g_scope_blank[e] = screen_copy(g_scope_faces[e], g_scope_displays[e][0].rect);
   return true;
@@ -493,6 +495,7 @@ void free_instrument_faces() {
     f = nullptr;
   };
   g_faces[INST_OSCILLOSCOPE] = nullptr;
+  attach_truth_face(nullptr, {}, {});
   for (InstFace*& f : g_faces) free_face(f);
   for (int e = 0; e < 2; ++e) {
     free_face(g_scope_faces[e]);

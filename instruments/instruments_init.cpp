@@ -14,6 +14,7 @@
 #include "instruments/instrument.h"
 #include "instruments/instrument_faces.h"
 #include "instruments/instrument_records.h"
+#include "instruments/logic_converter.h"
 #include "instruments/multimeter.h"
 #include "instruments/logic_analyzer.h"
 #include "instruments/oscilloscope.h"
@@ -69,6 +70,7 @@ int instruments_install() {
   logic_analyzer().set_input_colour(logic_input_colour);
   set_wordgen_sink(&word_generator());
   set_logic_sink(&logic_analyzer());
+  install_truth_sink(1);
   add_meter_sink(&g_readout);
   if (app_services.wiring_changed != instrument_wiring_changed) {
     g_other_wiring_hook = app_services.wiring_changed;
@@ -82,6 +84,7 @@ void instruments_uninstall() {
   set_bode_sink(nullptr);
   set_wordgen_sink(nullptr);
   set_logic_sink(nullptr);
+  install_truth_sink(0);
   remove_meter_sink(&g_readout);
   for (int g : {RG_MULTIMETER, RG_FUNCTION_GENERATOR, RG_OSCILLOSCOPE, RG_BODE_PLOTTER,
                 RG_WORD_GENERATOR, RG_LOGIC_ANALYZER, RG_FACES})
