@@ -247,6 +247,35 @@ TEST_F(ChipLibrary, AFlipFlopTogglesOnRisingClockEdges) {
   EXPECT_LE(change_at - edge_at, 20e-9);
 }
 
+TEST_F(ChipLibrary, TheDecadeCounterLoadsThroughItsTerminalMap) {
+  // Symbol terminals are pins - 1: load' (10) and clear (13) low load the
+  // data A (14), B (0), C (9), D (8) = 1, 0, 1, 0; up (4), down (3) high.
+  Component* u = chip("74192", 600, 600, "U1");
+  ASSERT_NE(u, nullptr);
+  const std::pair<int, double> inputs[] = {{15, 5.0}, {14, 5.0}, {0, 0.0}, {9, 5.0}, {8, 0.0},
+                                           {10, 0.0}, {13, 0.0}, {4, 5.0}, {3, 5.0}};
+  int x = 40;
+  for (const auto& [t, v] : inputs) drive(u, t, v, x += 60);
+  // QA (2), QB (1), QC (5), QD (6) into loads.
+  const int outputs[] = {2, 1, 5, 6};
+  std::vector<std::string> probes;
+  for (int k = 0; k < 4; ++k) {
+    const std::string label = "R" + std::to_string(k);
+    Component* r = builtin(KIND_RESISTOR, 900, 100 + 100 * k, 10000, label.c_str());
+    Component* g = builtin(KIND_GROUND, 1000, 100 + 100 * k, 0, nullptr);
+    ASSERT_TRUE(r && g);
+    ASSERT_TRUE(join_parts(u, outputs[k], r, 0));
+    ASSERT_TRUE(join_parts(r, 1, g, 0));
+    probes.push_back(label + ".0");
+  }
+  DriveResult r = simdrive_run(ws, transient(probes));
+  ASSERT_EQ(r.error_text, "");
+  ASSERT_FALSE(r.values.empty());
+  const double high = 5.0 * 10000 / 10100;
+  const double want[] = {high, 0.0, high, 0.0};
+  for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(last(r, k), want[k], 1e-3) << k;
+}
+
 TEST_F(ChipLibrary, TheSwitchChipFollowsItsControl) {
   // 10 V through switch 1 (terminals 0-1) and 1 kilohm; control 1E (12)
   // at the supply or at 0 V.
