@@ -28,6 +28,7 @@
 #include "gprim/files/tempfile.h"
 #include "platform/harness/harness.h"
 #include "tests/ext/ext_fixture.h"
+#include "tests/chip/chip_fixture.h"
 #include "tests/platform/temp_dir.h"
 
 namespace {
@@ -48,13 +49,7 @@ class ChipLibrary : public ::testing::Test {
     fs_config_dirs = config_dirs.data();
     harness_msgbox_set_default(IDOK);
     harness_msgbox_clear();
-    for (const char* f : {"chip.so", "chip.VYX", "chip.INI", "chip.msg"}) {
-      std::error_code error;
-      std::filesystem::copy_file(kData + f, dir + "/" + f, error);
-      ASSERT_FALSE(error) << f;
-    }
-    ASSERT_EQ(VyrLoadExtension("chip"), 1);
-    ASSERT_EQ(ext_library_count(), 1);
+    ASSERT_TRUE(install_chip_library(dir));
     Rect r{0, 0, 4000, 4000};
     ws = a_create(&Area_class, nullptr, &r);
     ASSERT_NE(ws, nullptr);
@@ -64,10 +59,7 @@ class ChipLibrary : public ::testing::Test {
     set_circuit_workspace(nullptr);
     if (ws) o_free(ws);
     for (Area* w : loaded) simdrive_free(w);
-    ext_forget_types();
-    unload_extensions();
-    res_unload_all();
-    fs_tmp_remove_all();
+    forget_chip_library();
     fs_config_dirs = nullptr;
     harness_reset();
     remove_temp_dir(dir);

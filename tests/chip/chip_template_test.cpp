@@ -16,6 +16,7 @@
 #include "gprim/files/resource.h"
 #include "gprim/files/tempfile.h"
 #include "tests/gprim/toolkit_window_env.h"
+#include "tests/chip/chip_fixture.h"
 #include "tests/platform/temp_dir.h"
 
 namespace {
@@ -32,12 +33,7 @@ class ChipTemplate : public ToolkitWindowTest {
     ASSERT_FALSE(dir.empty());
     config_dirs = dir;
     fs_config_dirs = config_dirs.data();
-    for (const char* f : {"chip.so", "chip.VYX", "chip.INI", "chip.msg"}) {
-      std::error_code error;
-      std::filesystem::copy_file(std::string(VYR_BINARY_DIR "/data/") + f, dir + "/" + f, error);
-      ASSERT_FALSE(error) << f;
-    }
-    ASSERT_EQ(VyrLoadExtension("chip"), 1);
+    ASSERT_TRUE(install_chip_library(dir));
     Rect r{0, 0, 4000, 4000};
     ws = a_create(&Area_class, nullptr, &r);
     ASSERT_NE(ws, nullptr);
@@ -46,10 +42,7 @@ class ChipTemplate : public ToolkitWindowTest {
   void TearDown() override {
     set_circuit_workspace(nullptr);
     if (ws) o_free(ws);
-    ext_forget_types();
-    unload_extensions();
-    res_unload_all();
-    fs_tmp_remove_all();
+    forget_chip_library();
     fs_config_dirs = nullptr;
     remove_temp_dir(dir);
     ToolkitWindowTest::TearDown();
