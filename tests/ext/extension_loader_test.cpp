@@ -276,8 +276,9 @@ TEST_F(ExtensionLoader, NullAndEmptyTablesRegisterNothing) {
 }  // namespace
 
 namespace {
-// The delivered configuration: the converters' commands and the chip
-// library, none of which is built yet, so only the items remain.
+// The delivered configuration: the converters' commands (not built yet) and
+// the chip library, found beside the program; this test program does not
+// export the extension interface, so the library is refused with a box.
 TEST_F(ExtensionLoader, TheDeliveredConfigurationReadsWithoutLibraries) {
   std::filesystem::copy_file(VYR_SOURCE_DIR "/data/vyrext.cnf", dir + "/vyrext.cnf");
   debug_box(true);
@@ -287,8 +288,9 @@ TEST_F(ExtensionLoader, TheDeliveredConfigurationReadsWithoutLibraries) {
     texts.push_back(item->text);
   EXPECT_EQ(texts, (std::vector<std::string>{"Import SPICE netlist...", "Export SPICE netlist...",
                                              "Export PCB netlist..."}));
-  EXPECT_EQ(boxes(),
-            std::vector<std::string>{dir + "/chip.so (2): File not found\nlibrary not found"});
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find("/chip.so"), std::string::npos) << boxes()[0];
+  EXPECT_NE(boxes()[0].find("undefined symbol"), std::string::npos) << boxes()[0];
   EXPECT_EQ(ext_library_count(), 0);
 }
 }  // namespace

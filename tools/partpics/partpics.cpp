@@ -14,23 +14,17 @@ namespace {
 constexpr int MAX_SIZE = 256;
 
 namespace {
-struct Term {
-  int x, y, side;
-};
-}  // namespace
-
-namespace {
 struct Entry {
   int kind = -1;
   bool rotations[4] = {false, false, false, false};
-  std::vector<Term> terms;
+  std::vector<PartTerm> terms;
   ToolPicture pic;
 };
 }  // namespace
 
-Term turn(const Term& t, const ToolPicture& p) {
+PartTerm turn(const PartTerm& t, const ToolPicture& p) {
   int side = t.side == 8 ? 1 : t.side << 1;
-  return Term{p.h - 1 - t.y, t.x, t.side ? side : 0};
+  return PartTerm{p.h - 1 - t.y, t.x, t.side ? side : 0};
 }
 
 bool fail(std::string* error, int line, const std::string& what) {
@@ -57,7 +51,7 @@ bool parse(const std::string& source, std::vector<Entry>* entries, std::string* 
         int row = -1;
         if (!tool_picture_rows(rows, MAX_SIZE, &p, &why, &row))
           return fail(error, row < 0 ? n : n - int(rows.size()) + row, why);
-        for (const Term& t : cur->terms)
+        for (const PartTerm& t : cur->terms)
           if (t.x < 0 || t.y < 0 || t.x >= p.w || t.y >= p.h)
             return fail(error, n, "a terminal lies outside the picture");
         cur = nullptr;
@@ -87,7 +81,7 @@ bool parse(const std::string& source, std::vector<Entry>* entries, std::string* 
       }
       if (!cur->rotations[0]) return fail(error, n, "rotation 0 is required");
     } else if (word == "terminal") {
-      Term t;
+      PartTerm t;
       std::string side;
       if (!(words >> t.x >> t.y >> side)) return fail(error, n, "terminal needs x, y and a side");
       t.side = tool_side_code(side);
@@ -109,33 +103,36 @@ bool parse(const std::string& source, std::vector<Entry>* entries, std::string* 
 
 }  // namespace
 
+void partpics_write_kind(std::vector<uint8_t>* out, const ToolPicture& pic,
+                         const std::vector<PartTerm>& terminals, const bool rotations[4]) {
+  ToolPicture pics[4];
+  std::vector<PartTerm> terms[4];
+  pics[0] = pic;
+  terms[0] = terminals;
+  for (int r = 1; r < 4; r++) {
+    pics[r] = tool_picture_turn(pics[r - 1]);
+    for (const PartTerm& t : terms[r - 1]) terms[r].push_back(turn(t, pics[r - 1]));
+  }
+  for (int r = 0; r < 4; r++) tool_picture_write(out, rotations[r] ? &pics[r] : nullptr, 1);
+  for (int r = 0; r < 4; r++) {
+    ToolPicture mark = tool_picture_halo(pics[r]);
+    tool_picture_write(out, rotations[r] ? &mark : nullptr, 1);
+  }
+  out->push_back(uint8_t(terminals.size()));
+  for (int r = 0; r < 4; r++)
+    for (const PartTerm& t : terms[rotations[r] ? r : 0]) {
+      // Stored as the connection point minus 2: the picture sits at (2, 2)
+      // in the component, so that is the picture coordinate.
+      out->push_back(uint8_t(t.x & 0xFF));
+      out->push_back(uint8_t(t.y & 0xFF));
+      out->push_back(uint8_t(t.side));
+    }
+}
+
 int partpics_compile(const std::string& source, std::vector<uint8_t>* out, std::string* error) {
   std::vector<Entry> entries;
   if (!parse(source, &entries, error)) return 0;
   out->clear();
-  for (const Entry& e : entries) {
-    ToolPicture pics[4];
-    std::vector<Term> terms[4];
-    pics[0] = e.pic;
-    terms[0] = e.terms;
-    for (int r = 1; r < 4; r++) {
-      pics[r] = tool_picture_turn(pics[r - 1]);
-      for (const Term& t : terms[r - 1]) terms[r].push_back(turn(t, pics[r - 1]));
-    }
-    for (int r = 0; r < 4; r++) tool_picture_write(out, e.rotations[r] ? &pics[r] : nullptr, 1);
-    for (int r = 0; r < 4; r++) {
-      ToolPicture mark = tool_picture_halo(pics[r]);
-      tool_picture_write(out, e.rotations[r] ? &mark : nullptr, 1);
-    }
-    out->push_back(uint8_t(e.terms.size()));
-    for (int r = 0; r < 4; r++)
-      for (const Term& t : terms[e.rotations[r] ? r : 0]) {
-        // Stored as the connection point minus 2: the picture sits at (2, 2)
-        // in the component, so that is the picture coordinate.
-        out->push_back(uint8_t(t.x & 0xFF));
-        out->push_back(uint8_t(t.y & 0xFF));
-        out->push_back(uint8_t(t.side));
-      }
-  }
+  for (const Entry& e : entries) partpics_write_kind(out, e.pic, e.terms, e.rotations);
   return 1;
 }
