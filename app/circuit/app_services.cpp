@@ -1,6 +1,7 @@
 // The editor's services record and the entries the editor fills itself.
 #include "app/circuit/app_services.h"
 
+#include "app/bins/parts_bins.h"
 #include "app/editing/editing_services.h"
 #include "app/files/circuit_commands.h"
 #include "app/topline/circuit_title.h"
@@ -21,6 +22,7 @@ void app_install_services() {
   app_services.start_simulation = start_simulation;
   app_services.open_circuit = open_circuit_path;
   app_services.circuit_path = current_circuit_path;
+  bins_fill_services(&app_services);
 }
 
 int app_missing_services(const char** names, int max) {

@@ -244,6 +244,16 @@ void keep_leading_block(Area* window, const std::string& block) {
   find_window(window, true)->leading_blocks.push_back(block);
 }
 
+void move_leading_blocks(Area* from, Area* to) {
+  KeptWindow* f = find_window(from, false);
+  if (!f || f->leading_blocks.empty() || from == to) return;
+  std::vector<std::string> blocks = std::move(f->leading_blocks);
+  f->leading_blocks.clear();
+  KeptWindow* t = find_window(to, true);
+  if (!t) return;
+  for (auto& b : blocks) t->leading_blocks.push_back(std::move(b));
+}
+
 int write_leading_blocks(Area* window, FILE* stream) {
   KeptWindow* w = find_window(window, false);
   if (!w) return 1;

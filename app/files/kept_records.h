@@ -48,6 +48,9 @@ int write_kept_group(Area* window, int group, FILE* stream);
 int kept_group_count(Area* window, int group);
 // An F block that follows no placeholder: written before the elements.
 void keep_leading_block(Area* window, const std::string& block);
+// Appends the leading blocks of one window to another's (a library read
+// into a scratch window and then taken into its bin).
+void move_leading_blocks(Area* from, Area* to);
 int write_leading_blocks(Area* window, FILE* stream);
 
 // A circuit P line with its reference, written when no component wrote
