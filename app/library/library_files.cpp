@@ -2,6 +2,7 @@
 // files, the bins' part library file and ".la" library files.
 #include "app/library/library_files.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,12 +17,14 @@
 #include "app/models/model_library.h"
 #include "gprim/area/cursor.h"
 #include "gprim/files/resource.h"
+#include "gprim/window/window.h"
 #include "messages/wvyr_msg.h"
 
 namespace {
 
 DirSpec g_last_dir{};
 Library* g_scratch = nullptr;  // the window a library text is being read into
+bool g_need_end = false;  // a text without its "$" is cut short
 
 void fail_detail(const char* text) { set_read_error_detail(text); }
 
@@ -32,9 +35,10 @@ struct Scratch {
   Library* outer = nullptr;
   Scratch() {
     Rect r{0, 0, 78, 2000};
-    if (Area* root = a_root_area())
-      lib = static_cast<Library*>(create_vyr_wnd(&Library_class, root, &r));
+    // In the root when there is one (the tools read without one).
+    lib = static_cast<Library*>(a_create(&Library_class, a_root_area(), &r));
     if (lib) {
+      lib->flags |= A_OPAQUE;
       lib->next_bin = nullptr;
       lib->button = nullptr;
       lib->next_y = lib->rect.h;
@@ -98,7 +102,43 @@ bool library_file_name(const char* name, char* out, int size) {
   return true;
 }
 
-int inline_reader(FILE* stream) { return read_library_records(stream, -1, 1, 1, nullptr, 1); }
+// Without bins (the tools, the record tests) the first library is a
+// column of its own, freed with the root or at the end.
+Library* ensure_first_library() {
+  if (Library* first = get_first_library()) return first;
+  Rect r{0, 0, 78, 2000};
+  Area* root = a_root_area();
+  auto* lib = static_cast<Library*>(a_create(&Library_class, root, &r));
+  if (!lib) return nullptr;
+  lib->flags |= A_OPAQUE;
+  lib->next_bin = nullptr;
+  lib->button = nullptr;
+  lib->next_y = lib->rect.h;
+  set_first_library(lib);
+  if (!root) {
+    static bool registered = false;
+    if (!registered) {
+      registered = true;
+      std::atexit([] {
+        Library* f = get_first_library();
+        if (f && !f->parent) o_free(f);
+      });
+    }
+  }
+  return lib;
+}
+
+// The inline block must end with its "$": the circuit's records follow.
+int inline_reader(FILE* stream) {
+  if (!ensure_first_library()) {
+    fail_detail("no memory for the first library");
+    return 0;
+  }
+  g_need_end = true;
+  int ok = read_library_records(stream, -1, 1, 1, nullptr, 1);
+  g_need_end = false;
+  return ok;
+}
 
 int first_library_writer(FILE* stream) {
   Library* first = get_first_library();
@@ -109,6 +149,8 @@ int first_library_writer(FILE* stream) {
 const LibraryRecordOwner kOwner = {inline_reader, load_library_file, first_library_writer};
 
 }  // namespace
+
+const LibraryRecordOwner library_inline_owner = {inline_reader, nullptr, first_library_writer};
 
 Library* library_reading_window() { return g_scratch; }
 
@@ -136,7 +178,13 @@ int read_library_records(FILE* stream, int library, int reset, int place, const 
   for (;;) {
     long at = std::ftell(stream);
     int c = read_record_letter(stream);
-    if (c == 0) break;
+    if (c == 0) {
+      if (g_need_end) {
+        fail_detail("the block of the record B \"$\" ends before its \"$\"");
+        return 0;
+      }
+      break;
+    }
     if (c == '$') {
       skip_line(stream);
       break;
@@ -167,7 +215,8 @@ int read_library_records(FILE* stream, int library, int reset, int place, const 
   for (Library* l = first->next_bin; l; l = l->next_bin) relayout_library(l);
   distribute(scratch.lib, all_in_first);
   for (Library* l = first; l; l = l->next_bin) relayout_library(l);
-  a_show(first);
+  // A first library of its own (no bins) stays out of sight.
+  if (win_of(first)) a_show(first);
   return 1;
 }
 

@@ -50,5 +50,10 @@ int read_library_file(const FileSpec* spec);
 // The scratch window a library text is being read into (NULL: none).
 Library* library_reading_window();
 
+// The record layer's owner of B "$" while no other is installed: the
+// inline reader and the first library's writer.
+struct LibraryRecordOwner;
+extern const LibraryRecordOwner library_inline_owner;
+
 // Installs the owner of the B record (once the first library exists).
 void library_files_fill_services();
