@@ -368,13 +368,14 @@ int build_parts_bins() {
 void destroy_parts_bins() {
   set_bin_windows(nullptr, 0);
   g_zoomed_count = 0;
+  // The buttons first: they clear their bins' links to them.
+  if (g_list) o_free(g_list);
   while (Library* l = get_first_library()) {
     Window* w = win_of(l);
     if (w) o_free(w);
     else o_free(l);
     if (get_first_library() == l) set_first_library(l->next_bin);
   }
-  if (g_list) o_free(g_list);
   set_library_record_owner(nullptr);
 }
 

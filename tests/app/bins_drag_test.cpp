@@ -44,7 +44,9 @@ TEST_F(BinsTest, DraggingAPartOutPlacesACopy) {
     if (get_component_kind(a) == kind) placed++;
   EXPECT_EQ(placed, 1);
   EXPECT_EQ(count(bin), in_bin);
+  // The circuit window goes before the models its part uses.
   set_current_workspace(nullptr);
+  o_free(cw);
 }
 
 }  // namespace
