@@ -1,6 +1,7 @@
 // The editor's services record and the entries the editor fills itself.
 #include "app/circuit/app_services.h"
 
+#include "app/bins/parts_bins.h"
 #include "app/dialogs/dialog_services.h"
 #include "app/editing/editing_services.h"
 #include "app/files/circuit_commands.h"
@@ -25,6 +26,7 @@ void app_install_services() {
   app_services.circuit_path = current_circuit_path;
   menus_install_services();
   dialogs_fill_services(&app_services);
+  bins_fill_services(&app_services);
 }
 
 int app_missing_services(const char** names, int max) {

@@ -15,6 +15,7 @@
 #include "app/files/component_record.h"
 #include "app/circuit/display_settings.h"
 #include "app/files/kept_records.h"
+#include "app/library/library_files.h"
 #include "app/models/model_library.h"
 #include "app/models/model_record.h"
 #include "app/files/older_files.h"
@@ -31,7 +32,7 @@ constexpr char kDefaultLibrary[] = "vyra";
 Area* g_workspace = nullptr;
 const RecordOwner* g_owners[RG_COUNT] = {};
 ElementRecordReader g_element_owners[26] = {};
-const LibraryRecordOwner* g_library_owner = nullptr;
+const LibraryRecordOwner* g_library_owner = &library_inline_owner;
 char g_detail[RECORD_DETAIL_MAX + 1];
 bool g_has_detail = false;
 
@@ -401,14 +402,8 @@ int read_library_reference(FILE* stream, const FileSpec* spec, int form) {
   }
   int ok;
   if (std::strcmp(name, "$") == 0) {
-    if (g_library_owner && g_library_owner->read_inline) {
-      ok = g_library_owner->read_inline(stream);
-    } else {
-      std::string block;
-      ok = read_block(stream, std::string(), &block);
-      if (ok) keep_first_library(block);
-    }
-  } else if (g_library_owner && g_library_owner->load_file) {
+    ok = g_library_owner->read_inline(stream);
+  } else if (g_library_owner->load_file) {
     ok = g_library_owner->load_file(spec, name, form);
   } else {
     ok = load_library_models(spec, name, form);
@@ -626,7 +621,9 @@ void set_element_record_owner(int letter, ElementRecordReader reader) {
   if (letter >= 'A' && letter <= 'Z') g_element_owners[letter - 'A'] = reader;
 }
 
-void set_library_record_owner(const LibraryRecordOwner* owner) { g_library_owner = owner; }
+void set_library_record_owner(const LibraryRecordOwner* owner) {
+  g_library_owner = owner ? owner : &library_inline_owner;
+}
 
 void set_read_error_detail(const char* text) {
   if (!text) {
@@ -941,17 +938,7 @@ int save_element(Element* element, FILE* stream) {
 int WriteCircuitHead(FILE* stream) {
   if (std::fputs(CIRCUIT_VERSION_RECORD, stream) < 0 || std::fputs("\r\nB \"$\"\r\n", stream) < 0)
     return 0;
-  if (g_library_owner && g_library_owner->write_first_library)
-    return g_library_owner->write_first_library(stream);
-  if (has_kept_first_library()) {
-    const std::string& b = kept_first_library();
-    if (b.empty()) return 1;
-    if (std::fwrite(b.data(), 1, b.size(), stream) != b.size()) return 0;
-    // A block that ended the file without a line end gets one, so that the
-    // next record does not join its "$" line.
-    return b.back() == '\n' || std::fputs("\r\n", stream) >= 0;
-  }
-  return std::fputs("$\r\n", stream) >= 0;
+  return g_library_owner->write_first_library(stream);
 }
 
 int write_window(Area* window, FILE* stream) {

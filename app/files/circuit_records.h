@@ -133,10 +133,10 @@ int instrument_record_in_range(int letter, int second, const std::string& rest);
 typedef Element* (*ElementRecordReader)(Area* window, FILE* stream, int letter, int form);
 void set_element_record_owner(int letter, ElementRecordReader reader);
 
-// The library reference B. Without an owner the inline block is kept as
-// read and written back as the first library, and a library file's models
-// are read from the file (looked for beside the circuit, in the program's
-// directory and in the data search path).
+// The library reference B. The inline block belongs to the library module
+// (app/library/library_files.h), which reads it into the first library and
+// writes that back; without another owner a library file's models are read
+// by load_library_models.
 struct LibraryRecordOwner {
   // B "$": the stream stands after the record's line; reads up to the
   // block's "$". 1 on success.
@@ -146,6 +146,7 @@ struct LibraryRecordOwner {
   // The first library's records up to and including its "$".
   int (*write_first_library)(FILE* stream);
 };
+// NULL: the library module's inline reader and writer, and no load_file.
 void set_library_record_owner(const LibraryRecordOwner* owner);
 // The stand-in library-file reader: the models of "<name>.la" (name "" is
 // "vyra"), entered under the library's name. 0 when the file is not found

@@ -30,6 +30,12 @@ void filter_block(const char* text, char* out, int size) {
 
 int run_file_dialog(int kind, int title_msg, int filter_msg, int ext_msg, const DirSpec* dir,
                     const char* initial_name, FileSpec* result) {
+  return run_file_dialog_titled(kind, text_or_null(title_msg), filter_msg, ext_msg, dir,
+                                initial_name, result);
+}
+
+int run_file_dialog_titled(int kind, const char* title, int filter_msg, int ext_msg,
+                           const DirSpec* dir, const char* initial_name, FileSpec* result) {
   char filter[1024];
   filter_block(program_string(filter_msg), filter, sizeof filter);
   char name[FS_PATH_SIZE] = "";
@@ -42,7 +48,7 @@ int run_file_dialog(int kind, int title_msg, int filter_msg, int ext_msg, const 
   ofn.lpstrFile = name;
   ofn.nMaxFile = sizeof name;
   ofn.lpstrInitialDir = dir && dir->path[0] ? dir->path : nullptr;
-  ofn.lpstrTitle = text_or_null(title_msg);
+  ofn.lpstrTitle = title;
   ofn.lpstrDefExt = text_or_null(ext_msg);
   ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST |
               (kind == FILE_DIALOG_OPEN ? OFN_FILEMUSTEXIST : OFN_NOREADONLYRETURN);

@@ -12,6 +12,10 @@ enum FileDialogKind { FILE_DIALOG_OPEN = 0, FILE_DIALOG_SAVE = 1 };
 int run_file_dialog(int kind, int title_msg, int filter_msg, int ext_msg, const DirSpec* dir,
                     const char* initial_name, FileSpec* result);
 
+// The same with a title text of its own (NULL: the default title).
+int run_file_dialog_titled(int kind, const char* title, int filter_msg, int ext_msg,
+                           const DirSpec* dir, const char* initial_name, FileSpec* result);
+
 // The filter message turned into the dialog's form ("label\0patterns\0...
 // \0\0"); the separator is its last character. Empty for an empty text.
 void filter_block(const char* text, char* out, int size);

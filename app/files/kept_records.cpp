@@ -85,9 +85,6 @@ KeptWindow* find_window(Area* window, bool make) {
   return &w;
 }
 
-std::string g_first_library;
-bool g_has_first_library = false;
-
 int put(FILE* stream, const std::string& text) {
   return text.empty() || std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
@@ -244,6 +241,16 @@ void keep_leading_block(Area* window, const std::string& block) {
   find_window(window, true)->leading_blocks.push_back(block);
 }
 
+void move_leading_blocks(Area* from, Area* to) {
+  KeptWindow* f = find_window(from, false);
+  if (!f || f->leading_blocks.empty() || from == to) return;
+  std::vector<std::string> blocks = std::move(f->leading_blocks);
+  f->leading_blocks.clear();
+  KeptWindow* t = find_window(to, true);
+  if (!t) return;
+  for (auto& b : blocks) t->leading_blocks.push_back(std::move(b));
+}
+
 int write_leading_blocks(Area* window, FILE* stream) {
   KeptWindow* w = find_window(window, false);
   if (!w) return 1;
@@ -331,16 +338,4 @@ int write_element_wires(Area* window, Element* element, FILE* stream) {
 int kept_wire_count(Area* window) {
   KeptWindow* w = find_window(window, false);
   return w ? int(w->wires.size()) : 0;
-}
-
-void keep_first_library(const std::string& block) {
-  g_first_library = block;
-  g_has_first_library = true;
-}
-
-int has_kept_first_library() { return g_has_first_library; }
-const std::string& kept_first_library() { return g_first_library; }
-void forget_first_library() {
-  g_first_library.clear();
-  g_has_first_library = false;
 }

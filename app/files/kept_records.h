@@ -8,8 +8,7 @@
 //   ends and written with the element that holds end 0, their place numbers
 //   brought up to date;
 // - records of the circuit workspace's groups (R, S, instruments, L, Z, O)
-//   and the circuit's P records that no component writes;
-// - the inline library block of the B record.
+//   and the circuit's P records that no component writes.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -48,6 +47,9 @@ int write_kept_group(Area* window, int group, FILE* stream);
 int kept_group_count(Area* window, int group);
 // An F block that follows no placeholder: written before the elements.
 void keep_leading_block(Area* window, const std::string& block);
+// Appends the leading blocks of one window to another's (a library read
+// into a scratch window and then taken into its bin).
+void move_leading_blocks(Area* from, Area* to);
 int write_leading_blocks(Area* window, FILE* stream);
 
 // A circuit P line with its reference, written when no component wrote
@@ -68,10 +70,3 @@ void keep_wire(Area* window, Element* end0, int terminal0, Element* end1, int te
 // wires whose terminal id is no terminal of it come last). 0 when a write failed.
 int write_element_wires(Area* window, Element* element, FILE* stream);
 int kept_wire_count(Area* window);
-
-// ---- The first library ------------------------------------------------------------
-// The inline library block as read (after B "$", up to and including its "$").
-void keep_first_library(const std::string& block);
-int has_kept_first_library();
-const std::string& kept_first_library();
-void forget_first_library();

@@ -8,6 +8,7 @@
 #include "app/print/print_circuit.h"
 
 #include "app/circuit/app_services.h"
+#include "app/bins/parts_bins.h"
 #include "app/files/circuit_commands.h"
 #include "app/program/sim_control.h"
 #include "app/program/sim_pump.h"
@@ -55,6 +56,7 @@ void startup_use_editor() {
   startup_steps.create_workspace = make_workspace;
   startup_steps.install_page_header = install_page_header;
   startup_steps.create_top_line = make_top_line;
+  startup_steps.build_parts_bins = build_parts_bins;
   startup_steps.open_circuit = open_named_circuit;
   startup_steps.new_circuit = make_new_circuit;
   startup_steps.ask_save_circuit = ask_to_save;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "app/bins/parts_bins.h"
 #include "app/circuit/app_services.h"
 #include "app/circuit/display_settings.h"
 #include "app/circuit/part_kinds.h"
@@ -119,13 +120,6 @@ void load_program_messages() {
   on_exit(free_program_messages);
 }
 
-// The colour numbers of the Fg and Bg options.
-void apply_colours() {
-  short v = 0;
-  if (opt_fg && std::sscanf(opt_fg, "%hd", &v) == 1) g_default_foreground = v;
-  if (opt_bg && std::sscanf(opt_bg, "%hd", &v) == 1) g_default_background = v;
-}
-
 void load_fonts() {
   if (!opt_vyr_font) opt_vyr_font = f_load_named("vyr.fnt");
   if (!opt_vyr_font) fatal("%s", program_msg(MSG_NO_FONT) ? program_msg(MSG_NO_FONT) : "vyr.fnt");
@@ -221,7 +215,7 @@ void app_start_up(int argc, char** argv) {
   if (demo_quit_mode && demo_mode() != 2) gb_stop(GB_EXIT_OK);
   demo_set_texts(program_msg(MSG_PLAYER_ASK_QUIT), program_msg(MSG_PLAYER_TIME_OUT));
   load_fonts();
-  apply_colours();
+  apply_colour_options(opt_fg, opt_bg, opt_pal);
   app_install_services();
   if (startup_steps.install_services) startup_steps.install_services();
   simulate_init();

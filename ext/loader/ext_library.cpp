@@ -1,6 +1,8 @@
 // Loading extension libraries and calling their initialisers.
 #include "ext/loader/ext_library.h"
 
+#include "ext/types/ext_comp.h"
+
 #include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
@@ -151,6 +153,7 @@ int load_extension_dll(const char* name, MsgTable* messages) {
 }
 
 void unload_extensions() {
+  ext_release_components();
   for (int i = 0; i < g_count; ++i) {
     if (auto done = library_function<ExtExitFn>(g_table[i], "DLLExit")) done();
     FreeLibrary(g_table[i]);

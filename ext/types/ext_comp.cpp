@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 #include "app/circuit/app_services.h"
 #include "app/circuit/display_settings.h"
@@ -170,6 +171,17 @@ void ext_comp_class_init(ClassRec* rec) {
   rec->destroy = ext_comp_destroy;
   rec->clone = ext_comp_clone;
   static_cast<ElementClass*>(rec)->open = ext_comp_open;
+}
+
+void ext_release_components() {
+  // Copied first: a library's Destroy may reach back into the interface.
+  std::vector<const void*> live(g_live.begin(), g_live.end());
+  for (const void* handle : live) {
+    if (!g_live.count(handle)) continue;
+    auto* c = static_cast<ExtComp*>(const_cast<void*>(handle));
+    if (ExtCompDef* d = def_of(c)) call(d->destroy, c);
+    g_live.erase(handle);
+  }
 }
 
 int is_live_ext_comp(const void* handle) { return handle && g_live.count(handle) ? 1 : 0; }

@@ -26,6 +26,10 @@ void ext_comp_class_init(ClassRec* rec);
 // Whether a pointer an extension handed back is a live ExtComp; handles
 // are looked up, never followed before.
 int is_live_ext_comp(const void* handle);
+// The libraries are about to be unloaded: every live component's Destroy
+// runs now, while its code is still there; the components stay (the area
+// tree frees them later) but call into no library any more.
+void ext_release_components();
 ExtComp* as_live_ext_comp(const void* handle);
 
 // A component of the type in the parent (create_ext_comp by name). An

@@ -77,7 +77,6 @@ class CircuitRecords : public PartsTest {
     g_messages.clear();
     app_message_set_hook(record);
     reset_model_libraries();
-    forget_first_library();
     set_circuit_workspace(ws);
     Rect r = {0, 0, W, H};
     ws2 = a_create(&Area_class, root, &r);
@@ -87,7 +86,6 @@ class CircuitRecords : public PartsTest {
     set_circuit_workspace(nullptr);
     forget_kept_records(ws);
     forget_kept_records(ws2);
-    forget_first_library();
     app_message_set_hook(nullptr);
     PartsTest::TearDown();
     reset_model_libraries();
@@ -817,7 +815,6 @@ TEST_F(CircuitRecords, CutAndDamagedTextsAlwaysEnd) {
     t[i] = replacements[i % sizeof replacements];
     attempt(t);
   }
-  forget_first_library();
 }
 
 }  // namespace

@@ -1,40 +1,8 @@
 // partpics SOURCE OUTPUT: compiles the part pictures and terminals into the
 // part terminal file.
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-
 #include "tools/partpics/partpics.h"
+#include "tools/partpics/compile_file.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: partpics SOURCE OUTPUT\n");
-    return 2;
-  }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "partpics: cannot read %s\n", argv[1]);
-    return 1;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  std::vector<uint8_t> bytes;
-  std::string error;
-  if (!partpics_compile(text.str(), &bytes, &error)) {
-    std::fprintf(stderr, "partpics: %s: %s\n", argv[1], error.c_str());
-    return 1;
-  }
-  std::FILE* out = std::fopen(argv[2], "wb");
-  if (!out) {
-    std::fprintf(stderr, "partpics: cannot write %s\n", argv[2]);
-    return 1;
-  }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok) {
-    std::fprintf(stderr, "partpics: writing %s failed\n", argv[2]);
-    std::remove(argv[2]);
-    return 1;
-  }
-  return 0;
+  return compile_file_main("partpics", argc, argv, partpics_compile);
 }
