@@ -2,6 +2,7 @@
 #include "app/circuit/app_services.h"
 
 #include "app/editing/editing_services.h"
+#include "app/subcircuit/macro.h"
 #include "app/files/circuit_commands.h"
 #include "app/topline/circuit_title.h"
 #include "app/topline/power_switch.h"
@@ -13,6 +14,7 @@ AppServices app_services = {};
 void app_install_services() {
   wire_fill_services(&app_services);
   editing_fill_services(&app_services);
+  subcircuit_fill_services(&app_services);
   // The circuit-file commands and the top line.
   app_services.save_circuit = save_circuit;
   app_services.set_circuit_title = set_circuit_title;
