@@ -4,6 +4,7 @@
 #include "app/bins/parts_bins.h"
 #include "app/dialogs/dialog_services.h"
 #include "app/editing/editing_services.h"
+#include "app/subcircuit/macro.h"
 #include "app/files/circuit_commands.h"
 #include "app/menus/program_menus.h"
 #include "app/topline/circuit_title.h"
@@ -16,6 +17,7 @@ AppServices app_services = {};
 void app_install_services() {
   wire_fill_services(&app_services);
   editing_fill_services(&app_services);
+  subcircuit_fill_services(&app_services);
   // The circuit-file commands and the top line.
   app_services.save_circuit = save_circuit;
   app_services.set_circuit_title = set_circuit_title;

@@ -445,3 +445,7 @@ void WorkspaceCircuitBuilder::release_nodes() {
   free_node_lists();
   clear_terminal_nodes(m_workspace);
 }
+
+void WorkspaceCircuitBuilder::link_components() {
+  if (net_element_hooks.link_shown_devices) net_element_hooks.link_shown_devices(m_workspace);
+}

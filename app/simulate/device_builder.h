@@ -30,6 +30,7 @@ class WorkspaceCircuitBuilder : public CircuitBuilder {
   int classify(int* run_flags) override;
   void build_devices() override;
   void release_nodes() override;
+  void link_components() override;
   Area* workspace() const { return m_workspace; }
 
  private:

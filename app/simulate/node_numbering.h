@@ -69,6 +69,9 @@ struct NetElementHooks {
   int (*instrument_index)(Element* element);
   // 1 when the extension part's kind is a digital type.
   int (*is_digital_ext_kind)(int kind);
+  // After a build: the components of the shown subcircuit definitions get
+  // the devices of the occurrence shown.
+  void (*link_shown_devices)(Area* workspace);
 };
 extern NetElementHooks net_element_hooks;
 
