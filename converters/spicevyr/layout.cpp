@@ -131,10 +131,11 @@ void Layout::relax(Records& records, std::vector<LayoutNet>& nets, int n, double
       for (size_t j = 0; j < records.size(); j++) {
         if (j == i) continue;
         double dx = r.x - records[j].x, dy = r.y - records[j].y;
-        double d = std::hypot(dx, dy);
+        // sqrt rather than hypot: this loop is the layout's whole cost.
+        double d = std::sqrt(dx * dx + dy * dy);
         while (d == 0) {
           dx = 0.01 * (random() % 100), dy = 0.01 * (random() % 100);
-          d = std::hypot(dx, dy);
+          d = std::sqrt(dx * dx + dy * dy);
         }
         double f = k / (d * std::max(d, 3.0));
         sx += dx * f, sy += dy * f;
