@@ -127,15 +127,18 @@ TEST_F(SpiceHost, EveryFixtureImportsPlacedWiredAndJoinedAsTheNetlist) {
   }
 }
 
+// Bytes of a binary file, with NULs in its lines.
+const char kBinary[] =
+    "\x7f"
+    "ELF\0\1\2\3\xff\xfe\n\0\0R1 \0 1\n";
+
 TEST_F(SpiceHost, BadNetlistsEndWithMessagesAndLeaveTheCircuitAlone) {
   std::string dir = make_temp_dir("/tmp/vyr-spicehost-");
   ASSERT_FALSE(dir.empty());
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"empty.cir", ""},
       {"title.cir", "only a title\n"},
-      {"binary.cir", std::string("\x7f"
-                                 "ELF\0\1\2\3\xff\xfe\n\0\0R1 \0 1\n",
-                                 22)},
+      {"binary.cir", std::string(kBinary, sizeof kBinary - 1)},
       {"unknown.cir", "t\nQQ1 a b c\nZZ2 1 2\n.end\n"},
       {"missing.cir", "t\n.INC nowhere.lib\n.end\n"},
       {"loop.cir", "t\n.INC loop.cir\n.end\n"},
