@@ -165,10 +165,16 @@ double Layout::density(const Records& records) {
 }
 
 double Layout::fit_density(Records& records, std::vector<LayoutNet>& nets, double target) {
-  double k = 4000;
+  double k = 4000, last = 0;
   for (int pass = 0; pass < 30; pass++) {
-    double err = (density(records) - target) / target;
+    const double now = density(records);
+    double err = (now - target) / target;
     if (std::fabs(err) < 0.2) break;
+    // The workspace's clamp bounds how far parts can spread: once a pass
+    // no longer thins them out, stronger repulsion only presses them onto
+    // its edges.
+    if (pass > 0 && err > 0 && now >= last * 0.99) break;
+    last = now;
     double step = std::clamp(err / 3, -0.5, 0.5);
     k *= 1 + step;
     relax(records, nets, 25, k);
