@@ -175,6 +175,66 @@ void arrange_connector_sides(void* c) {
   for (size_t i = 0; i < wires.size(); i++) VyrAttach(c, chosen[i], wires[i].to, wires[i].tab, 0);
 }
 
+// Lines up parts that nearly share a column (or a row): within each run of
+// parts whose x (y) lie close, a part well apart from its neighbours along
+// the run takes the run's first x (y).
+void align(const std::vector<void*>& components) {
+  struct Entry {
+    void* c;
+    int x, y;
+  };
+  constexpr size_t kMaxList = 500, kMaxBlocks = 200;
+  std::vector<Entry> columns, rows;
+  for (void* c : components) {
+    if (!c) continue;
+    const int kind = VyrGetCompNum(c);
+    if (kind < 0 || kind >= 38) continue;
+    Entry e{c, 0, 0};
+    centre_x_y(c, &e.x, &e.y);
+    const bool odd = VyrGetCompDir(c) % 2 != 0;
+    if ((!two_terminal(kind) || odd) && columns.size() < kMaxList) columns.push_back(e);
+    if ((!two_terminal(kind) || !odd) && rows.size() < kMaxList) rows.push_back(e);
+  }
+  auto gap_of = [](const std::vector<Entry>& list, bool by_x) {
+    if (list.size() < 2) return 0;
+    const int span = by_x ? list.back().x - list.front().x : list.back().y - list.front().y;
+    return span / (int)list.size();
+  };
+  std::sort(columns.begin(), columns.end(), [](auto& a, auto& b) { return a.x < b.x; });
+  std::sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.y < b.y; });
+  const int cx = gap_of(columns, true) * 2 / 3, cy = gap_of(rows, false);
+  // along_x: the runs are of close x, the parts in a run are ordered by y.
+  auto blocks = [&](std::vector<Entry>& list, bool along_x) {
+    size_t made = 0;
+    for (size_t start = 0; start < list.size() && made < kMaxBlocks;) {
+      size_t end = start;
+      while (end + 1 < list.size() &&
+             (along_x ? list[end + 1].x - list[end].x <= cx : list[end + 1].y - list[end].y <= cy))
+        end++;
+      if (end > start) {
+        made++;
+        std::vector<Entry> run(list.begin() + (long)start, list.begin() + (long)end + 1);
+        const int first = along_x ? run[0].x : run[0].y;
+        std::sort(run.begin(), run.end(),
+                  [&](auto& a, auto& b) { return along_x ? a.y < b.y : a.x < b.x; });
+        const int apart = along_x ? cy : cx;
+        auto pos = [&](const Entry& e) { return along_x ? e.y : e.x; };
+        for (size_t k = 1; k < run.size(); k++) {
+          const bool before = pos(run[k]) - pos(run[k - 1]) > apart;
+          const bool after = k + 1 == run.size() || pos(run[k + 1]) - pos(run[k]) > apart;
+          if (!before || !after) continue;
+          void* c = run[k].c;
+          if (along_x) VyrMoveComp(c, VyrGetCompX(c) + first - run[k].x, VyrGetCompY(c));
+          else VyrMoveComp(c, VyrGetCompX(c), VyrGetCompY(c) + first - run[k].y);
+        }
+      }
+      start = end + 1;
+    }
+  };
+  blocks(columns, true);
+  blocks(rows, false);
+}
+
 }  // namespace
 
 void* create_centred(const PartRecord& record) {
@@ -210,6 +270,7 @@ void place_components(std::vector<PartRecord>& records, std::vector<void*>& comp
     const int y = std::clamp((int)(VyrGetCompY(c) + 300 - my), 100, 600);
     VyrMoveComp(c, x, y);
   }
+  align(components);
   auto nets = net_members(records);
   orient(records, components, nets);
   // The relaxation keeps parts near each other, not apart: each is moved

@@ -1,6 +1,7 @@
 // The layout's last steps on the program's components: creating the
 // connectors, moving every component onto its laid-out position around the
-// workspace's middle, turning two-terminal parts toward their neighbours,
+// workspace's middle, lining up parts that nearly share a column or a row,
+// turning two-terminal parts toward their neighbours,
 // moving apart the components that overlap, wiring the nets and giving
 // every connector the terminals that face its wires.
 #pragma once
