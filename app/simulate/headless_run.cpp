@@ -16,6 +16,7 @@
 #include "app/files/circuit_records.h"
 #include "app/circuit/component.h"
 #include "app/models/model_record.h"
+#include "app/circuit/part_kinds.h"
 #include "app/circuit/part_pictures.h"
 #include "app/circuit/terminal.h"
 #include "app/wires/wire.h"
@@ -383,6 +384,12 @@ int simdrive_init(const std::string& data_dir, std::string* why) {
   if (!toolkit_msgs && dir_ok) {
     fs_make_spec(&spec, &data, "env.msg");
     toolkit_msgs = m_load_spec(&spec);
+  }
+  // The kinds' names, by which extensions make parts (the pictures, which
+  // set them in the program, are not loaded here).
+  if (!set_kind_names([](int n) { return m_text(program_msg_table, n); })) {
+    if (why) *why = "no memory for the part names";
+    return 0;
   }
   done = 1;
   return 1;

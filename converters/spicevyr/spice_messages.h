@@ -48,6 +48,7 @@ enum Msg : int {
   MSG_CONTROL_SKIPPED = 109,
   MSG_INCLUDE_LOOP = 110,
   MSG_SUBCIRCUIT_LOOP = 111,
+  MSG_SUBCIRCUIT_NOT_MADE = 112,
 };
 
 }  // namespace spice

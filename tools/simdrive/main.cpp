@@ -7,6 +7,7 @@
 #include "instruments/instruments_init.h"
 #include "tools/simdrive/drive_options.h"
 #include "tools/simdrive/sim_driver.h"
+#include "tools/simdrive/spice_input.h"
 
 namespace {
 
@@ -54,7 +55,12 @@ int main(int argc, char** argv) {
     return DRIVE_EXIT_UNREADABLE;
   }
   simdrive_use_instruments();
-  Area* workspace = simdrive_load(command.file, &why);
+  // A SPICE netlist is imported through the program's import extension.
+  std::string notes;
+  Area* workspace = is_spice_netlist(command.file)
+                        ? simdrive_import_spice(command.file, command.data_dir, &why, &notes)
+                        : simdrive_load(command.file, &why);
+  if (!notes.empty()) std::fputs(notes.c_str(), stderr);
   if (!workspace) {
     std::fprintf(stderr, "simdrive: %s\n", why.c_str());
     return DRIVE_EXIT_UNREADABLE;

@@ -1,0 +1,188 @@
+// The SPICE import library through the real extension loader: each fixture
+// netlist imported into a headless circuit is checked against what the
+// import's core makes of it (the terminals each node joins, compared as
+// sets, and the parts' values), placed without overlaps and fully wired;
+// bad netlists end with their messages and leave the open circuit as it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "converters/spicevyr/netlist_import.h"
+#include "instruments/instruments_init.h"
+#include "tests/converters/spice_host.h"
+#include "tests/converters/spice_support.h"
+#include "tests/platform/temp_dir.h"
+
+namespace {
+
+const std::string kFixtures = VYR_FIXTURES "/spice/";
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class SpiceHost : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string why;
+    ASSERT_TRUE(simdrive_init(VYR_BINARY_DIR "/data", &why)) << why;
+    ext_install_services();
+    ASSERT_TRUE(instruments_install());
+    import_ = spice_host::load_library();
+  }
+  static void TearDownTestSuite() {
+    unload_extensions();
+    res_unload_all();
+  }
+  void SetUp() override {
+    ASSERT_NE(import_, nullptr);
+    ws = spice_host::make_workspace();
+    ASSERT_NE(ws, nullptr);
+    spice_host::messages().clear();
+    void* g = VyrCreateComp("", "Ground", 0, 0, 0);
+    ASSERT_NE(g, nullptr);
+    ground_kind = VyrGetCompNum(g);
+    VyrDeleteComp(g);
+  }
+  void TearDown() override {
+    set_circuit_workspace(nullptr);
+    if (ws) o_free(ws);
+  }
+  bool import(const std::string& path) {
+    return import_(path.c_str(), 7, spice_host::keep_message) == 1;
+  }
+  // What the import's core makes of the netlist.
+  void record(const std::string& path, spice_test::Recorder* rec) {
+    rec->messages_text = spice_test::load_message_texts(VYR_SOURCE_DIR "/data/spicevyr.msg");
+    spice::Templates templates;
+    templates.load(read_text(VYR_SOURCE_DIR "/data/SPICEVYR.TPL"),
+                   [rec](int n) { return rec->message_text(n); });
+    spice::DiskFiles disk;
+    spice::ImportState state;
+    ASSERT_TRUE(spice::import_netlist(path, disk, &templates, state, *rec));
+  }
+  bool said(const std::string& start) {
+    for (const std::string& m : spice_host::messages())
+      if (m.rfind(start, 0) == 0) return true;
+    return false;
+  }
+
+  static spice_host::ImportFn import_;
+  Area* ws = nullptr;
+  int ground_kind = -1;
+};
+spice_host::ImportFn SpiceHost::import_ = nullptr;
+
+TEST_F(SpiceHost, EveryFixtureImportsPlacedWiredAndJoinedAsTheNetlist) {
+  for (const char* name : {"rc_spice3.cir", "divider.cir", "amp_pspice.cir", "sources.cir"}) {
+    SCOPED_TRACE(name);
+    for (void* e : spice_host::components()) VyrDeleteComp(e);
+    spice_host::messages().clear();
+    ASSERT_TRUE(import(kFixtures + name));
+    EXPECT_FALSE(said("Internal layout"));
+    EXPECT_EQ(spice_host::overlaps(), 0);
+
+    spice_test::Recorder rec;
+    record(kFixtures + name, &rec);
+    // The parts the circuit holds (subcircuit instances wait for the
+    // program's subcircuits), by label.
+    std::set<std::string> keep;
+    std::map<std::string, void*> by_label;
+    for (const spice_test::Part& p : rec.current.parts) {
+      if (p.label.empty() || p.type == "Ground") continue;
+      // A part of a type the program lacks (or a subcircuit instance, which
+      // waits for the program's subcircuits) is said and left out.
+      void* c = VyrCompFind(nullptr, p.label.c_str());
+      if (!c && p.type.rfind("(MACRO)", 0) != 0) {
+        EXPECT_TRUE(said("Cannot create a part of type " + p.type)) << p.label;
+      }
+      if (!c) continue;
+      by_label[p.label] = c;
+      for (auto& [t, net] : p.nets) keep.insert(p.label + "." + std::to_string(t));
+      // The values of the passive parts and the DC sources, whose
+      // parameters the program numbers as the netlist gives them.
+      const std::set<std::string> valued = {"Resistor", "Capacitor", "Inductor",
+                                            "DC Voltage Source", "DC Current Source"};
+      for (auto& [param, value] : p.values) {
+        if (!valued.count(p.type)) break;
+        double got = NAN;
+        VyrGetModelParam(c, param, &got);
+        EXPECT_NEAR(got, value, 1e-9 * std::fabs(value)) << p.label << " parameter " << param;
+      }
+    }
+    EXPECT_FALSE(by_label.empty());
+    std::set<std::set<std::string>> expected;
+    for (const auto& g : spice_test::net_groups(rec.current, "Ground")) {
+      std::set<std::string> kept;
+      for (const std::string& m : g)
+        if (keep.count(m)) kept.insert(m);
+      if (!kept.empty()) expected.insert(kept);
+    }
+    EXPECT_EQ(spice_host::wired_groups(keep, 9, ground_kind), expected);
+  }
+}
+
+// Bytes of a binary file, with NULs in its lines.
+const char kBinary[] =
+    "\x7f"
+    "ELF\0\1\2\3\xff\xfe\n\0\0R1 \0 1\n";
+
+TEST_F(SpiceHost, BadNetlistsEndWithMessagesAndLeaveTheCircuitAlone) {
+  std::string dir = make_temp_dir("/tmp/vyr-spicehost-");
+  ASSERT_FALSE(dir.empty());
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"empty.cir", ""},
+      {"title.cir", "only a title\n"},
+      {"binary.cir", std::string(kBinary, sizeof kBinary - 1)},
+      {"unknown.cir", "t\nQQ1 a b c\nZZ2 1 2\n.end\n"},
+      {"missing.cir", "t\n.INC nowhere.lib\n.end\n"},
+      {"loop.cir", "t\n.INC loop.cir\n.end\n"},
+      {"braces.cir", "t\n.PARAM A={1+(2\n.end\n"},
+      {"long.cir", "t\n* " + std::string(100000, 'x') + "\n.end\n"},
+  };
+  void* kept = VyrCreateComp("", "Ground", 300, 300, 0);
+  ASSERT_NE(kept, nullptr);
+  for (auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(write_file_bytes(dir + "/" + name, text));
+    spice_host::messages().clear();
+    EXPECT_FALSE(import(dir + "/" + name));
+    EXPECT_FALSE(spice_host::messages().empty());
+    std::vector<void*> left = spice_host::components();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0], kept);
+  }
+  remove_temp_dir(dir);
+}
+
+TEST_F(SpiceHost, TheErrorListKeeps98MessagesAndSaysTheRestWereLeftOut) {
+  std::string dir = make_temp_dir("/tmp/vyr-spicehost-");
+  ASSERT_FALSE(dir.empty());
+  std::string text = "t\nR1 1 0 1k\n";
+  for (int i = 0; i < 150; i++) text += "QQ" + std::to_string(i) + " a b\n";
+  // One element line whose message is longer than the list shows.
+  text += "ZZ" + std::string(80, 'z') + "\n.end\n";
+  ASSERT_TRUE(write_file_bytes(dir + "/many.cir", text));
+  ASSERT_TRUE(import(dir + "/many.cir"));
+  const auto& m = spice_host::messages();
+  ASSERT_EQ(m.size(), 99u);
+  EXPECT_EQ(m[98], "More messages were left out");
+  for (const std::string& s : m) EXPECT_LE(s.size(), 70u);
+
+  spice_host::messages().clear();
+  for (void* e : spice_host::components()) VyrDeleteComp(e);
+  ASSERT_TRUE(
+      write_file_bytes(dir + "/long.cir", "t\nR1 1 0 1k\nZZ" + std::string(80, 'z') + "\n"));
+  ASSERT_TRUE(import(dir + "/long.cir"));
+  ASSERT_FALSE(m.empty());
+  EXPECT_EQ(m.back().size(), 70u);
+  EXPECT_EQ(m.back().substr(64), " . . .");
+  remove_temp_dir(dir);
+}
+
+}  // namespace

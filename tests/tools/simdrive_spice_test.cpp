@@ -1,0 +1,97 @@
+// The driver on SPICE netlists: an RC low-pass run from its operating
+// point and a loaded divider are imported through the program's import extension, simulated,
+// and compared with the reference simulator's results for the same
+// netlists (tests/fixtures/spice/sim, made by make_reference.sh there); a
+// netlist that does not import ends with its messages and no run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "tests/reference_waveform.h"
+
+namespace {
+
+const std::string kSim = VYR_FIXTURES "/spice/sim/";
+
+// The driver's output (stderr folded in) and its exit status.
+std::string run_driver(const std::string& args, int* status) {
+  const std::string command = std::string(VYR_BINARY_DIR) + "/tools/simdrive --data " +
+                              VYR_BINARY_DIR + "/data " + args + " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  std::string out;
+  if (!p) return out;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+  const int s = pclose(p);
+  *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  return out;
+}
+
+// The "wave time PROBE" table of the report: time and the probe's value.
+std::vector<std::pair<double, double>> wave(const std::string& report) {
+  std::vector<std::pair<double, double>> points;
+  std::istringstream in(report);
+  std::string line;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("wave time", 0) == 0) {
+      inside = true;
+      continue;
+    }
+    double t, v;
+    if (inside && std::sscanf(line.c_str(), "%lf %lf", &t, &v) == 2) points.emplace_back(t, v);
+  }
+  return points;
+}
+
+TEST(SimDriveSpice, AnRcFromItsOperatingPointFollowsTheReference) {
+  int status = -1;
+  const std::string out = run_driver(
+      "--scope --time 5e-3 --screen 5e-3 --points 500 --probe C1.0 " + kSim + "rc_op.cir", &status);
+  ASSERT_EQ(status, 0) << out;
+  const auto points = wave(out);
+  ASSERT_GT(points.size(), 10u) << out;
+  ReferenceWaveform ref = load_reference_waveform(kSim + "rc_op.ref");
+  ASSERT_GT(ref.t.size(), 100u);
+  // 0.5 % of the 5 V swing, as for the engine's smooth reference waveforms.
+  for (auto [t, v] : points) {
+    if (t <= ref.t.back()) {
+      EXPECT_NEAR(v, ref.at(0, t), 0.025) << "t = " << t;
+    }
+  }
+}
+
+TEST(SimDriveSpice, ALoadedDividerGivesTheReferenceOperatingPoint) {
+  int status = -1;
+  const std::string out =
+      run_driver("--scope --time 1e-3 --probe R2.0 " + kSim + "divider.cir", &status);
+  ASSERT_EQ(status, 0) << out;
+  const auto points = wave(out);
+  ASSERT_FALSE(points.empty()) << out;
+  ReferenceWaveform ref = load_reference_waveform(kSim + "divider.ref");
+  ASSERT_EQ(ref.t.size(), 1u);
+  for (auto [t, v] : points) EXPECT_NEAR(v, ref.v[0][0], 1e-6) << "t = " << t;
+}
+
+TEST(SimDriveSpice, ANetlistThatDoesNotImportIsSaidAndNotRun) {
+  int status = -1;
+  const std::string out = run_driver(std::string(VYR_FIXTURES) + "/spice/sim/none.net", &status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("cannot open"), std::string::npos) << out;
+  const std::string bad = "/tmp/vyr-spice-bad-" + std::to_string(getpid()) + ".cir";
+  FILE* f = std::fopen(bad.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("title\nQQ1 a b\n.end\n", f);
+  std::fclose(f);
+  const std::string said = run_driver(bad, &status);
+  std::remove(bad.c_str());
+  EXPECT_EQ(status, 1) << said;
+  EXPECT_NE(said.find("cannot import"), std::string::npos) << said;
+}
+
+}  // namespace
