@@ -198,9 +198,10 @@ static void forget_earlier_start() {
 
 void app_start_up(int argc, char** argv) {
   forget_earlier_start();
-  // The workspace is white under black parts unless an option says
-  // otherwise (colour 0 is black in the program's palette).
+  // The workspace and the parts bins are white under black parts unless an
+  // option says otherwise (colour 0 is black in the program's palette).
   C_Ws = 15;
+  C_PartsBin = 15;
   g_set_options_file("wvyr.cfg");
   if (!res_file_option) res_file_option = gprim_strdup("wvyr.res+wvyrmsg.res");
   g_start(argc, argv, program_option_table(), &app_desc);
