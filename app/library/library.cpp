@@ -197,16 +197,30 @@ void add_to_library(Library* lib, Element* e, Element* after) {
     int top = share_bottom(after) - LIBRARY_GAP;
     for (Element* below = next_element(after); below; below = next_element(below))
       if (below != e) a_move_by(below, 0, -(h + LIBRARY_GAP));
-    a_shift(e, lib, after);
+    library_move(e, lib, after);
     put_at(e, cx, top);
   } else {
     Area* last = last_child(lib);
-    if (last != e) a_shift(e, lib, last);
+    if (last != e) library_move(e, lib, last);
     put_at(e, cx, lib->next_y - LIBRARY_GAP);
   }
   lib->next_y -= h + LIBRARY_GAP;
   update_next_y(lib);
   a_show(e);
+}
+
+void library_move(Area* e, Area* lib, Area* after) {
+  if (a_root(e) == a_root(lib)) {
+    a_shift(e, lib, after);
+    return;
+  }
+  // From a column of another tree (a read's scratch column, a column
+  // without a window): there is no common frame to keep the place in; the
+  // caller places it.
+  const int was_visible = !(e->flags & A_HIDDEN);
+  if (was_visible) a_hide(e);
+  a_insert(e, lib, after);
+  if (was_visible) a_show(e);
 }
 
 void remove_from_library(Library* lib, Element* e) {

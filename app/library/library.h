@@ -46,6 +46,9 @@ void restack_library(Library* library);
 // switch states back to 1, deselected, centred, then shown.
 void add_to_library(Library* library, Element* element, Element* after);
 // Takes the element out (those below move up) and destroys it.
+// Moves an element into a library column behind `after` (frontmost when
+// NULL), keeping its place on the screen when both are in one tree.
+void library_move(Area* e, Area* lib, Area* after);
 void remove_from_library(Library* library, Element* element);
 // Destroys every element of the column; next free y back to its height.
 void empty_library(Library* library);

@@ -70,7 +70,7 @@ void distribute(Library* scratch, int all_in_first) {
       // A kept record stands hidden, in its place among the first's.
       Area* last = nullptr;
       for (Area* c = first->children; c; c = static_cast<Area*>(c->next)) last = c;
-      a_shift(e, first, last);
+      library_move(e, first, last);
       continue;
     }
     add_to_library(to, e, nullptr);

@@ -36,6 +36,7 @@
 #include "engine/analysis/transient.h"
 #include "engine/circuit/circuit.h"
 #include "gprim/core/messages.h"
+#include "app/library/library.h"
 #include "messages/wvyr_msg.h"
 
 namespace {
@@ -496,6 +497,9 @@ void simdrive_free(Area* ws) {
   if (!ws) return;
   loaded_settings().erase(ws);
   o_free(ws);
+  // Without bins the circuit's subcircuit definitions stand in a column of
+  // their own (no window): they go with the circuit, before its models do.
+  if (Library* first = get_first_library(); first && !first->parent) o_free(first);
 }
 
 Terminal* simdrive_probe_terminal(Area* ws, const std::string& probe) {
