@@ -24,7 +24,7 @@ int read_library_records(FILE* stream, int library, int reset, int place, const 
 // The same without reset: models and every element into the first library.
 int read_library_elements(FILE* stream, int library, int place, const char* library_name);
 
-// Opens a library file for reading: the spec's directory, the program's,
+// Opens a library file for reading: the named file's own directory, the program's,
 // then the last library directory, else (when the dialog is allowed) the
 // Open dialog. NULL when it is found nowhere and not chosen; *found is the
 // file opened.
