@@ -23,6 +23,7 @@ int list_unset_services(const ServiceEntry* entries, int count, const char** nam
 void tk_install_services() {
   tk_services.window_shape = win_shape_hook;
   tk_services.root_clip = main_window_root_clip;
+  tk_services.window_offset = win_content_offset;
   tk_services.clicks_allowed = menu_clicks_allowed;
   tk_services.grab_sink = clip_put_grab;
   tk_services.pane_scroll = spane_service_scroll;

@@ -65,9 +65,7 @@ void win_default_resize(Area* content, const Rect* client) {
   }
 }
 
-void win_update_rect(Window* win, const Rect* rect) {
-  Rect old = win->rect;
-  win->rect = *rect;
+Rect win_client_in_window(Window* win) {
   RECT c{};
   GetClientRect(win->hwnd, &c);
   POINT o{0, 0};
@@ -75,7 +73,22 @@ void win_update_rect(Window* win, const Rect* rect) {
   RECT cs = win_screen_to_client(RECT{o.x, o.y, o.x + c.right, o.y + c.bottom});
   Rect client_root = win_client_to_rect(cs);
   Rect win_root = root_rect_of(win);
-  Rect client{client_root.x - win_root.x, client_root.y - win_root.y, client_root.w, client_root.h};
+  return Rect{client_root.x - win_root.x, client_root.y - win_root.y, client_root.w, client_root.h};
+}
+
+void win_content_offset(Area* area, int* dx, int* dy) {
+  if (!win_is_a(area)) return;
+  Window* win = static_cast<Window*>(area);
+  if (!win->hwnd) return;
+  Rect client = win_client_in_window(win);
+  *dx = client.x;
+  *dy = client.y;
+}
+
+void win_update_rect(Window* win, const Rect* rect) {
+  Rect old = win->rect;
+  win->rect = *rect;
+  Rect client = win_client_in_window(win);
   if (win->content) {
     if (win->resize) win->resize(win->content, &client);
     else a_shape(win->content, &client);

@@ -12,6 +12,12 @@ RECT win_screen_to_client(RECT r);
 DWORD win_style(int* flags);
 // The outer rect of a client rect (main-window client coordinates).
 RECT win_outer_client_rect(RECT client, DWORD style, int flags);
+// The platform window's client area in the window area's own frame.
+Rect win_client_in_window(Window* win);
+// The toolkit services' window_offset: a window's own device context starts
+// at its client area, not at the area's origin (frame, caption and bars lie
+// between).
+void win_content_offset(Area* area, int* dx, int* dy);
 // Re-reads the window's rect from its platform window.
 void win_reread(Window* win);
 // a_shape of a window.

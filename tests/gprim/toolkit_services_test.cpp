@@ -25,11 +25,16 @@ TEST(ToolkitServices, TheCheckNamesWhatIsUnset) {
   EXPECT_NE(tk_services.grab_sink, nullptr);
   EXPECT_NE(tk_services.pane_scroll, nullptr);
   EXPECT_NE(tk_services.text_edit_command, nullptr);
-  EXPECT_EQ(missing(), (std::vector<std::string>{"window_offset"}));
+  EXPECT_NE(tk_services.window_offset, nullptr);
+  EXPECT_TRUE(missing().empty());
   // A short list still counts them all.
-  const char* none[1];
-  EXPECT_EQ(tk_missing_services(none, 0), 1);
-  EXPECT_EQ(tk_missing_services(nullptr, 0), 1);
+  tk_services.grab_sink = nullptr;
+  tk_services.pane_scroll = nullptr;
+  const char* one[1];
+  EXPECT_EQ(tk_missing_services(one, 1), 2);
+  EXPECT_STREQ(one[0], "grab_sink");
+  EXPECT_EQ(tk_missing_services(nullptr, 0), 2);
+  tk_install_services();
 }
 
 }  // namespace

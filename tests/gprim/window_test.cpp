@@ -334,6 +334,46 @@ TEST_F(Windows, ContentPaintsInsideItsWindowAndScrolls) {
   o_free(w);
 }
 
+// What a window draws must lie where presses find it: its own device
+// context starts at the client area, below the caption and inside the
+// frame and bars, so the drawing frame is moved by that much too.
+TEST_F(Windows, ContentIsDrawnWherePressesHitIt) {
+  Rect r{60, 60, 200, 120};
+  Area* pane = a_create(&Area_class, a_root_area(), &r);
+  Rect big{0, 120 - 400, 400, 400};
+  Area* child = a_create(&Area_class, pane, &big);
+  a_show(child);
+  // A 4 x 4 square 30 units right of and 300 units above the child's
+  // origin: 20 units below the top of the pane's view.
+  Rect dot_rect{30, 300, 4, 4};
+  Area* dot = a_create(&Fill_class, child, &dot_rect);
+  a_show(dot);
+  Window* w = win_create(&Window_class, pane, WF_CAPTION | WF_THICK | WF_VSCROLL | WF_HSCROLL);
+  ASSERT_NE(w, nullptr);
+  w->pane = pane;
+  win_update_bars(w);
+  a_show(w);
+  harness_pump();
+  // Find the square on the screen, then press there.
+  RECT cr = harness_client_rect(w->hwnd);
+  IndexedImage img = png_grab_screen(&cr);
+  const int cw = cr.right - cr.left;
+  int found_x = -1, found_y = -1;
+  for (size_t i = 0; i < img.pixels.size() && found_x < 0; ++i)
+    if (img.pixels[i] == 9) {
+      found_x = cr.left + int(i % cw);
+      found_y = cr.top + int(i / cw);
+    }
+  ASSERT_GE(found_x, 0) << "the square is not drawn inside the client area";
+  Event ev{};
+  ip_screen_to_root(found_x + 1, found_y + 1, &ev.x, &ev.y);
+  ev.root_x = ev.x;
+  ev.root_y = ev.y;
+  ev.type = E_LEFT_DOWN;
+  EXPECT_EQ(e_hit(&ev, a_root_area()), dot);
+  o_free(w);
+}
+
 TEST(WindowArithmetic, ScrolledChildPlacement) {
   struct Case {
     Rect child, old_client, client, want;
