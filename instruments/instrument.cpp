@@ -7,7 +7,11 @@
 #include "app/files/circuit_records.h"
 #include "app/wires/wire.h"
 #include "app/circuit/terminal.h"
+#include "app/workspace/workspace.h"
 #include "gprim/draw/bitmap.h"
+#include "gprim/focus/focus.h"
+#include "gprim/window/window.h"
+#include "instruments/inst_face.h"
 #include "gprim/draw/port.h"
 #include "instruments/instrument_files.h"
 
@@ -77,13 +81,26 @@ void instrument_destroy(Object* obj) {
 }
 
 // An instrument is never copied: a copy taken on the shelf takes the icon
-// itself off the shelf, hidden; anywhere else there is no copy.
+// itself off the shelf, hidden, into the main area where it stood (the
+// drop that asked for the copy goes on from there); anywhere else there is
+// no copy.
 Object* instrument_clone(Object* obj) {
   auto* in = static_cast<Instrument*>(obj);
   if (!g_shelf || in->parent != g_shelf) return nullptr;
   a_hide(in);
-  a_orphan(in);
+  a_shift(in, a_root(in), nullptr);
   return in;
+}
+
+// A double press on the icon: a hidden face opens out of the icon, an open
+// one comes to the front; the face takes the keyboard either way.
+void instrument_open(Element* element) {
+  auto* in = static_cast<Instrument*>(element);
+  Window* win = face_window(in->face);
+  if (!win) return;
+  if (win->flags & A_HIDDEN) sgroup(win, in);
+  else win_restack(win);
+  focus_set(in->face);
 }
 
 void instrument_class_init(ClassRec* rec) {
@@ -93,6 +110,7 @@ void instrument_class_init(ClassRec* rec) {
   rec->clone = instrument_clone;
   c->draw = instrument_draw;
   c->selected = instrument_selected;
+  c->open = instrument_open;
   c->save = save_instrument;
 }
 
@@ -232,6 +250,9 @@ void shelve_instrument(Instrument* in) {
   a_add(in, g_shelf);
   a_move(in, in->shelf_x, in->shelf_y);
   if (!icons_hidden()) a_show(in);
+  // An icon back on the shelf takes its open face along.
+  Window* win = face_window(in->face);
+  if (win && !(win->flags & A_HIDDEN)) sgroup(win, a_disp(in) ? in : nullptr);
 }
 
 void shelve_all_instruments(Area* window) {

@@ -232,10 +232,12 @@ int instpics_icons(const std::string& source, const std::map<std::string, FaceSo
     for (const Term& t : terms)
       if (t.x < 0 || t.y < 0 || t.x >= icon.w || t.y >= icon.h || t.x > 255 || t.y > 255)
         return lines.fail(error, "a terminal lies outside the icon");
-    // The highlight covers the icon less 2 pixels on each side.
+    // The highlight fills the icon less 2 pixels on each side: stencilled
+    // in exclusive-or over the icon it shows the selected icon inverted (a
+    // copy of the icon's own pixels would cancel them and hide the icon).
     ToolPicture mark = tool_picture(icon.w - 4, icon.h - 4, 0);
     for (int y = 0; y < mark.h; y++)
-      for (int x = 0; x < mark.w; x++) mark.set(x, y, icon.at(x + 2, y + 2));
+      for (int x = 0; x < mark.w; x++) mark.set(x, y, 1);
     tool_picture_write(out, &icon, 1);
     tool_picture_write(out, &mark, 1);
     tool_picture_write(out, &found->second.bitmap, 4);
