@@ -165,6 +165,16 @@ TEST_F(StatusTest, TextsAreCutModesHideAndAPauseRestores) {
   SimState = SIMSTATE_IDLE;
 }
 
+// The display holds 16 characters: every text a run or the switch puts
+// there must fit, or the user reads half a word.
+TEST_F(StatusTest, EveryStatusMessageFitsTheDisplay) {
+  for (int n : {MSG_TRANSIENT_DONE, MSG_SWEEP_DONE, MSG_ANALYSIS_DONE, MSG_AC_STEADY_STATE,
+                MSG_RUN_FAILED, 261, MSG_STOPPING, MSG_DC_POINT}) {
+    EXPECT_FALSE(msg(n).empty()) << n;
+    EXPECT_LE(msg(n).size(), size_t(STATUS_TEXT_MAX)) << n << " \"" << msg(n) << "\"";
+  }
+}
+
 TEST_F(StatusTest, TheHostShowsTheRunsTextsAndTimes) {
   SimHost& host = sim_host();
   host.set_status(STATUS_TEXT, MSG_ANALYSIS_DONE);
