@@ -9,7 +9,6 @@
 #include "app/circuit/terminal.h"
 #include "app/workspace/workspace.h"
 #include "gprim/draw/bitmap.h"
-#include "gprim/focus/focus.h"
 #include "gprim/window/window.h"
 #include "instruments/inst_face.h"
 #include "gprim/draw/port.h"
@@ -93,14 +92,13 @@ Object* instrument_clone(Object* obj) {
 }
 
 // A double press on the icon: a hidden face opens out of the icon, an open
-// one comes to the front; the face takes the keyboard either way.
+// one comes to the front.
 void instrument_open(Element* element) {
   auto* in = static_cast<Instrument*>(element);
   Window* win = face_window(in->face);
   if (!win) return;
   if (win->flags & A_HIDDEN) sgroup(win, in);
   else win_restack(win);
-  focus_set(in->face);
 }
 
 void instrument_class_init(ClassRec* rec) {
