@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "app/workspace/workspace.h"
 #include "gprim/dialog/spin.h"
 #include "gprim/draw/bitmap.h"
 #include "gprim/draw/font.h"
@@ -34,16 +33,8 @@ void face_class_init(ClassRec* rec) {
   static_cast<AreaClass*>(rec)->draw = face_draw;
 }
 
-// Closing a face window hides it, zooming into the icon where the icon
-// shows; the face lives until the program ends.
-void face_window_close(Object* window, void*) {
-  auto* win = static_cast<Window*>(window);
-  auto* face = win->content && o_is_a(win->content, &InstFace_class)
-                   ? static_cast<InstFace*>(win->content)
-                   : nullptr;
-  Area* icon = face ? static_cast<Area*>(face->instrument) : nullptr;
-  if (!(win->flags & A_HIDDEN)) sgroup(win, icon && a_disp(icon) ? icon : nullptr);
-}
+// Closing a face window hides it; the face lives until the program ends.
+void face_window_close(Object* window, void*) { a_hide(static_cast<Area*>(window)); }
 
 // Refreshes every spin field under area from its variable.
 void refresh_spins(Area* area) {

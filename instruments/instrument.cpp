@@ -7,7 +7,6 @@
 #include "app/files/circuit_records.h"
 #include "app/wires/wire.h"
 #include "app/circuit/terminal.h"
-#include "app/workspace/workspace.h"
 #include "gprim/draw/bitmap.h"
 #include "gprim/window/window.h"
 #include "instruments/inst_face.h"
@@ -91,14 +90,15 @@ Object* instrument_clone(Object* obj) {
   return in;
 }
 
-// A double press on the icon: a hidden face opens out of the icon, an open
-// one comes to the front.
+// A double press on the icon: a hidden face opens, an open one comes to the
+// front. (No zoom out of the icon: the outline animation leaves the windows
+// it crosses unpainted.)
 void instrument_open(Element* element) {
   auto* in = static_cast<Instrument*>(element);
   Window* win = face_window(in->face);
   if (!win) return;
-  if (win->flags & A_HIDDEN) sgroup(win, in);
-  else win_restack(win);
+  if (win->flags & A_HIDDEN) a_show(win);
+  win_restack(win);
 }
 
 void instrument_class_init(ClassRec* rec) {
@@ -250,7 +250,7 @@ void shelve_instrument(Instrument* in) {
   if (!icons_hidden()) a_show(in);
   // An icon back on the shelf takes its open face along.
   Window* win = face_window(in->face);
-  if (win && !(win->flags & A_HIDDEN)) sgroup(win, a_disp(in) ? in : nullptr);
+  if (win && !(win->flags & A_HIDDEN)) a_hide(win);
 }
 
 void shelve_all_instruments(Area* window) {
