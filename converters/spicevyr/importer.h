@@ -84,6 +84,9 @@ class Importer {
   std::vector<std::string> models_;
   std::vector<Tokens> model_tokens_;
   std::map<std::string, std::vector<int>> pin_maps_;  // by upper-case name
+  // The name each subcircuit was defined under (SPICE names ignore case,
+  // the program's do not), by upper-case name.
+  std::map<std::string, std::string> defined_names_;
   std::set<std::string> building_;
   bool said_funcs_ = false, said_params_ = false, said_directives_ = false;
   int probe_nets_ = 0;  // SCO_k

@@ -253,6 +253,7 @@ bool Importer::build_subcircuit(PartRecord& instance, int depth) {
   std::string key = to_upper(name);
   if (auto it = pin_maps_.find(key); it != pin_maps_.end()) {
     map_pins(instance, it->second);
+    if (!instance.poly) instance.type = "(MACRO):" + defined_names_[key];
     return true;
   }
   if (building_.count(key) || depth > kMaxNesting) {
@@ -289,6 +290,7 @@ bool Importer::build_subcircuit(PartRecord& instance, int depth) {
   emit(records);
   std::vector<int> terminals = sink_.define_subcircuit(name, pins);
   pin_maps_[key] = terminals;
+  defined_names_[key] = name;
   map_pins(instance, terminals);
   return true;
 }
