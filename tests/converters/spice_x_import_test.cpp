@@ -127,4 +127,22 @@ TEST_F(SpiceSubcircuits, AMissingSubcircuitIsSaidAndTheRestImports) {
   remove_temp_dir(dir);
 }
 
+TEST_F(SpiceSubcircuits, NamesAlikeInTheirFirstEightLettersStayTwoSubcircuits) {
+  std::string dir = make_temp_dir("/tmp/vyr-spicex-");
+  ASSERT_FALSE(dir.empty());
+  ASSERT_TRUE(write_file_bytes(dir + "/alike.cir",
+                               "t\nV1 in 0 DC 10\nX1 in a LOWPASS_ONE\nX2 in b LOWPASS_TWO\n"
+                               "RA a 0 1k\nRB b 0 1k\n"
+                               ".SUBCKT LOWPASS_ONE p q\nR1 p q 1k\n.ENDS\n"
+                               ".SUBCKT LOWPASS_TWO p q\nR1 p q 3k\n.ENDS\n.end\n"));
+  const std::vector<double> v = imported_voltages(dir + "/alike.cir", {"RA.0", "RB.0"});
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_NEAR(v[0], 5.0, 1e-6);
+  EXPECT_NEAR(v[1], 2.5, 1e-6);
+  EXPECT_NE(find_macro("LOWPASS_"), nullptr);
+  EXPECT_NE(find_macro("LOWPAS~1"), nullptr);
+  EXPECT_EQ(instances(), 2);
+  remove_temp_dir(dir);
+}
+
 }  // namespace
