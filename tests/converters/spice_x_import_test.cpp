@@ -1,7 +1,8 @@
 // SPICE subcircuits through the import library and the real loader: a
 // netlist of X instances (one subcircuit inside another, one subcircuit
 // used twice) becomes program subcircuits whose instances simulate as the
-// same netlist drawn flat; a missing subcircuit is said and the rest comes.
+// same netlist drawn flat and as the reference simulator has it; a missing
+// subcircuit is said and the rest comes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,10 +15,11 @@
 #include "tests/converters/spice_host.h"
 #include "tests/ext/dc_probes.h"
 #include "tests/platform/temp_dir.h"
+#include "tests/reference_waveform.h"
 
 namespace {
 
-const std::string kFixtures = VYR_FIXTURES "/spice/";
+const std::string kSim = VYR_FIXTURES "/spice/sim/";
 constexpr int kInstanceNum = 2000;
 
 class SpiceSubcircuits : public ::testing::Test {
@@ -88,7 +90,7 @@ spice_host::ImportFn SpiceSubcircuits::import_ = nullptr;
 
 TEST_F(SpiceSubcircuits, ANetlistOfSubcircuitsSimulatesAsItsFlatForm) {
   const std::vector<std::string> probes = {"V1.0", "RM.0", "RL.0"};
-  const std::vector<double> flat = imported_voltages(kFixtures + "x_ladder_flat.cir", probes);
+  const std::vector<double> flat = imported_voltages(kSim + "x_ladder_flat.cir", probes);
   ASSERT_EQ(flat.size(), 3u);
   // The closed form: 2k || 3k behind 1k at mid, which also sees 2k and 10k.
   const double out_share = 1200.0 / 2200.0;
@@ -98,9 +100,15 @@ TEST_F(SpiceSubcircuits, ANetlistOfSubcircuitsSimulatesAsItsFlatForm) {
   EXPECT_NEAR(flat[1], mid, 1e-6);
   EXPECT_NEAR(flat[2], mid * out_share, 1e-6);
 
-  const std::vector<double> nested = imported_voltages(kFixtures + "x_ladder.cir", probes);
+  const std::vector<double> nested = imported_voltages(kSim + "x_ladder.cir", probes);
   ASSERT_EQ(nested.size(), 3u);
   for (size_t i = 0; i < probes.size(); i++) EXPECT_NEAR(nested[i], flat[i], 1e-9) << probes[i];
+  // The reference simulator's operating point of the same netlist (its
+  // file holds 7 digits).
+  const ReferenceWaveform ref = load_reference_waveform(kSim + "x_ladder.ref");
+  ASSERT_EQ(ref.v.size(), 2u);
+  EXPECT_NEAR(nested[1], ref.v[0][0], 1e-5);
+  EXPECT_NEAR(nested[2], ref.v[1][0], 1e-5);
   // HALF and STAGE are defined once each; the circuit holds the two stages.
   EXPECT_EQ(definitions(), 2);
   ASSERT_NE(find_macro("STAGE"), nullptr);
