@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/subcircuit/macro.h"
-#include "app/workspace/workspace.h"
 #include "instruments/instruments_init.h"
 #include "tests/converters/spice_host.h"
 #include "tests/ext/dc_probes.h"
+#include "tests/ext/definition_world.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/reference_waveform.h"
 
@@ -37,33 +37,11 @@ class SpiceSubcircuits : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_NE(import_, nullptr);
-    // The definitions live in windows under the root area.
-    Rect r{0, 0, 8000, 8000};
-    root = a_create(&Area_class, nullptr, &r);
-    ASSERT_NE(root, nullptr);
-    a_set_root_area(root);
-    ws = create_vyr_wnd(&WorkSpace_class, root, &r);
-    ASSERT_NE(ws, nullptr);
-    set_circuit_workspace(ws);
+    ASSERT_TRUE(world.open(8000));
+    ws = world.ws;
     spice_host::messages().clear();
   }
-  void TearDown() override {
-    set_circuit_workspace(nullptr);
-    for (Area* a = definition(); a; a = definition()) o_free(a);
-    o_free(root);
-    a_set_root_area(nullptr);
-  }
-  Area* definition() {
-    for (Area* a = root->children; a; a = static_cast<Area*>(a->next))
-      if (macro_face_in(a)) return a;
-    return nullptr;
-  }
-  int definitions() {
-    int n = 0;
-    for (Area* a = root->children; a; a = static_cast<Area*>(a->next))
-      if (macro_face_in(a)) n++;
-    return n;
-  }
+  void TearDown() override { world.close(); }
   static int instances() {
     int n = 0;
     for (void* e : spice_host::components()) n += VyrGetCompNum(e) == kInstanceNum;
@@ -83,7 +61,7 @@ class SpiceSubcircuits : public ::testing::Test {
   }
 
   static spice_host::ImportFn import_;
-  Area* root = nullptr;
+  DefinitionWorld world;
   Area* ws = nullptr;
 };
 spice_host::ImportFn SpiceSubcircuits::import_ = nullptr;
@@ -110,7 +88,7 @@ TEST_F(SpiceSubcircuits, ANetlistOfSubcircuitsSimulatesAsItsFlatForm) {
   EXPECT_NEAR(nested[1], ref.v[0][0], 1e-5);
   EXPECT_NEAR(nested[2], ref.v[1][0], 1e-5);
   // HALF and STAGE are defined once each; the circuit holds the two stages.
-  EXPECT_EQ(definitions(), 2);
+  EXPECT_EQ(world.definitions(), 2);
   ASSERT_NE(find_macro("STAGE"), nullptr);
   ASSERT_NE(find_macro("HALF"), nullptr);
   EXPECT_TRUE(macro_contains(find_macro("STAGE"), find_macro("HALF")));

@@ -10,13 +10,11 @@
 #include "app/circuit/app_services.h"
 #include "app/circuit/component.h"
 #include "app/circuit/terminal.h"
-#include "app/files/circuit_records.h"
-#include "app/subcircuit/macro.h"
-#include "app/workspace/workspace.h"
 #include "ext/include/vyrext.h"
 #include "gprim/area/area.h"
 #include "platform/harness/harness.h"
 #include "tests/ext/dc_probes.h"
+#include "tests/ext/definition_world.h"
 
 namespace {
 
@@ -33,31 +31,18 @@ class ExtensionSubcircuit : public ::testing::Test {
   }
   void SetUp() override {
     harness_msgbox_set_default(IDOK);
-    Rect r{0, 0, 4000, 4000};
-    root = a_create(&Area_class, nullptr, &r);
-    ASSERT_NE(root, nullptr);
-    a_set_root_area(root);
-    ws = create_vyr_wnd(&WorkSpace_class, root, &r);
-    ASSERT_NE(ws, nullptr);
-    set_circuit_workspace(ws);
+    ASSERT_TRUE(world.open(4000));
+    root = world.root;
+    ws = world.ws;
   }
   void TearDown() override {
-    set_circuit_workspace(nullptr);
     app_services.first_parts_bin = nullptr;
     app_services.first_library_window = nullptr;
     app_services.add_bin_sample = nullptr;
     app_services.parts_bin_by_title = nullptr;
     if (g_bin) o_free(g_bin), g_bin = nullptr;
-    // The definitions first: their held instances go with them.
-    while (Area* a = first_definition()) o_free(a);
-    o_free(root);
-    a_set_root_area(nullptr);
+    world.close();
     harness_reset();
-  }
-  Area* first_definition() {
-    for (Area* a = root->children; a; a = static_cast<Area*>(a->next))
-      if (macro_face_in(a)) return a;
-    return nullptr;
   }
   // The elements of the main circuit.
   static int circuit_count() {
@@ -95,6 +80,7 @@ class ExtensionSubcircuit : public ::testing::Test {
     return VyrDefineMacro("", "MID", list, pins);
   }
 
+  DefinitionWorld world;
   Area* root = nullptr;
   Area* ws = nullptr;
   void *battery = nullptr, *r0 = nullptr, *r1 = nullptr, *r2 = nullptr;
