@@ -51,11 +51,6 @@ class ExtensionShelf : public ::testing::Test {
     ext_install_services();
   }
   void SetUp() override {
-    dir = make_temp_dir("/tmp/vyr-extshelf-");
-    ASSERT_FALSE(dir.empty());
-    config_dirs = dir;
-    fs_config_dirs = config_dirs.data();
-    harness_msgbox_set_default(IDOK);
     ASSERT_EQ(instruments_install(), 1);
     Rect r{0, 0, 2000, 2000};
     g_first_bin = a_create(&Area_class, nullptr, &r);
@@ -67,7 +62,7 @@ class ExtensionShelf : public ::testing::Test {
     app_services.first_parts_bin = first_bin;
     app_services.add_bin_sample = add_sample;
     app_services.is_parts_bin = is_bin;
-    ASSERT_TRUE(install_test_extension(dir));
+    ASSERT_TRUE(folder.open("/tmp/vyr-extshelf-"));
   }
   void TearDown() override {
     restriction_flags = 0;
@@ -79,13 +74,7 @@ class ExtensionShelf : public ::testing::Test {
     app_services.first_parts_bin = nullptr;
     app_services.add_bin_sample = nullptr;
     app_services.is_parts_bin = nullptr;
-    ext_forget_types();
-    unload_extensions();
-    res_unload_all();
-    fs_tmp_remove_all();
-    fs_config_dirs = nullptr;
-    harness_reset();
-    remove_temp_dir(dir);
+    folder.close();
   }
   // The extension component of the type lying on the shelf, or NULL.
   static ExtComp* shelved(const char* type) {
@@ -101,7 +90,7 @@ class ExtensionShelf : public ::testing::Test {
     ASSERT_EQ(VyrDefineInst("Ext probe", "EProbe", "esrc.sym", "", "", "", ""), 1);
   }
 
-  std::string dir, config_dirs;
+  TestExtensionFolder folder;
   Area* ws = nullptr;
 };
 
