@@ -69,6 +69,11 @@ class ExtensionShelf : public ::testing::Test {
     set_circuit_workspace(nullptr);
     for (Area** a : {&ws, &g_first_bin, &g_meters_bin})
       if (*a) o_free(*a), *a = nullptr;
+    // The shelf outlives the test: the extension's instruments go first.
+    for (Area *a = instrument_shelf()->children, *next = nullptr; a; a = next) {
+      next = static_cast<Area*>(a->next);
+      if (is_live_ext_comp(a)) o_free(a);
+    }
     instruments_uninstall();
     app_services.parts_bin_by_title = nullptr;
     app_services.first_parts_bin = nullptr;
