@@ -203,9 +203,8 @@ VYR_EXPORT const char* VyrGetParentWSName(void* element) {
   Element* e = api_element(element);
   if (!e || !e->parent) return nullptr;
   Area* p = e->parent;
-  if (app_services.is_subcircuit_definition && app_services.is_subcircuit_definition(p))
-    return "";  // the definition windows' titles belong to the subcircuits module
-  if (app_services.is_workspace && app_services.is_workspace(p)) return "";
+  if (is_macro_face(p)) return static_cast<MacroFace*>(p)->name;  // its window's title
+  if (p == api_main_circuit() || is_workspace(p)) return "";
   return nullptr;
 }
 

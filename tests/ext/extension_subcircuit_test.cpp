@@ -122,7 +122,10 @@ TEST_F(ExtensionSubcircuit, ADefinedSubcircuitPlacedAndWiredSimulatesAsTheFlatCi
 
   // Parts are made inside the definition by its name; an instance of the
   // subcircuit inside itself is refused.
-  EXPECT_NE(VyrCreateComp("MID", "SIOPART1", 10, 10, 0), nullptr);
+  void* inside = VyrCreateComp("MID", "SIOPART1", 10, 10, 0);
+  ASSERT_NE(inside, nullptr);
+  EXPECT_STREQ(VyrGetParentWSName(inside), "MID");
+  EXPECT_STREQ(VyrGetParentWSName(r0), "");
   EXPECT_EQ(VyrCreateComp("MID", "(MACRO):MID", 10, 10, 0), nullptr);
   EXPECT_EQ(VyrCreateComp("", "(MACRO):NONE", 10, 10, 0), nullptr);
 }
