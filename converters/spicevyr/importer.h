@@ -53,6 +53,7 @@ class Importer {
   void build_instances(Records& records, int depth);
   bool build_subcircuit(PartRecord& instance, int depth);
   void emit(const Records& records);
+  std::string program_name(const std::string& name);
   void map_pins(PartRecord& instance, const std::vector<int>& terminals);
   void add_grounds(Records& records, LevelCounters& counters, size_t from);
 
@@ -84,6 +85,10 @@ class Importer {
   std::vector<std::string> models_;
   std::vector<Tokens> model_tokens_;
   std::map<std::string, std::vector<int>> pin_maps_;  // by upper-case name
+  // The name each subcircuit was defined under (SPICE names ignore case,
+  // the program's do not), by upper-case name.
+  std::map<std::string, std::string> defined_names_;
+  std::set<std::string> program_names_;  // given to subcircuits so far
   std::set<std::string> building_;
   bool said_funcs_ = false, said_params_ = false, said_directives_ = false;
   int probe_nets_ = 0;  // SCO_k

@@ -22,6 +22,7 @@ constexpr size_t kMaxFuncArgs = 10;
 constexpr size_t kMaxModel = 1023;
 constexpr size_t kMaxLabel = 13;
 constexpr size_t kMaxInstanceType = 16;  // "(MACRO):" and 8 characters
+constexpr size_t kMaxSubcircuitName = kMaxInstanceType - 8;
 constexpr int kMaxNesting = 50;  // subcircuits inside subcircuits
 
 // The file name of an .INC or .INCLUDE statement: the text after the
@@ -248,11 +249,25 @@ void Importer::build_instances(Records& records, int depth) {
   }
 }
 
+std::string Importer::program_name(const std::string& name) {
+  // The program keeps 8 characters of a subcircuit's name: two names that
+  // agree in those would make one subcircuit of two, so a later one gets a
+  // name of its own.
+  std::string n = name.substr(0, kMaxSubcircuitName);
+  for (int i = 1; program_names_.count(n); i++) {
+    std::string tail = "~" + std::to_string(i);
+    n = name.substr(0, kMaxSubcircuitName - tail.size()) + tail;
+  }
+  program_names_.insert(n);
+  return n;
+}
+
 bool Importer::build_subcircuit(PartRecord& instance, int depth) {
   std::string name = instance.poly ? instance.label : instance.type.substr(8);
   std::string key = to_upper(name);
   if (auto it = pin_maps_.find(key); it != pin_maps_.end()) {
     map_pins(instance, it->second);
+    instance.type = "(MACRO):" + defined_names_[key];
     return true;
   }
   if (building_.count(key) || depth > kMaxNesting) {
@@ -287,8 +302,11 @@ bool Importer::build_subcircuit(PartRecord& instance, int depth) {
     }
   }
   emit(records);
-  std::vector<int> terminals = sink_.define_subcircuit(name, pins);
+  const std::string made = program_name(name);
+  std::vector<int> terminals = sink_.define_subcircuit(made, pins);
   pin_maps_[key] = terminals;
+  defined_names_[key] = made;
+  instance.type = "(MACRO):" + made;
   map_pins(instance, terminals);
   return true;
 }

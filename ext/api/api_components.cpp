@@ -98,6 +98,10 @@ VYR_EXPORT int32_t VyrGetCompNum(void* element) {
 
 VYR_EXPORT const char* VyrGetCompLabel(void* element) {
   if (Component* c = api_component(element)) return kept(c->label);
+  const char* name = nullptr;
+  if (Element* e = api_element(element);
+      e && app_services.instance_definition && app_services.instance_definition(e, &name) && name)
+    return kept(name);
   return kept("");
 }
 

@@ -5,6 +5,7 @@
 #include "app/circuit/element.h"
 #include "app/files/circuit_records.h"
 #include "ext/types/ext_comp.h"
+#include "gprim/area/area.h"
 
 namespace {
 
@@ -20,6 +21,13 @@ bool holds(const Area* parent, const void* handle, int depth) {
   return false;
 }
 
+// The subcircuit definitions and the parts bins stand in windows under the
+// root area.
+bool under_root(const void* handle) {
+  Area* root = a_root_area();
+  return root && holds(root, handle, 0);
+}
+
 }  // namespace
 
 Area* api_main_circuit() { return get_circuit_workspace(); }
@@ -27,7 +35,8 @@ Area* api_main_circuit() { return get_circuit_workspace(); }
 Element* api_element(const void* handle) {
   if (!handle) return nullptr;
   if (is_live_ext_comp(handle)) return static_cast<Element*>(const_cast<void*>(handle));
-  if (holds(api_main_circuit(), handle, 0)) return static_cast<Element*>(const_cast<void*>(handle));
+  if (holds(api_main_circuit(), handle, 0) || under_root(handle))
+    return static_cast<Element*>(const_cast<void*>(handle));
   return nullptr;
 }
 

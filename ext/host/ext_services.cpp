@@ -41,6 +41,13 @@ int set_data(Component* c, const char* text) {
   return e ? set_ext_comp_data(e, text) : 0;
 }
 
+// The parameter rows of an extension kind name their units and labels in
+// the defining extension's own messages.
+char** kind_messages(int kind) {
+  ExtCompType* t = ext_type_by_number(kind);
+  return t ? t->messages : nullptr;
+}
+
 }  // namespace
 
 void ext_install_services() {
@@ -51,6 +58,7 @@ void ext_install_services() {
   app_services.ext_set_component_data = set_data;
   app_services.make_ext_device = make_ext_device;
   app_services.ext_reset = notify_ext_reset;
+  app_services.ext_kind_messages = kind_messages;
   set_ext_kind_params_source(kind_params);
   net_element_hooks.is_digital_ext_kind = is_digital_kind;
 }

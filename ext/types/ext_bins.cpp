@@ -64,6 +64,7 @@ void place_type_sample(ExtCompType* t) {
     if (!e) return;
     t->shelf_x = e->rect.x;
     ext_advance_shelf(e->rect.w - 2);
+    shelve_ext_instrument(static_cast<ExtComp*>(e));  // shown unless restricted
     t->parts_bin = nullptr;  // an instrument has no bin
     return;
   }

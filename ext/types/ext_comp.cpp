@@ -10,6 +10,8 @@
 #include "app/files/circuit_records.h"
 #include "app/models/model_library.h"
 #include "app/models/model_record.h"
+#include "app/wires/wire.h"
+#include "app/wires/wire_routing.h"
 #include "ext/devices/digital_pins.h"
 #include "ext/devices/ext_device.h"
 #include "ext/types/ext_types.h"
@@ -54,6 +56,28 @@ Element* take_from_shelf(ExtComp* c, Area* parent, int x, int y) {
   a_add(c, parent);
   a_move(c, x, y);
   a_show(c);
+  return c;
+}
+
+// The instrument type's one component where it is placed, or NULL.
+ExtComp* placed_instrument(const ExtCompType* type) {
+  for (const void* h : g_live) {
+    auto* c = static_cast<ExtComp*>(const_cast<void*>(h));
+    if (c->type == type && c->parent && c->parent != shelf()) return c;
+  }
+  return nullptr;
+}
+
+// An instrument placed again moves where it is asked for, as the built-in
+// ones do: into another circuit without its wires.
+Element* move_instrument(ExtComp* c, Area* parent, int x, int y) {
+  if (c->parent != parent) {
+    delete_element_wires(c, 0);
+    return take_from_shelf(c, parent, x, y);
+  }
+  a_move(c, x, y);
+  reroute_element_wires(c, 1);
+  update_element_bounds(c);
   return c;
 }
 
@@ -192,8 +216,10 @@ ExtComp* as_live_ext_comp(const void* handle) {
 
 Element* create_ext_comp_of(ExtCompType* type, Area* parent, int x, int y, int orientation) {
   if (!type) return nullptr;
-  if (type->flags & EXT_INSTRUMENT)
+  if (type->flags & EXT_INSTRUMENT) {
     if (ExtComp* c = on_shelf(type)) return take_from_shelf(c, parent, x, y);
+    if (ExtComp* c = placed_instrument(type)) return move_instrument(c, parent, x, y);
+  }
   auto* c = static_cast<ExtComp*>(
       create_component(&ExtComp_class, parent, x, y, &type->kind, orientation));
   if (!c) return nullptr;

@@ -21,7 +21,13 @@
 #include "app/wires/wire_routing.h"
 #include "ext/types/ext_comp.h"
 #include "ext/include/vyrext.h"
+#include "ext/loader/ext_library.h"
+#include "ext/types/ext_types.h"
 #include "gprim/draw/bitmap.h"
+#include "gprim/files/filespec.h"
+#include "gprim/files/resource.h"
+#include "gprim/files/tempfile.h"
+#include "platform/harness/harness.h"
 #include "tests/platform/temp_dir.h"
 
 inline const std::string kBuilt = VYR_BINARY_DIR "/tests/ext/";
@@ -125,6 +131,37 @@ inline bool install_test_extension(const std::string& dir) {
                                    {"Digital.mod", digital_mod()}})) &&
          write_file_bytes(dir + "/vyrtest.INI", ini) && VyrLoadExtension("vyrtest") == 1;
 }
+
+// A temporary folder taken as the configuration's, with the test extension
+// installed and loaded from it; close forgets the types, unloads the
+// libraries and their archives and removes the folder.
+struct TestExtensionFolder {
+  std::string dir, config_dirs;
+
+  // The folder alone (names of libraries are resolved in it from now on),
+  // then the extension in it.
+  bool make(const char* prefix) {
+    dir = make_temp_dir(prefix);
+    if (dir.empty()) return false;
+    config_dirs = dir;
+    fs_config_dirs = config_dirs.data();
+    harness_msgbox_set_default(IDOK);
+    harness_msgbox_clear();
+    return true;
+  }
+  bool install() { return install_test_extension(dir); }
+  bool open(const char* prefix) { return make(prefix) && install(); }
+  void close() {
+    ext_forget_types();
+    unload_extensions();
+    res_unload_all();
+    fs_tmp_remove_all();
+    fs_config_dirs = nullptr;
+    harness_reset();
+    if (!dir.empty()) remove_temp_dir(dir);
+    dir.clear();
+  }
+};
 
 // A shown part of an extension type in the workspace, or NULL.
 inline Component* ext_part(Area* ws, const char* type, int x, int y, const char* label) {

@@ -60,14 +60,10 @@ class ExtensionParts : public ::testing::Test {
     ext_install_services();
   }
   void SetUp() override {
-    dir = make_temp_dir("/tmp/vyr-extparts-");
-    ASSERT_FALSE(dir.empty());
-    config_dirs = dir;
-    fs_config_dirs = config_dirs.data();
-    harness_msgbox_set_default(IDOK);
-    harness_msgbox_clear();
+    ASSERT_TRUE(folder.make("/tmp/vyr-extparts-"));
     add_ext_menu_item("Count", "vyrtest");
-    ASSERT_TRUE(install_test_extension(dir));
+    ASSERT_TRUE(folder.install());
+    dir = folder.dir;
     ASSERT_EQ(ext_library_count(), 1);
     Rect r{0, 0, 4000, 4000};
     ws = a_create(&Area_class, nullptr, &r);
@@ -78,13 +74,7 @@ class ExtensionParts : public ::testing::Test {
     set_circuit_workspace(nullptr);
     if (ws) o_free(ws);
     for (Area* w : loaded) simdrive_free(w);
-    ext_forget_types();
-    unload_extensions();
-    res_unload_all();
-    fs_tmp_remove_all();
-    fs_config_dirs = nullptr;
-    harness_reset();
-    remove_temp_dir(dir);
+    folder.close();
   }
   void write(const std::string& name, const std::string& text) {
     ASSERT_TRUE(write_file_bytes(dir + "/" + name, text));
@@ -129,7 +119,8 @@ class ExtensionParts : public ::testing::Test {
     return o;
   }
 
-  std::string dir, config_dirs;
+  TestExtensionFolder folder;
+  std::string dir;
   Area* ws = nullptr;
   std::vector<Area*> loaded;
 };
