@@ -257,8 +257,14 @@ void scope2_damage_readouts() {
     if (r.w > 0) a_damage(g_scope2_face, &r);
 }
 
-// The readouts as the canvas last recorded its columns.
+// The frame around the screen in the scheme's colour, and the readouts as
+// the canvas last recorded its columns.
 void scope2_paint(InstFace* face) {
+  const Rect& s = g_scope2_screen;
+  if (s.w > 0) {
+    const Rect frame{s.x - 1, s.y - 1, s.w + 2, s.h + 2};
+    a_frame_rect(face, &frame, pen_colour(scope_expanded_view().colours().frame));
+  }
   Font* f = readout_font();
   if (!f) return;
   const ScopeReadouts r = scope_expanded_view().readouts();

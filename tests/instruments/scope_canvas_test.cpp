@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "gprim/area/event.h"
+#include "gprim/draw/bitmap.h"
 #include "gprim/window/window.h"
 #include "platform/harness/harness_input.h"
 #include "instruments/inst_face.h"
@@ -154,6 +155,31 @@ TEST_F(ScopeCanvas, ReadoutsAreTheSamplesAtTheCrosshairsOfTheShownPart) {
   EXPECT_EQ(r.shown[3], 0);
   EXPECT_EQ(r.shown[8], 0);
   EXPECT_EQ(ScopeExpandedView::readout_text(r, 3), std::string(12, ' '));
+}
+
+TEST_F(ScopeCanvas, ReversingTwiceGivesTheWhiteScreenAndTheTraceColoursBack) {
+  run_to(0.020);
+  Area* canvas = scope_canvas();
+  auto pixel = [&](int x, int y) {
+    Bitmap* bm = b_create(BM_16, canvas->rect.w, canvas->rect.h);
+    const Rect all{0, 0, canvas->rect.w, canvas->rect.h};
+    EXPECT_EQ(a_to_bitmap(canvas, bm, &all), 1);
+    b_sync_bits(bm);
+    const int p = b_get_pixel(bm, x, y);
+    b_free(bm);
+    return p;
+  };
+  // Channel A's ramp from 0 V: at 5 ms it is 0.5 V, one division up.
+  const int at_x = 40, at_y = canvas->rect.h / 2 + SCOPE2_PPD;
+  const int ground = pixel(20, 20), trace = pixel(at_x, at_y);
+  EXPECT_EQ(ground, 15);
+  EXPECT_EQ(trace, 0);  // a channel without a wire is black
+  v.reverse();
+  EXPECT_EQ(pixel(20, 20), 0);
+  EXPECT_EQ(pixel(at_x, at_y), 15);
+  v.reverse();
+  EXPECT_EQ(pixel(20, 20), ground);
+  EXPECT_EQ(pixel(at_x, at_y), trace);
 }
 
 TEST_F(ScopeCanvas, HandlesAreDraggedAndStopAtTheScreensEnds) {
