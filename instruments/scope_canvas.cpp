@@ -377,6 +377,9 @@ void scope_canvas_trace(const ScopePoint* points, int count, int pen) {
 }
 
 void scope_canvas_cleared() {
+  // Without samples (a reset) the readouts are blank even while unseen;
+  // printing reads them.
+  if (!oscilloscope().scope_has_samples()) view().record_columns();
   if (!g.canvas) return;
   if (oscilloscope().recorded() == 0 && view().screens != 1) scope_canvas_set_screens(1);
   if (a_disp(g.canvas)) a_damage_all(g.canvas);

@@ -155,6 +155,13 @@ TEST_F(ScopeCanvas, ReadoutsAreTheSamplesAtTheCrosshairsOfTheShownPart) {
   EXPECT_EQ(r.shown[3], 0);
   EXPECT_EQ(r.shown[8], 0);
   EXPECT_EQ(ScopeExpandedView::readout_text(r, 3), std::string(12, ' '));
+  // A reset leaves nothing to read at either crosshair.
+  scope_canvas_scroll(6, 0);
+  scope_crosshair_move(1, -200);
+  ASSERT_EQ(v.readouts().shown[3], 1);
+  s.scope_clear_store();
+  r = v.readouts();
+  for (int i = 0; i < SCOPE2_READOUTS; ++i) EXPECT_EQ(r.shown[i], 0) << i;
 }
 
 TEST_F(ScopeCanvas, ReversingTwiceGivesTheWhiteScreenAndTheTraceColoursBack) {
