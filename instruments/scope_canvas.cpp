@@ -357,6 +357,17 @@ void scope_crosshair_move(int which, int dx) {
 
 void scope_canvas_trace(const ScopePoint* points, int count, int pen) {
   if (!g.canvas || count < 2) return;
+  // New points bring the canvas's right end back into view.
+  ScopeExpandedView& view_now = view();
+  const int end = view_now.width * (view_now.screens - 1);
+  if (view_now.scroll != end) {
+    view_now.scroll = end;
+    const int old = show_face_bitmaps;
+    show_face_bitmaps = 0;
+    place_canvas();
+    show_face_bitmaps = old;
+    if (a_disp(g.canvas)) a_damage_all(g.canvas);
+  }
   std::vector<POINT> pts(static_cast<size_t>(count));
   int lo = points[0].x, hi = points[0].x;
   for (int i = 0; i < count; ++i) {

@@ -131,6 +131,11 @@ TEST_F(ScopeCanvas, TheBarScrollsByDivisionsAndScreens) {
   }
   ASSERT_NE(scope_canvas_pane()->first, nullptr);
   EXPECT_EQ(GetScrollPos(scope_canvas_pane()->first->hwnd, SB_CTL), 800);
+  // Scrolled back while the run goes on, new samples show the end again.
+  scope_canvas_scroll(6, 0);
+  run_to(0.020);
+  EXPECT_EQ(v.scroll, 800);
+  EXPECT_EQ(canvas->rect.x, -800);
 }
 
 TEST_F(ScopeCanvas, ReadoutsAreTheSamplesAtTheCrosshairsOfTheShownPart) {
