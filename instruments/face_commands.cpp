@@ -251,19 +251,23 @@ void scope2_save_pressed(Button* b) {
   scope_export(path.c_str(), title ? title : "");
 }
 
+void scope2_damage_readouts() {
+  if (!g_scope2_face) return;
+  for (const Rect& r : g_readouts)
+    if (r.w > 0) a_damage(g_scope2_face, &r);
+}
+
+// The frame around the screen in the scheme's colour, and the readouts as
+// the canvas last recorded its columns.
 void scope2_paint(InstFace* face) {
-  ScopeExpandedView& v = scope_expanded_view();
   const Rect& s = g_scope2_screen;
-  if (s.w <= 0) return;
-  v.record_columns();
-  const ScopeColours c = v.colours();
-  for (int k = 0; k < 2; ++k) {
-    Rect bar{s.x + v.crosshair[k], s.y - 1, 1, s.h + 2};
-    a_fill_rect(face, &bar, pen_colour(c.crosshair[k]));
+  if (s.w > 0) {
+    const Rect frame{s.x - 1, s.y - 1, s.w + 2, s.h + 2};
+    a_frame_rect(face, &frame, pen_colour(scope_expanded_view().colours().frame));
   }
   Font* f = readout_font();
   if (!f) return;
-  const ScopeReadouts r = v.readouts();
+  const ScopeReadouts r = scope_expanded_view().readouts();
   for (int i = 0; i < SCOPE2_READOUTS; ++i) {
     const Rect& at = g_readouts[i];
     if (at.w <= 0) continue;

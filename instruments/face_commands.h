@@ -32,6 +32,8 @@ void scope2_reverse_pressed(Button* b);
 void scope2_save_pressed(Button* b);
 void scope2_paint(InstFace* face);
 void scope2_face_bind(InstFace* face, const Rect* screen, const Rect* readouts);
+// The readouts are to be drawn again (their values changed).
+void scope2_damage_readouts();
 
 // The directories the Open and Save dialogs start in (null: the current
 // directory); the start-up sets them.

@@ -27,6 +27,7 @@
 #include "instruments/logic_converter.h"
 #include "instruments/meter_dialog.h"
 #include "instruments/oscilloscope.h"
+#include "instruments/scope_canvas.h"
 #include "instruments/scope_expanded.h"
 #include "instruments/word_generator.h"
 
@@ -223,11 +224,16 @@ int trace_colour(int channel) {
 void scope_traces(int channel, const ScopePoint* points, int count, void*) {
   InstFace* face = g_faces[INST_OSCILLOSCOPE];
   if (!face || !face->bitmap || count < 2) return;
-  const Rect& screen = g_scope_displays[oscilloscope().settings.expanded ? 1 : 0][0].rect;
+  if (oscilloscope().settings.expanded) {
+    scope_canvas_trace(points, count,
+                       pen_colour(scope_expanded_view().trace_pen(trace_colour(channel))));
+    return;
+  }
+  const int pen = pen_colour(trace_colour(channel));
+  const Rect& screen = g_scope_displays[0][0].rect;
   POINT pts[256];
   const int n = count < 256 ? count : 256;
   for (int i = 0; i < n; ++i) pts[i] = POINT{screen.x + points[i].x, screen.y + points[i].y};
-  const int pen = pen_colour(trace_colour(channel));
   if (GPort* port = gp_open_bitmap(face->bitmap, nullptr)) {
     gp_polyline(port, pts, n, pen);
     gp_close(port);
@@ -237,6 +243,10 @@ void scope_traces(int channel, const ScopePoint* points, int count, void*) {
 
 void scope_clear(void*) {
   const int e = oscilloscope().settings.expanded ? 1 : 0;
+  if (e) {
+    scope_canvas_cleared();
+    return;
+  }
   InstFace* face = g_scope_faces[e];
   const Rect& screen = g_scope_displays[e][0].rect;
   if (!face || !g_scope_blank[e] || screen.w <= 0) return;
@@ -429,6 +439,8 @@ bool build_all(Area* parent) {
   Rect readouts[SCOPE2_READOUTS];
   for (int i = 0; i < SCOPE2_READOUTS; ++i) readouts[i] = g_scope_displays[1][2 + i].rect;
   scope2_face_bind(g_scope_faces[1], &g_scope_displays[1][0].rect, readouts);
+  scope_canvas_attach(g_scope_faces[1], g_scope_displays[1][0].rect, g_scope_displays[1][1].rect,
+                      trace_colour);
   attach_truth_face(g_faces[6], g_truth_displays[0].rect, g_truth_displays[1].rect);
   for (int e = 0; e < 2; ++e)
     g_scope_blank[e] = screen_copy(g_scope_faces[e], g_scope_displays[e][0].rect);
@@ -448,11 +460,14 @@ std::string load_instrument_files(Area* parent) {
     return g_error;
   }
   for (int i = 0; i < INSTRUMENT_COUNT; ++i) instrument_at(i)->face = g_faces[i];
-  const Rect& screen = g_scope_displays[oscilloscope().settings.expanded ? 1 : 0][0].rect;
-  const int ppd = oscilloscope().settings.expanded ? 40 : 0;
-  oscilloscope().set_screen(screen.w, screen.h, ppd ? ppd : 15, ppd ? ppd : 20);
+  const int expanded = oscilloscope().settings.expanded;
+  const Rect& screen = g_scope_displays[expanded ? 1 : 0][0].rect;
+  const int ppd = expanded ? SCOPE2_PPD : 0;
+  oscilloscope().set_screen(screen.w * (expanded ? scope_expanded_view().screens : 1), screen.h,
+                            ppd ? ppd : 15, ppd ? ppd : 20);
   oscilloscope().set_trace_output(scope_traces, nullptr);
   oscilloscope().set_clear_output(scope_clear);
+  oscilloscope().set_growth(scope_canvas_grow);
   oscilloscope().scope_scales();
   return "";
 }
@@ -470,7 +485,9 @@ void scope_show_face(int expanded) {
   Oscilloscope& scope = oscilloscope();
   scope.settings.expanded = expanded ? 1 : 0;
   const Rect& screen = g_scope_displays[expanded ? 1 : 0][0].rect;
-  scope.set_screen(screen.w, screen.h, expanded ? 40 : 15, expanded ? 40 : 20);
+  const int screens = expanded ? scope_expanded_view().screens : 1;
+  scope.set_screen(screen.w * screens, screen.h, expanded ? SCOPE2_PPD : 15,
+                   expanded ? SCOPE2_PPD : 20);
   const bool shown = from && face_window(from) && a_disp(face_window(from));
   if (from && face_window(from)) a_hide(face_window(from));
   g_faces[INST_OSCILLOSCOPE] = to;
@@ -486,6 +503,8 @@ void free_instrument_faces() {
   b_free(g_logic_blank);
   g_logic_blank = nullptr;
   scope2_face_bind(nullptr, nullptr, nullptr);
+  scope_canvas_attach(nullptr, {}, {}, nullptr);
+  oscilloscope().set_growth(nullptr);
   oscilloscope().set_trace_output(nullptr, nullptr);
   oscilloscope().set_clear_output(nullptr);
   auto free_face = [](InstFace*& f) {

@@ -13,6 +13,7 @@
 #include "instruments/inst_face.h"
 #include "instruments/instrument.h"
 #include "instruments/instrument_faces.h"
+#include "instruments/instrument_print.h"
 #include "instruments/instrument_records.h"
 #include "instruments/logic_converter.h"
 #include "instruments/multimeter.h"
@@ -72,6 +73,7 @@ int instruments_install() {
   set_logic_sink(&logic_analyzer());
   install_truth_sink(1);
   add_meter_sink(&g_readout);
+  app_services.instrument_print = instrument_print;
   if (app_services.wiring_changed != instrument_wiring_changed) {
     g_other_wiring_hook = app_services.wiring_changed;
     app_services.wiring_changed = instrument_wiring_changed;
@@ -93,6 +95,7 @@ void instruments_uninstall() {
   net_element_hooks.instrument_index = nullptr;
   if (app_services.wiring_changed == instrument_wiring_changed)
     app_services.wiring_changed = g_other_wiring_hook;
+  if (app_services.instrument_print == instrument_print) app_services.instrument_print = nullptr;
   g_other_wiring_hook = nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include "gprim/draw/port.h"
 #include "gprim/focus/focus.h"
 #include "gprim/area/event.h"
+#include "gprim/scroll/scroll_pane.h"
 #include "gprim/text/xpane.h"
 #include "instruments/expression_gates.h"
 #include "instruments/inst_face.h"
@@ -40,9 +41,11 @@ class TruthSink : public ConverterSink {
 TruthSink g_sink;
 
 InstFace* g_face = nullptr;
-Rect g_table_rect{}, g_expression_rect{};
+Rect g_expression_rect{};
 XPane* g_pane = nullptr;  // the expression field (null without a face)
 Button* g_terms[8] = {};  // the input buttons
+ScrollPane* g_table_pane = nullptr;  // the table's pane (null without a face)
+Area* g_table_area = nullptr;  // the rows, inside it
 
 // The expression field takes the letters A to H (upper-cased), the
 // operators, the parentheses and the constants.
@@ -65,11 +68,11 @@ void show_field_text() {
 int g_cursor = -1;  // the table row being edited
 constexpr int kKeyUp = 0x126, kKeyDown = 0x128;
 
-// The table's area on the face: a press in the output column puts the
-// cursor on that row and takes the keys.
+// The table's rows area: a press in the output column puts the cursor on
+// that row and takes the keys.
 int truth_area_event(Area* area, Event* ev) {
   if (ev->type == E_LEFT_DOWN) {
-    const int row = (area->rect.h - 1 - ev->y) / 8;
+    const int row = truth_row_at(g_table.rows, ev->y);
     if (ev->x < 177 || ev->x > 204 || row < 0 || row >= g_table.rows) return 1;
     truth_set_cursor(row);
     focus_set(area);
@@ -78,9 +81,40 @@ int truth_area_event(Area* area, Event* ev) {
   if (ev->type == E_KEY && truth_edit_key(ev->detail)) return 1;
   return area_event(area, ev);
 }
+
+void truth_area_draw(Area* area, int mode) {
+  if (mode == 0) return;
+  a_paint(area, pen_colour(face_colours.text_field));
+  Font* font = face_font();
+  if (!font) return;
+  const int line = pen_colour(face_colours.line);
+  a_line(area, 30, 0, 30, area->rect.h - 1, line);
+  a_line(area, 176, 0, 176, area->rect.h - 1, line);
+  for (int r = 0; r < g_table.rows; ++r) {
+    char text[40];
+    char bits[16];
+    std::memset(bits, ' ', 15);
+    bits[15] = 0;
+    const int levels = truth_row_bits(g_table, r);
+    for (int k = 0; k < 8; ++k)
+      if (g_table.mask & (1 << k)) bits[2 * k] = (levels >> k) & 1 ? '1' : '0';
+    const int y = truth_row_y(g_table.rows, r);
+    std::snprintf(text, sizeof text, "%03d", r);
+    a_text(area, 4, y, font, text, 3, line);
+    a_text(area, 44, y, font, bits, 15, line);
+    const char out = truth_output_char(g_table.outputs[r]);
+    a_text(area, 188, y, font, &out, 1, line);
+    if (r == g_cursor) {
+      const Rect cursor{186, y, 8, 8};
+      a_frame_rect(area, &cursor, line);
+    }
+  }
+}
+
 void truth_area_class_init(ClassRec* rec) {
   focus_class_init(rec);
   static_cast<AreaClass*>(rec)->event = truth_area_event;
+  static_cast<AreaClass*>(rec)->draw = truth_area_draw;
 }
 FocusClass TruthArea_class = {{{&Focus_class, truth_area_class_init, sizeof(Focus), "TruthArea",
                                 nullptr, nullptr, nullptr, nullptr, 0},
@@ -94,6 +128,40 @@ FocusClass TruthArea_class = {{{&Focus_class, truth_area_class_init, sizeof(Focu
                               nullptr,
                               nullptr,
                               nullptr};
+
+// The pane clears what its rows do not cover.
+void truth_spane_draw(Area* area, int mode) {
+  if (mode) a_paint(area, pen_colour(face_colours.text_field));
+}
+void truth_spane_class_init(ClassRec* rec) {
+  spane_class_init(rec);
+  static_cast<AreaClass*>(rec)->draw = truth_spane_draw;
+}
+AreaClass TruthSpane_class = {{&ScrollPane_class, truth_spane_class_init, sizeof(ScrollPane),
+                               "TruthSpane", nullptr, nullptr, nullptr, nullptr, 0},
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr,
+                              nullptr};
+
+// The rows area takes the table's height (at least the pane's), top shown.
+void fit_table_area() {
+  if (!g_table_pane || !g_table_area) return;
+  const int h = truth_content_height(g_table.rows, g_table_pane->rect.h);
+  spane_place_content(g_table_pane, 0, g_table_pane->rect.h - h, g_table_pane->rect.w, h);
+  spane_update_bars(g_table_pane);
+}
+
+// The pane scrolls to keep the cursor's row in view.
+void show_cursor_row() {
+  if (!g_table_pane || !g_table_area || g_cursor < 0) return;
+  const Rect row{0, truth_row_y(g_table.rows, g_cursor), g_table_area->rect.w, 8};
+  spane_show_rect(g_table_pane, &row);
+  spane_update_bars(g_table_pane);
+}
 
 // An input button toggles its input; the table keeps what it can.
 void term_pressed(Button* b) {
@@ -163,43 +231,45 @@ void redraw_face() {
   if (g_face && a_disp(g_face)) a_damage_all(g_face);
 }
 
-// The table and the expression drawn into their face rects.
+// Without the field (no expression display) the face shows the expression
+// as plain text.
 void truth_paint(InstFace* face) {
   Font* font = face_font();
-  if (!font) return;
-  const int line = pen_colour(face_colours.line);
-  if (g_table_rect.w > 0) {
-    a_fill_rect(face, &g_table_rect, pen_colour(face_colours.text_field));
-    const int shown = std::min(g_table.rows, g_table_rect.h / 8);
-    for (int r = 0; r < shown; ++r) {
-      char text[40];
-      char bits[16];
-      std::memset(bits, ' ', 15);
-      bits[15] = 0;
-      const int levels = truth_row_bits(g_table, r);
-      for (int k = 0; k < 8; ++k)
-        if (g_table.mask & (1 << k)) bits[2 * k] = (levels >> k) & 1 ? '1' : '0';
-      const int y = g_table_rect.y + g_table_rect.h - 8 * (r + 1);
-      std::snprintf(text, sizeof text, "%03d", r);
-      a_text(face, g_table_rect.x + 4, y, font, text, 3, line);
-      a_text(face, g_table_rect.x + 44, y, font, bits, 15, line);
-      const char out = truth_output_char(g_table.outputs[r]);
-      a_text(face, g_table_rect.x + 188, y, font, &out, 1, line);
-      if (r == g_cursor) {
-        const Rect cursor{g_table_rect.x + 186, y, 8, 8};
-        a_frame_rect(face, &cursor, line);
-      }
-    }
+  if (!font || g_pane || g_expression_rect.w <= 0) return;
+  a_fill_rect(face, &g_expression_rect, pen_colour(face_colours.text_field));
+  const std::string& e = g_table.expression;
+  a_text(face, g_expression_rect.x + 2, g_expression_rect.y + 2, font, e.c_str(), int(e.size()),
+         pen_colour(face_colours.line));
+}
+
+// The table's pane at the display, its bar 4 pixels to its right, the rows
+// area inside.
+void make_table_pane(InstFace* face, const Rect& table) {
+  g_table_pane = spane_create(&TruthSpane_class, face, &table);
+  if (!g_table_pane) return;
+  const Rect inside{0, 0, table.w, table.h};
+  g_table_area = a_create(&TruthArea_class, g_table_pane, &inside);
+  if (!g_table_area) return;
+  a_show(g_table_area);
+  g_table_pane->flags |= A_OPAQUE;
+  a_show(g_table_pane);
+  const Rect bar{table.x + table.w + 4, table.y, TRUTH_BAR_WIDTH, table.h};
+  if (ScrollBox* box = sbox_create(&ScrollBox_class, face, &bar, SB_AXIS_V)) {
+    spane_set_bars(g_table_pane, box, nullptr);
+    a_show(box);
   }
-  if (g_expression_rect.w > 0 && !g_pane) {
-    a_fill_rect(face, &g_expression_rect, pen_colour(face_colours.text_field));
-    const std::string& e = g_table.expression;
-    a_text(face, g_expression_rect.x + 2, g_expression_rect.y + 2, font, e.c_str(), int(e.size()),
-           line);
-  }
+  fit_table_area();
 }
 
 }  // namespace
+
+int truth_content_height(int rows, int pane_height) { return std::max(pane_height, 8 * rows); }
+
+int truth_row_y(int rows, int row) { return 8 * (std::max(rows, 16) - 1 - row); }
+
+int truth_row_at(int rows, int y) { return y < 0 ? -1 : std::max(rows, 16) - 1 - y / 8; }
+
+ScrollPane* truth_table_pane() { return g_table_pane; }
 
 TruthTable& truth_table() { return g_table; }
 
@@ -246,6 +316,7 @@ void set_truth_inputs(int mask, int reset) {
   }
   if (g_cursor >= t.rows) g_cursor = -1;
   sync_term_buttons();
+  fit_table_area();
   redraw_face();
 }
 
@@ -391,6 +462,7 @@ int truth_cursor_row() { return g_cursor; }
 
 void truth_set_cursor(int row) {
   g_cursor = row >= 0 && row < g_table.rows ? row : -1;
+  show_cursor_row();
   redraw_face();
 }
 
@@ -408,6 +480,7 @@ int truth_edit_key(int key) {
     return 0;
   }
   if (next >= 0 && next < g_table.rows) g_cursor = next;
+  show_cursor_row();
   redraw_face();
   return 1;
 }
@@ -428,9 +501,10 @@ void truth_cvt_pressed(Button* button) {
 void attach_truth_face(InstFace* face, const Rect& table, const Rect& expression) {
   // The field and the buttons go with the face they were made on.
   g_pane = nullptr;
+  g_table_pane = nullptr;
+  g_table_area = nullptr;
   for (Button*& b : g_terms) b = nullptr;
   g_face = face;
-  g_table_rect = table;
   g_expression_rect = expression;
   if (!face) return;
   face->paint = truth_paint;
@@ -441,8 +515,7 @@ void attach_truth_face(InstFace* face, const Rect& table, const Rect& expression
       a_show(g_pane);
     }
   }
-  if (table.w > 0 && table.h > 0)
-    if (Area* area = a_create(&TruthArea_class, face, &table)) a_show(area);
+  if (table.w > 0 && table.h > 0) make_table_pane(face, table);
   Bitmap* picture = converter_picture();
   const int w = picture ? picture->width : 12, h = picture ? picture->height : 12;
   for (int k = 0; k < 8; ++k) {

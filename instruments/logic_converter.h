@@ -75,5 +75,18 @@ int truth_edit_key(int key);
 
 // The face's "cvt" buttons: c6..c1 run their conversion and turn off.
 void truth_cvt_pressed(Button* button);
+// The table's rows on the face, 8 pixels each: the rows area's height for
+// a table in a pane of pane_height (the table's, at least the pane's); a
+// row's bottom in it (with fewer than 16 rows row 0 stands 15 rows from the
+// bottom, else at the top); the row at a height (-1 above or below all).
+int truth_content_height(int rows, int pane_height);
+int truth_row_y(int rows, int row);
+int truth_row_at(int rows, int y);
+// The table's scroll pane (null without a face); its bar stands 4 pixels
+// right of it and is this wide.
+constexpr int TRUTH_BAR_WIDTH = 12;
+struct ScrollPane;
+ScrollPane* truth_table_pane();
+
 // The face shows the table in its "dpy" rect and the expression in "exp".
 void attach_truth_face(InstFace* face, const struct Rect& table, const struct Rect& expression);

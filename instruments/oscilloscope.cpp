@@ -242,6 +242,15 @@ int Oscilloscope::draw_sample(ScopeSample& s, bool replay) {
     scope_flush_traces();
   } else {
     const double v[2] = {a, b};
+    if (!replay && m_grow && m_trigger_channel < 0 && !m_end_at_edge &&
+        m_sweep_time >= m_edge_time - 1e-12 * std::fabs(m_edge_time)) {
+      // Still running past the edge: a wider canvas moves the edge on.
+      const int width = m_grow(m_largest_time, m_origin, m_edge_time);
+      if (width > m_width) {
+        m_width = width;
+        scope_scales();
+      }
+    }
     const int x = time_to_x(m_sweep_time);
     const int edge_x = time_to_x(m_edge_time);
     for (int c = 0; c < 2; ++c) {

@@ -71,6 +71,10 @@ class Oscilloscope : public ScopeSink {
   void set_trace_output(ScopeTraceOutput out, void* context);
   // Told when the screen is cleared (with the trace output's context).
   void set_clear_output(void (*clear)(void* context)) { m_clear = clear; }
+  // The expanded view's canvas grows while an automatic sweep runs past
+  // its edge: the hook gets the largest running time, the origin and the
+  // edge time, and answers the new screen width in pixels (0: it stays).
+  void set_growth(int (*grow)(double largest, double origin, double edge)) { m_grow = grow; }
   // A clock in centiseconds for the 5 cs batching (null: every segment
   // waits for a full buffer or a flush).
   void set_clock(double (*tick_cs)());
@@ -154,6 +158,7 @@ class Oscilloscope : public ScopeSink {
   void* m_out_context = nullptr;
   void (*m_clear)(void* context) = nullptr;
   double (*m_clock)() = nullptr;
+  int (*m_grow)(double largest, double origin, double edge) = nullptr;
   double m_last_drawn_cs = 0.0;
 
   // Scales.

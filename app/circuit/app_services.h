@@ -151,7 +151,8 @@ struct AppServices {
   // *name. NULL (or a NULL answer): the instance shows no definition.
   Area* (*instance_definition)(Element* instance, const char** name);
   // The instruments' print sections (0..6 the faces by instrument index, 7
-  // and 8 the logic converter's two parts, 9 the oscilloscope's data):
+  // and 8 the logic converter's two parts, 9 the oscilloscope's data, 10
+  // both converter parts together, laid out as one):
   // whether the section has something to print (print 0), or prints it
   // (print 1; 0 when printing failed). NULL: no section has anything.
   int (*instrument_print)(int section, int print);

@@ -39,6 +39,7 @@ constexpr int MSG_NOTHING_TO_PRINT = 291;
 constexpr int MSG_PAGE = 634;
 constexpr int MSG_CONVERTER = 204;
 constexpr int MSG_SCOPE_DATA = 724;
+constexpr int CONVERTER_BOTH_SECTION = 10;  // app_services.instrument_print
 
 constexpr int DATE_MAX = 50;
 // Columns of the list rows and of the model rows (hundredths of an inch).
@@ -233,9 +234,15 @@ int print_sections(Area* window, const char* desc, const int chosen[]) {
   }
   if (chosen[PS_CONVERTER_FIRST] || chosen[PS_CONVERTER_SECOND]) {
     print_status(text(MSG_CONVERTER).c_str());
-    if ((chosen[PS_CONVERTER_FIRST] && !print_instrument(PS_CONVERTER_FIRST)) ||
-        (chosen[PS_CONVERTER_SECOND] && !print_instrument(PS_CONVERTER_SECOND)))
+    // Both parts are laid out together (the converter decides their order).
+    if (chosen[PS_CONVERTER_FIRST] && chosen[PS_CONVERTER_SECOND]) {
+      if (!app_services.instrument_print ||
+          !app_services.instrument_print(CONVERTER_BOTH_SECTION, 1))
+        return 0;
+    } else if ((chosen[PS_CONVERTER_FIRST] && !print_instrument(PS_CONVERTER_FIRST)) ||
+               (chosen[PS_CONVERTER_SECOND] && !print_instrument(PS_CONVERTER_SECOND))) {
       return 0;
+    }
     printed = true;
   }
   if (chosen[PS_SCOPE_DATA]) {
