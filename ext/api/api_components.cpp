@@ -98,7 +98,11 @@ VYR_EXPORT int32_t VyrGetCompNum(void* element) {
 
 VYR_EXPORT const char* VyrGetCompLabel(void* element) {
   if (Component* c = api_component(element)) return kept(c->label);
-  return kept("");
+  Element* e = api_element(element);
+  const char* name = nullptr;
+  if (e && is_instance(e) && app_services.instance_definition)
+    app_services.instance_definition(e, &name);
+  return kept(name ? name : "");
 }
 
 VYR_EXPORT int32_t VyrSetCompLabel(void* element, const char* text) {
