@@ -18,14 +18,19 @@ constexpr int kParts = 2000;
 
 // The chain in the main circuit; false when a part or wire was not made.
 bool make_chain() {
-  void* battery = VyrCreateComp("", "DC Voltage Source", 0, 0, 0);
-  void* ground = VyrCreateComp("", "Ground", 0, 100, 0);
-  if (!battery || !ground || !VyrAttach(battery, 1, ground, 0, 0)) return false;
+  void* battery = VyrCreateComp("", "SIOPART2", 0, 0, 0);
+  void* ground = VyrCreateComp("", "SIOPART8", 0, 100, 0);
+  if (!battery || !ground) return false;
+  // The wire is checked by its far end (the routing's result is its own).
+  VyrAttach(battery, 1, ground, 0, 0);
+  if (VyrGetAttachedComp(battery, 1) != ground) return false;
   void* last = battery;
   int last_terminal = 0;
   for (int i = 0; i < kParts; i++) {
-    void* r = VyrCreateComp("", "Resistor", 100 + 60 * (i % 100), 200 + 60 * (i / 100), 0);
-    if (!r || !VyrAttach(last, last_terminal, r, 0, 0)) return false;
+    void* r = VyrCreateComp("", "SIOPART1", 100 + 60 * (i % 100), 200 + 60 * (i / 100), 0);
+    if (!r) return false;
+    VyrAttach(last, last_terminal, r, 0, 0);
+    if (VyrGetAttachedComp(last, last_terminal) != r) return false;
     VyrSetCompLabel(r, ("R" + std::to_string(i)).c_str());
     last = r;
     last_terminal = 1;
@@ -43,8 +48,12 @@ void BM_ExportResistorChain(benchmark::State& state) {
   spice_export::ExportFn write_netlist = spice_export::load_library();
   const std::string dir = make_temp_dir("/tmp/vyr-spice-export-bench-");
   Area* ws = spice_host::make_workspace();
-  if (!write_netlist || dir.empty() || !ws || !make_chain()) {
-    state.SkipWithError("no export library or circuit");
+  if (!write_netlist || dir.empty() || !ws) {
+    state.SkipWithError("no export library");
+    return;
+  }
+  if (!make_chain()) {
+    state.SkipWithError("the circuit was not made");
     return;
   }
   const std::string path = dir + "/chain.cir";
