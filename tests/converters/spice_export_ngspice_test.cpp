@@ -76,17 +76,10 @@ int column_of(const std::string& ref_path, int node) {
 class SpiceNgspice : public ::testing::TestWithParam<Case> {
  protected:
   static void SetUpTestSuite() {
-    std::string why;
-    ASSERT_TRUE(simdrive_init(VYR_BINARY_DIR "/data", &why)) << why;
-    ext_install_services();
-    ASSERT_TRUE(instruments_install());
+    export_ = spice_export::start_program();
     simdrive_use_instruments();
-    export_ = spice_export::load_library();
   }
-  static void TearDownTestSuite() {
-    unload_extensions();
-    res_unload_all();
-  }
+  static void TearDownTestSuite() { spice_export::stop_program(); }
   static spice_export::ExportFn export_;
 };
 spice_export::ExportFn SpiceNgspice::export_ = nullptr;

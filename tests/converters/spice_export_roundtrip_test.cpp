@@ -31,17 +31,8 @@ std::string label_of(const std::string& element) {
 
 class SpiceRoundTrip : public ::testing::TestWithParam<std::string> {
  protected:
-  static void SetUpTestSuite() {
-    std::string why;
-    ASSERT_TRUE(simdrive_init(VYR_BINARY_DIR "/data", &why)) << why;
-    ext_install_services();
-    ASSERT_TRUE(instruments_install());
-    export_ = spice_export::load_library();
-  }
-  static void TearDownTestSuite() {
-    unload_extensions();
-    res_unload_all();
-  }
+  static void SetUpTestSuite() { export_ = spice_export::start_program(); }
+  static void TearDownTestSuite() { spice_export::stop_program(); }
   static spice_export::ExportFn export_;
 };
 spice_export::ExportFn SpiceRoundTrip::export_ = nullptr;

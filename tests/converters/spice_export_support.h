@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/simulate/headless_run.h"
 #include "ext/host/ext_services.h"
 #include "ext/include/vyrext.h"
 #include "ext/loader/ext_library.h"
+#include "gprim/files/resource.h"
+#include "instruments/instruments_init.h"
 #include "platform/kernel_misc.h"
 
 namespace spice_export {
@@ -34,6 +37,20 @@ inline ExportFn load_library() {
     return nullptr;
   FARPROC p = GetProcAddress(ext_library(ext_library_count() - 1), "vyrspice_export_file");
   return reinterpret_cast<ExportFn>(reinterpret_cast<void (*)()>(p));
+}
+
+// The headless program with its instruments and the export library: the
+// batch entry, or null.
+inline ExportFn start_program() {
+  std::string why;
+  if (!simdrive_init(VYR_BINARY_DIR "/data", &why)) return nullptr;
+  ext_install_services();
+  if (!instruments_install()) return nullptr;
+  return load_library();
+}
+inline void stop_program() {
+  unload_extensions();
+  res_unload_all();
 }
 
 inline std::string read_text(const std::string& path) {

@@ -1,12 +1,9 @@
 #include "tools/simdrive/spice_output.h"
 
-#include <unistd.h>
+#include <cstdint>
 
 #include "app/files/circuit_records.h"
-#include "ext/host/ext_services.h"
-#include "ext/include/vyrext.h"
-#include "ext/loader/ext_library.h"
-#include "platform/kernel_misc.h"
+#include "tools/simdrive/ext_entry.h"
 
 namespace {
 
@@ -15,43 +12,19 @@ using ExportFn = int32_t (*)(const char* path, void (*message)(const char*));
 std::string g_messages;
 void keep(const char* text) { g_messages += std::string(text) + "\n"; }
 
-std::string absolute(const std::string& path) {
-  if (path.empty() || path[0] == '/') return path;
-  char cwd[4096];
-  return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
-}
-
-ExportFn load_export(const std::string& data_dir, std::string* why) {
-  static ExportFn fn = nullptr;
-  if (fn) return fn;
-  ext_install_services();
-  const int before = ext_library_count();
-  if (VyrLoadExtension((data_dir + "/vyrspice").c_str()) != 1 || ext_library_count() == before) {
-    *why = "cannot load the SPICE export " + data_dir + "/vyrspice.so";
-    return nullptr;
-  }
-  FARPROC p = GetProcAddress(ext_library(ext_library_count() - 1), "vyrspice_export_file");
-  fn = reinterpret_cast<ExportFn>(reinterpret_cast<void (*)()>(p));
-  if (!fn) *why = "the SPICE export has no entry for files";
-  return fn;
-}
-
 }  // namespace
 
 bool simdrive_export_spice(Area* workspace, const std::string& path, const std::string& data_dir,
                            std::string* why, std::string* notes) {
-  const std::string out = absolute(path), data = absolute(data_dir);
-  ExportFn write_netlist = load_export(data, why);
+  const std::string out = simdrive_absolute(path), data = simdrive_absolute(data_dir);
+  auto write_netlist = reinterpret_cast<ExportFn>(
+      simdrive_extension_entry(data, "vyrspice", "vyrspice_export_file", why));
   if (!write_netlist) return false;
   Area* was = get_circuit_workspace();
   set_circuit_workspace(workspace);
   g_messages.clear();
-  // The export reads its template file through the resource streams, which
-  // find it in the working folder: the data folder, for the export only.
-  char cwd[4096];
-  const bool back = getcwd(cwd, sizeof cwd) != nullptr;
-  const int ok = chdir(data.c_str()) == 0 && write_netlist(out.c_str(), keep);
-  if (back && chdir(cwd) != 0) g_messages += "cannot return to " + std::string(cwd) + "\n";
+  const bool ok = simdrive_in_folder(
+      data, [&] { return write_netlist(out.c_str(), keep) == 1; }, &g_messages);
   set_circuit_workspace(was);
   if (!ok) {
     *why = "cannot export " + path + ":\n" + g_messages;
