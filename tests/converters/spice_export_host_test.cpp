@@ -176,6 +176,44 @@ TEST_F(SpiceExport, PartsOnAConnectorShareANodeAndOpenTerminalsGetResistors) {
   EXPECT_NE(text.find("Roc_2 -2 0 1Tohm\n"), std::string::npos) << text;
 }
 
+TEST_F(SpiceExport, MetersAreWrittenByTheirMode) {
+  const struct {
+    int kind;
+    double mode;
+    std::vector<std::string> lines;
+    const char* message;  // "" for none
+  } cases[] = {
+      {KIND_AMMETER,
+       0,
+       {".OP\n", "X_ammeter_0 1 0 ammeter_1mohm; M1\n", ".SUBCKT ammeter_1mohm 1 2\n"},
+       ""},
+      {KIND_AMMETER, 1, {"R_am_0 1 0 1mohm; M1\n"}, "An AC ammeter is written"},
+      {KIND_VOLTMETER, 0, {".PRINT DC V(1, 0); M1\n", "R_vm_0 0 1 1mohm\n", ".DC PARAM DUMMY"}, ""},
+      {KIND_VOLTMETER, 1, {"R_vm_0 0 1 1mohm\n"}, "An AC voltmeter is written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " mode " + std::to_string(c.mode));
+    spice_export::messages().clear();
+    for (Area* a = ws->children; a;) {
+      Area* next = static_cast<Area*>(a->next);
+      o_free(a);
+      a = next;
+    }
+    Component* b = valued(KIND_DC_VOLTAGE_SOURCE, 100, 300, "V1", {1});
+    Component* g = part(KIND_GROUND, 100, 100, nullptr);
+    Component* m = valued(c.kind, 300, 300, "M1", {1e-3, c.mode});
+    wire(b, 1, g, 0);
+    Component* g2 = part(KIND_GROUND, 300, 100, nullptr);
+    wire(b, 0, m, 1);
+    wire(m, 0, g2, 0);
+    const std::string text = netlist();
+    for (const std::string& line : c.lines)
+      EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    if (c.message[0]) EXPECT_TRUE(spice_export::said(c.message));
+    if (!c.message[0] && c.kind == KIND_AMMETER) EXPECT_EQ(text.find("R_am_"), std::string::npos);
+  }
+}
+
 TEST_F(SpiceExport, AnOutputThatCannotBeWrittenLeavesNothingBehind) {
   valued(KIND_RESISTOR, 300, 300, "R1", {100});
   const std::string cases[] = {dir + "/missing/out.cir", dir + "/sub"};
