@@ -7,6 +7,7 @@
 #include "app/circuit/component.h"
 #include "app/circuit/terminal.h"
 #include "app/simulate/node_numbering.h"
+#include "app/subcircuit/macro.h"
 #include "app/wires/wire.h"
 #include "engine/analysis/run.h"
 #include "engine/analysis/sim_host.h"
@@ -107,6 +108,16 @@ VYR_EXPORT void* VyrGetAttachedComp(void* element, int32_t terminal) {
 }
 
 VYR_EXPORT int32_t VyrGetAttachedTab(void* element, int32_t terminal) {
+  // A contact's terminal 1 stands for its terminal on the instances: the
+  // used entries before its own.
+  Element* e = api_element(element);
+  if (e && terminal == 1 && is_macro_contact_element(e)) {
+    auto* c = static_cast<MacroContact*>(e);
+    int n = 0;
+    for (int i = 0; c->face && i < c->index && i < MACRO_SLOTS; i++)
+      n += c->face->contacts[i] ? 1 : 0;
+    return n;
+  }
   Terminal* t = far_end(element, terminal);
   return t ? t->id : -1;
 }

@@ -1,6 +1,7 @@
 // Checking element handles against the live elements.
 #include "ext/api/api_handles.h"
 
+#include "app/circuit/app_services.h"
 #include "app/circuit/component.h"
 #include "app/circuit/element.h"
 #include "app/files/circuit_records.h"
@@ -17,6 +18,12 @@ bool holds(const Area* parent, const void* handle, int depth) {
   for (const Area* a = parent->children; a; a = static_cast<const Area*>(a->next)) {
     if (a == handle) return is_element(const_cast<Area*>(a));
     if (holds(a, handle, depth + 1)) return true;
+    // The elements of a subcircuit used in the circuit are the circuit's too.
+    auto* e = static_cast<Element*>(const_cast<Area*>(a));
+    if (app_services.is_subcircuit_instance && app_services.instance_definition && is_element(e) &&
+        app_services.is_subcircuit_instance(e) &&
+        holds(app_services.instance_definition(e, nullptr), handle, depth + 1))
+      return true;
   }
   return false;
 }

@@ -149,8 +149,9 @@ TEST_F(SpiceImport, PspiceDeckWithParamsPolyAndIncludedModels) {
   Groups g = groups(rec.current);
   auto has = [&](std::set<std::string> members) { return g.count(members) == 1; };
   EXPECT_TRUE(has({"VIN.0", "F1.0"}));
-  EXPECT_TRUE(has({"F1.1", "Q1.1", "EBIG.4"}));
-  EXPECT_TRUE(has({"VCC.0", "Q1.0"}));
+  // A Q line's collector is terminal 1, its base terminal 0.
+  EXPECT_TRUE(has({"F1.1", "Q1.0", "EBIG.4"}));
+  EXPECT_TRUE(has({"VCC.0", "Q1.1"}));
   EXPECT_TRUE(has({"Q1.2", "RE.0", "E1.0", "EBIG.2", "OS_buf_out.1", "Oscilloscope#0.0"}));
   EXPECT_TRUE(has({"E1.6", "R2.0", "OS_buf_out.0"}));
   EXPECT_TRUE(has({"EBIG.0", "RB.0"}));

@@ -134,6 +134,7 @@ const char* drive_usage() {
          "  --csv FILE        with --scope: write the oscilloscope's channels (the first\n"
          "                    two probes, DC coupled) to FILE as CSV lines \"time,A,B\"\n"
          "  --data DIR        the program's data folder (default: VYR_DATA or the build's data)\n"
+         "  --spice-out FILE  write the circuit as a SPICE netlist to FILE instead of running it\n"
          "  --help            this text\n"
          "\n"
          "The summary line names the analysis and its end: reached --time, steady state at t\n"
@@ -184,6 +185,8 @@ int parse_drive_command(int argc, const char* const* argv, DriveCommand* command
       ok = in.whole("--every", 1, &c.every);
     } else if (a == "--csv") {
       ok = in.text("--csv", "FILE", &c.csv);
+    } else if (a == "--spice-out") {
+      ok = in.text("--spice-out", "FILE", &c.spice_out);
     } else if (a == "--data") {
       ok = in.text("--data", "a folder", &c.data_dir);
     } else if (a.size() > 1 && a[0] == '-') {

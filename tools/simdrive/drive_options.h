@@ -12,6 +12,7 @@ struct DriveCommand {
   int every = 1;  // print every n-th time point
   std::string csv;  // --csv: where the oscilloscope's channels go ("" : nowhere)
   bool help = false;  // --help: print the usage and end
+  std::string spice_out;  // --spice-out: write the circuit as a SPICE netlist there, no run
 };
 
 // Reads argv[1..argc-1] into *command. 1 when every option and value is

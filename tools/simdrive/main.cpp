@@ -8,6 +8,7 @@
 #include "tools/simdrive/drive_options.h"
 #include "tools/simdrive/sim_driver.h"
 #include "tools/simdrive/spice_input.h"
+#include "tools/simdrive/spice_output.h"
 
 namespace {
 
@@ -64,6 +65,14 @@ int main(int argc, char** argv) {
   if (!workspace) {
     std::fprintf(stderr, "simdrive: %s\n", why.c_str());
     return DRIVE_EXIT_UNREADABLE;
+  }
+  // Batch export: the netlist instead of a run.
+  if (!command.spice_out.empty()) {
+    const bool written =
+        simdrive_export_spice(workspace, command.spice_out, command.data_dir, &why, &notes);
+    simdrive_free(workspace);
+    std::fputs(written ? notes.c_str() : ("simdrive: " + why).c_str(), stderr);
+    return written ? DRIVE_EXIT_OK : DRIVE_EXIT_UNREADABLE;
   }
   if (!simdrive_check_probes(workspace, command.run.probes, &why)) {
     simdrive_free(workspace);
