@@ -12,6 +12,8 @@ struct DriveCommand {
   int every = 1;  // print every n-th time point
   std::string csv;  // --csv: where the oscilloscope's channels go ("" : nowhere)
   bool help = false;  // --help: print the usage and end
+  int pcb_format = -1;  // --pcb: the PCB netlist's format (its index in the format list)
+  std::string pcb_file;  // --pcb: where the PCB netlist goes ("" : no export)
 };
 
 // Reads argv[1..argc-1] into *command. 1 when every option and value is
