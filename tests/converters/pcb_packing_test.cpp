@@ -169,6 +169,7 @@ TEST(PcbPacking, FourDigitNodes) {
   c.wire(prev, 1, c.add(c.main(), pcb::kKindConnector, 1), 0);
   Built b = build(c);
   ASSERT_TRUE(b.ok);
+  EXPECT_EQ(b.netlist.packages[1233].pins[1].net, "N1234");
   EXPECT_EQ(b.netlist.packages[1234].pins[1].net, "N1235");
   EXPECT_EQ(b.netlist.packages[0].pins[1].net, "N001");
 }

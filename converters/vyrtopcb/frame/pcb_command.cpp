@@ -1,5 +1,6 @@
 // The export's menu command and its entry for batch use.
 #include <ctime>
+#include <new>
 #include <string>
 
 #include "converters/common/converter_frame.h"
@@ -48,7 +49,14 @@ int run_export(const std::string& path, int format) {
   if (!read_database(&database)) return -1;
   HostView view;
   ErrorListMessages messages;
-  return export_netlist(view, database, format, path, local_now(), messages);
+  try {
+    return export_netlist(view, database, format, path, local_now(), messages);
+  } catch (const std::bad_alloc&) {
+    // Nothing was renamed into place: the file under the name is as it was.
+    messages.report(MSG_NO_MEMORY, nullptr, "");
+    messages.report(MSG_EXPORT_FAILED, nullptr, path);
+    return -1;
+  }
 }
 
 }  // namespace
