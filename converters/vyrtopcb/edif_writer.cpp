@@ -7,6 +7,17 @@
 
 namespace pcb {
 
+namespace {
+
+// An EDIF string cannot hold a double quote: it is written as "'".
+std::string string_text(std::string t) {
+  for (char& c : t)
+    if (c == '"') c = '\'';
+  return t;
+}
+
+}  // namespace
+
 std::string edif_name(const std::string& t) {
   std::string out = "&";
   bool replaced = false;
@@ -27,7 +38,7 @@ std::string edif_name(const std::string& t) {
 std::string edif_rename(const std::string& t) {
   for (char c : t)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
-      return "(rename " + edif_name(t) + " \"" + t + "\")";
+      return "(rename " + edif_name(t) + " \"" + string_text(t) + "\")";
   return edif_name(t);
 }
 
@@ -52,7 +63,7 @@ void technology(TabFile& f) {
 
 void property(TabFile& f, const char* name, const std::string& value) {
   f.out("(property ");
-  line(f, std::string(name) + " (string \"" + value + "\"))");
+  line(f, std::string(name) + " (string \"" + string_text(value) + "\"))");
 }
 
 // One cell per footprint, its ports the pads named in any package that

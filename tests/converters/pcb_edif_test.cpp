@@ -16,6 +16,8 @@ TEST(EdifNames, ReplacedCharactersGetTheExclusiveOrSuffix) {
   EXPECT_EQ(pcb::edif_name("1.5"), "&1_5__42");
   EXPECT_EQ(pcb::edif_name("A_B"), "&A_B__" + std::to_string('A' ^ '_' ^ 'B'));
   EXPECT_EQ(pcb::edif_rename("U1"), "&U1");
+  EXPECT_EQ(pcb::edif_rename("a\"b"),
+            "(rename &a_b__" + std::to_string('a' ^ '"' ^ 'b') + " \"a'b\")");
   EXPECT_EQ(pcb::edif_rename("4.7K"),
             "(rename &4_7K__" + std::to_string('4' ^ '.' ^ '7' ^ 'K') + " \"4.7K\")");
 }
