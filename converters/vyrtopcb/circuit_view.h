@@ -43,6 +43,11 @@ class CircuitView {
   virtual int y(Handle element) = 0;
   virtual int orientation(Handle element) = 0;
   virtual void unselect(Handle) {}
+  // An instrument, which is no part of the board.
+  virtual bool is_instrument(Handle element) {
+    const int k = kind(element);
+    return k >= kKindInstrumentFirst && k <= kKindInstrumentLast;
+  }
 };
 
 // Where the export's messages go: the message number, the component it

@@ -22,6 +22,7 @@ std::unique_ptr<PartTable> build_part_table(CircuitView& view, Handle instance, 
     PartEntry e;
     e.component = c;
     e.kind = view.kind(c);
+    e.instrument = view.is_instrument(c);
     e.type = view.type(c);
     e.terminals = std::max(0, view.terminals(c));
     e.nodes.assign(size_t(e.terminals), -1);
@@ -151,8 +152,7 @@ void gather(PartTable& table, std::vector<PartEntry>* out) {
   // A level's own parts, then each instance's, in element order.
   for (PartEntry& e : table.entries) {
     const bool board = !(e.kind == kKindGround || e.kind == kKindConnector ||
-                         e.kind == kKindInstance || e.kind == kKindContact ||
-                         (e.kind >= kKindInstrumentFirst && e.kind <= kKindInstrumentLast));
+                         e.kind == kKindInstance || e.kind == kKindContact || e.instrument);
     if (board) out->push_back(std::move(e));
   }
   for (PartEntry& e : table.entries)

@@ -17,6 +17,7 @@ struct PartEntry {
   std::unique_ptr<PartTable> sub;  // a subcircuit instance's own table
   Handle component = nullptr;
   int kind = 0;
+  bool instrument = false;
   std::string type;
   int terminals = 0;
   std::vector<int> nodes;  // -1 while unnumbered; 0 is ground

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "app/circuit/app_services.h"
+#include "ext/loader/ext_library.h"
 #include "ext/loader/ext_menu.h"
 #include "gprim/dialog/spin.h"
 #include "instruments/instruments_init.h"
 #include "platform/harness/harness.h"
 #include "platform/harness/harness_comdlg.h"
+#include "platform/kernel_misc.h"
 #include "tests/converters/pcb_support.h"
 #include "tests/converters/spice_host.h"
 #include "tests/gprim/toolkit_window_env.h"
@@ -78,6 +80,36 @@ TEST_F(PcbMenu, TheMenuItemWritesTheOpenCircuit) {
   EXPECT_EQ(text.rfind("(edif &VYR\n", 0), 0u) << text;
   EXPECT_NE(text.find("(instanceRef &RTOP)"), std::string::npos) << text;
   EXPECT_NE(text.find("(net &GND"), std::string::npos) << text;
+  remove_temp_dir(dir);
+}
+
+// The chip library's parts: a table chip (a digital type) and the switch
+// chip, whose type number lies where the instruments' kinds do.
+TEST_F(PcbMenu, ChipsOfTheChipLibraryGetTheirPackages) {
+  ASSERT_EQ(VyrLoadExtension(VYR_BINARY_DIR "/data/chip"), 1);
+  void* nand = VyrCreateComp("", "7400", 100, 100, 0);
+  void* sw = VyrCreateComp("", "4066", 400, 100, 0);
+  ASSERT_TRUE(nand && sw);
+  void* g = VyrCreateComp("", "Ground", 100, 400, 0);
+  ASSERT_NE(VyrAttach(nand, 0, sw, 13, 0), 0);
+  ASSERT_NE(VyrAttach(nand, 13, g, 0, 0), 0);
+  const std::string dir = make_temp_dir("/tmp/pcbmenu");
+  ASSERT_FALSE(dir.empty());
+  ASSERT_EQ(chdir(VYR_BINARY_DIR "/data"), 0);
+  using ExportFn = int32_t (*)(const char*, int32_t, void (*)(const char*));
+  static std::string said;
+  said.clear();
+  ASSERT_EQ(VyrLoadExtension(VYR_BINARY_DIR "/data/vyrtopcb"), 1);
+  FARPROC p = GetProcAddress(ext_library(ext_library_count() - 1), "vyrtopcb_export_file");
+  ASSERT_NE(p, nullptr);
+  auto write = reinterpret_cast<ExportFn>(reinterpret_cast<void (*)()>(p));
+  const std::string path = dir + "/chips.net";
+  EXPECT_EQ(write(path.c_str(), 1, [](const char* t) { said += t; }), 1) << said;
+  const std::string text = pcb_test::read_text(path);
+  EXPECT_NE(text.find("U1                             14"), std::string::npos) << text;
+  EXPECT_NE(text.find("U2                             14"), std::string::npos) << text;
+  EXPECT_NE(text.find("GND               U1                             7"), std::string::npos)
+      << text;
   remove_temp_dir(dir);
 }
 

@@ -38,6 +38,11 @@ int HostView::x(Handle element) { return VyrGetCompX(element); }
 int HostView::y(Handle element) { return VyrGetCompY(element); }
 int HostView::orientation(Handle element) { return VyrGetCompDir(element); }
 void HostView::unselect(Handle element) { VyrUnSelect(element); }
+// Extension types are numbered from 1000 too: an instrument is the one
+// without a type name.
+bool HostView::is_instrument(Handle element) {
+  return CircuitView::is_instrument(element) && type(element).empty();
+}
 
 void ErrorListMessages::report(int number, Handle component, const std::string& subject) {
   if (number == MSG_TEXT) {

@@ -22,6 +22,7 @@ class HostView : public CircuitView {
   int y(Handle element) override;
   int orientation(Handle element) override;
   void unselect(Handle element) override;
+  bool is_instrument(Handle element) override;
 };
 
 // Formats message n with its subject into the error list.
