@@ -20,13 +20,9 @@ int run(const std::string& args) {
 
 class PcbDriver : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char t[] = "/tmp/pcbdriveXXXXXX";
-    ASSERT_NE(mkdtemp(t), nullptr);
-    dir = t;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-  std::string dir;
+  void SetUp() override { ASSERT_FALSE(folder.path.empty()); }
+  pcb_test::TempFolder folder;
+  const std::string& dir = folder.path;
 };
 
 TEST_F(PcbDriver, WritesTheExampleInEveryFormat) {

@@ -36,16 +36,6 @@ struct Written {
   int status = 0;
 };
 
-class TempDir {
- public:
-  TempDir() {
-    char t[] = "/tmp/pcbexpXXXXXX";
-    path = mkdtemp(t) ? t : "";
-  }
-  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-  std::string path;
-};
-
 const std::vector<pcb::Format>& formats() {
   static const std::vector<pcb::Format> f = pcb::read_formats(database());
   return f;
@@ -54,7 +44,7 @@ const std::vector<pcb::Format>& formats() {
 Written export_to_files(const std::function<void(Circuit&)>& build, int format) {
   Circuit c;
   build(c);
-  TempDir dir;
+  TempFolder dir;
   Written w;
   const std::string path = dir.path + "/board." + formats()[size_t(format)].extension;
   w.status = pcb::export_netlist(c, database(), format, path, fixed_time(), w.log);

@@ -16,12 +16,7 @@ using namespace pcb_test;
 
 class PcbFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char t[] = "/tmp/pcbfilesXXXXXX";
-    ASSERT_NE(mkdtemp(t), nullptr);
-    dir = t;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+  void SetUp() override { ASSERT_FALSE(folder.path.empty()); }
   std::vector<std::string> names() {
     std::vector<std::string> out;
     DIR* d = opendir(dir.c_str());
@@ -31,7 +26,8 @@ class PcbFiles : public ::testing::Test {
     std::sort(out.begin(), out.end());
     return out;
   }
-  std::string dir;
+  TempFolder folder;
+  const std::string& dir = folder.path;
 };
 
 void two_resistors(Circuit& c) {

@@ -17,7 +17,6 @@
 #include "tests/converters/pcb_support.h"
 #include "tests/converters/spice_host.h"
 #include "tests/gprim/toolkit_window_env.h"
-#include "tests/platform/temp_dir.h"
 
 namespace {
 
@@ -71,7 +70,8 @@ class PcbMenu : public ToolkitWindowTest {
 
 TEST_F(PcbMenu, TheMenuItemWritesTheOpenCircuit) {
   divider();
-  const std::string dir = make_temp_dir("/tmp/pcbmenu");
+  pcb_test::TempFolder folder;
+  const std::string& dir = folder.path;
   ASSERT_FALSE(dir.empty());
   const std::string path = dir + "/board.edf";
   run(path);
@@ -80,7 +80,6 @@ TEST_F(PcbMenu, TheMenuItemWritesTheOpenCircuit) {
   EXPECT_EQ(text.rfind("(edif &VYR\n", 0), 0u) << text;
   EXPECT_NE(text.find("(instanceRef &RTOP)"), std::string::npos) << text;
   EXPECT_NE(text.find("(net &GND"), std::string::npos) << text;
-  remove_temp_dir(dir);
 }
 
 // The chip library's parts: a table chip (a digital type) and the switch
@@ -93,7 +92,8 @@ TEST_F(PcbMenu, ChipsOfTheChipLibraryGetTheirPackages) {
   void* g = VyrCreateComp("", "Ground", 100, 400, 0);
   ASSERT_NE(VyrAttach(nand, 0, sw, 13, 0), 0);
   ASSERT_NE(VyrAttach(nand, 13, g, 0, 0), 0);
-  const std::string dir = make_temp_dir("/tmp/pcbmenu");
+  pcb_test::TempFolder folder;
+  const std::string& dir = folder.path;
   ASSERT_FALSE(dir.empty());
   ASSERT_EQ(chdir(VYR_BINARY_DIR "/data"), 0);
   using ExportFn = int32_t (*)(const char*, int32_t, void (*)(const char*));
@@ -110,7 +110,6 @@ TEST_F(PcbMenu, ChipsOfTheChipLibraryGetTheirPackages) {
   EXPECT_NE(text.find("U2                             14"), std::string::npos) << text;
   EXPECT_NE(text.find("GND               U1                             7"), std::string::npos)
       << text;
-  remove_temp_dir(dir);
 }
 
 }  // namespace

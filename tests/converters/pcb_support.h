@@ -15,6 +15,7 @@
 
 #include "converters/vyrtopcb/circuit_view.h"
 #include "converters/vyrtopcb/pcb_messages.h"
+#include "tests/platform/temp_dir.h"
 
 namespace pcb_test {
 
@@ -170,6 +171,12 @@ inline std::string read_text(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+// A private folder for a test's files, removed with everything in it.
+struct TempFolder {
+  std::string path = make_temp_dir("/tmp/pcbtest");
+  ~TempFolder() { remove_temp_dir(path); }
+};
 
 inline std::string database() { return read_text(VYR_SOURCE_DIR "/data/VYRTOPCB.PKG"); }
 
