@@ -135,6 +135,8 @@ const char* drive_usage() {
          "                    two probes, DC coupled) to FILE as CSV lines \"time,A,B\"\n"
          "  --data DIR        the program's data folder (default: VYR_DATA or the build's data)\n"
          "  --spice-out FILE  write the circuit as a SPICE netlist to FILE instead of running it\n"
+         "  --pcb N FILE      write the circuit as a PCB netlist in format N (0..8, the order\n"
+         "                    of the export's format list) to FILE instead of simulating it\n"
          "  --help            this text\n"
          "\n"
          "The summary line names the analysis and its end: reached --time, steady state at t\n"
@@ -189,6 +191,8 @@ int parse_drive_command(int argc, const char* const* argv, DriveCommand* command
       ok = in.text("--spice-out", "FILE", &c.spice_out);
     } else if (a == "--data") {
       ok = in.text("--data", "a folder", &c.data_dir);
+    } else if (a == "--pcb") {
+      ok = in.whole("--pcb N", 0, &c.pcb_format) && in.text("--pcb", "FILE", &c.pcb_file);
     } else if (a.size() > 1 && a[0] == '-') {
       ok = in.fail("unknown option " + a + " (simdrive --help lists the options)");
     } else if (!c.file.empty()) {

@@ -13,6 +13,8 @@ struct DriveCommand {
   std::string csv;  // --csv: where the oscilloscope's channels go ("" : nowhere)
   bool help = false;  // --help: print the usage and end
   std::string spice_out;  // --spice-out: write the circuit as a SPICE netlist there, no run
+  int pcb_format = -1;  // --pcb: the PCB netlist's format (its index in the format list)
+  std::string pcb_file;  // --pcb: where the PCB netlist goes ("" : no export)
 };
 
 // Reads argv[1..argc-1] into *command. 1 when every option and value is

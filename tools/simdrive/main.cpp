@@ -6,6 +6,7 @@
 
 #include "instruments/instruments_init.h"
 #include "tools/simdrive/drive_options.h"
+#include "tools/simdrive/pcb_output.h"
 #include "tools/simdrive/sim_driver.h"
 #include "tools/simdrive/spice_input.h"
 #include "tools/simdrive/spice_output.h"
@@ -72,6 +73,13 @@ int main(int argc, char** argv) {
         simdrive_export_spice(workspace, command.spice_out, command.data_dir, &why, &notes);
     simdrive_free(workspace);
     std::fputs(written ? notes.c_str() : ("simdrive: " + why).c_str(), stderr);
+    return written ? DRIVE_EXIT_OK : DRIVE_EXIT_UNREADABLE;
+  }
+  if (!command.pcb_file.empty()) {
+    const bool written = simdrive_export_pcb(workspace, command.pcb_format, command.pcb_file,
+                                             command.data_dir, &why);
+    simdrive_free(workspace);
+    if (!why.empty()) std::fprintf(stderr, "simdrive: %s\n", why.c_str());
     return written ? DRIVE_EXIT_OK : DRIVE_EXIT_UNREADABLE;
   }
   if (!simdrive_check_probes(workspace, command.run.probes, &why)) {
