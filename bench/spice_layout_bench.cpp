@@ -89,22 +89,15 @@ void lay_out(benchmark::State& state, std::vector<spice::PartRecord> (*make)(int
 void BM_LayoutRcLadder(benchmark::State& state) { lay_out(state, ladder); }
 void BM_LayoutRandomSparse(benchmark::State& state) { lay_out(state, sparse); }
 
+// The far field at three sizes (its growth), then 1,000 elements pair by pair.
+void sizes(benchmark::internal::Benchmark* b) {
+  b->Args({250, 0})->Args({1000, 0})->Args({2000, 0})->Args({1000, 1});
+  b->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
 }  // namespace
 
-// The far field at three sizes (its growth), then 1,000 elements pair by pair.
-BENCHMARK(BM_LayoutRcLadder)
-    ->Args({250, 0})
-    ->Args({1000, 0})
-    ->Args({2000, 0})
-    ->Args({1000, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK(BM_LayoutRandomSparse)
-    ->Args({250, 0})
-    ->Args({1000, 0})
-    ->Args({2000, 0})
-    ->Args({1000, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_LayoutRcLadder)->Apply(sizes);
+BENCHMARK(BM_LayoutRandomSparse)->Apply(sizes);
 
 BENCHMARK_MAIN();
