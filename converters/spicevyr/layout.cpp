@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "converters/spicevyr/repulsion.h"
 #include "converters/spicevyr/spice_messages.h"
 #include "converters/spicevyr/spice_text.h"
 
@@ -12,6 +13,7 @@ namespace spice {
 namespace {
 
 using Records = std::vector<PartRecord>;
+using Point = RepulsionField::Point;
 
 struct Box {
   double left = 0, bottom = 0, width = 0, height = 0;
@@ -86,6 +88,10 @@ void Layout::make_bars(Records& records, std::vector<LayoutNet>& nets) {
 }
 
 void Layout::relax(Records& records, std::vector<LayoutNet>& nets, int n, double k) {
+  auto jitter = [this] {
+    const double dx = 0.01 * (random() % 100);
+    return Point(dx, 0.01 * (random() % 100));
+  };
   int iterations = n <= 0 ? 1 : n, patience = 20;
   double last = 0;
   for (int it = 0; it < iterations && patience > 0; it++) {
@@ -124,30 +130,35 @@ void Layout::relax(Records& records, std::vector<LayoutNet>& nets, int n, double
       r.x += ax / (double)r.connections.size();
       r.y += ay / (double)r.connections.size();
     }
+    // Each record's push uses the positions already updated in this pass.
+    std::vector<Point> points(records.size());
+    for (size_t i = 0; i < records.size(); i++) points[i] = {records[i].x, records[i].y};
+    const bool far_field = records.size() > exact_limit_;
+    RepulsionField field;
+    if (far_field) {
+      // Every position of the pass lies in the box: the records start in
+      // it, and each one moves into the workspace's clamp.
+      double x0 = 100, x1 = 1900, y0 = 100, y1 = 600;
+      for (const Point& p : points) {
+        x0 = std::min(x0, p.real()), x1 = std::max(x1, p.real());
+        y0 = std::min(y0, p.imag()), y1 = std::max(y1, p.imag());
+      }
+      field.build(points, x0, y0, x1, y1);
+    }
     for (size_t i = 0; i < records.size(); i++) {
       PartRecord& r = records[i];
       if (r.fixed) continue;
-      double sx = 0, sy = 0;
-      for (size_t j = 0; j < records.size(); j++) {
-        if (j == i) continue;
-        double dx = r.x - records[j].x, dy = r.y - records[j].y;
-        // sqrt rather than hypot: this loop is the layout's whole cost.
-        double d = std::sqrt(dx * dx + dy * dy);
-        while (d == 0) {
-          dx = 0.01 * (random() % 100), dy = 0.01 * (random() % 100);
-          d = std::sqrt(dx * dx + dy * dy);
-        }
-        double f = k / (d * std::max(d, 3.0));
-        sx += dx * f, sy += dy * f;
-      }
+      const Point push = far_field ? field.push(i, jitter) : repulsion_exact(points, i, jitter);
       if (records.size() > 1) {
-        r.x += sx / (double)(records.size() - 1);
-        r.y += sy / (double)(records.size() - 1);
+        r.x += k * push.real() / (double)(records.size() - 1);
+        r.y += k * push.imag() / (double)(records.size() - 1);
       }
       r.x = std::clamp(r.x, 100.0, 1900.0);
       r.y = std::clamp(r.y, 100.0, 600.0);
       r.x += 0.0125 * (1000 - r.x);
       r.y += 0.025 * (300 - r.y);
+      if (far_field) field.move(i, {r.x, r.y});
+      else points[i] = {r.x, r.y};
     }
     double movement = 0;
     for (PartRecord& r : records) {

@@ -36,6 +36,9 @@ class Layout {
   explicit Layout(unsigned seed) : rng_(seed) {}
   void set(const LayoutSettings& settings) { settings_ = settings; }
   const LayoutSettings& settings() const { return settings_; }
+  // Levels of up to this many records sum the repulsion pair by pair,
+  // larger ones through the far field (RepulsionField).
+  void set_exact_limit(size_t records) { exact_limit_ = records; }
 
   // The n-th start position (n from 0).
   std::pair<double, double> spiral_position(int n, MessageLog& log);
@@ -65,6 +68,7 @@ class Layout {
   std::mt19937 rng_;
   LayoutSettings settings_;
   int spiral_ = 0;
+  size_t exact_limit_ = 150;
 };
 
 }  // namespace spice

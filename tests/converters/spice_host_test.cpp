@@ -2,6 +2,7 @@
 // netlist imported into a headless circuit is checked against what the
 // import's core makes of it (the terminals each node joins, compared as
 // sets, and the parts' values), placed without overlaps and fully wired;
+// the sources' values read back off the circuit as the netlist gives them;
 // bad netlists end with their messages and leave the open circuit as it was.
 #include <gtest/gtest.h>
 
@@ -66,6 +67,18 @@ class SpiceHost : public ::testing::Test {
     spice::ImportState state;
     ASSERT_TRUE(spice::import_netlist(path, disk, &templates, state, *rec));
   }
+  // The component made of a part: a source with an offset and the DC
+  // source in series with it both carry the element's label, so the type
+  // tells them apart.
+  static void* part_of(const spice_test::Part& p) {
+    for (void* e : spice_host::components()) {
+      // Both answers live in one buffer of the interface: copied at once.
+      const std::string label = VyrGetCompLabel(e) ? VyrGetCompLabel(e) : "";
+      const std::string type = VyrGetCompName(e) ? VyrGetCompName(e) : "";
+      if (label == p.label && type == p.type) return e;
+    }
+    return nullptr;
+  }
   bool said(const std::string& start) {
     for (const std::string& m : spice_host::messages())
       if (m.rfind(start, 0) == 0) return true;
@@ -79,7 +92,8 @@ class SpiceHost : public ::testing::Test {
 spice_host::ImportFn SpiceHost::import_ = nullptr;
 
 TEST_F(SpiceHost, EveryFixtureImportsPlacedWiredAndJoinedAsTheNetlist) {
-  for (const char* name : {"rc_spice3.cir", "divider.cir", "amp_pspice.cir", "sources.cir"}) {
+  for (const char* name :
+       {"rc_spice3.cir", "divider.cir", "amp_pspice.cir", "sources.cir", "ac_sources.cir"}) {
     SCOPED_TRACE(name);
     for (void* e : spice_host::components()) VyrDeleteComp(e);
     spice_host::messages().clear();
@@ -97,17 +111,18 @@ TEST_F(SpiceHost, EveryFixtureImportsPlacedWiredAndJoinedAsTheNetlist) {
       if (p.label.empty() || p.type == "Ground") continue;
       // A part of a type the program lacks (or a subcircuit instance, which
       // waits for the program's subcircuits) is said and left out.
-      void* c = VyrCompFind(nullptr, p.label.c_str());
+      void* c = part_of(p);
       if (!c && p.type.rfind("(MACRO)", 0) != 0) {
         EXPECT_TRUE(said("Cannot create a part of type " + p.type)) << p.label;
       }
       if (!c) continue;
       by_label[p.label] = c;
       for (auto& [t, net] : p.nets) keep.insert(p.label + "." + std::to_string(t));
-      // The values of the passive parts and the DC sources, whose
-      // parameters the program numbers as the netlist gives them.
-      const std::set<std::string> valued = {"Resistor", "Capacitor", "Inductor",
-                                            "DC Voltage Source", "DC Current Source"};
+      // The values of the passive parts and the sources, whose parameters
+      // the program numbers as the netlist gives them.
+      const std::set<std::string> valued = {
+          "Resistor",          "Capacitor",         "Inductor",         "DC Voltage Source",
+          "DC Current Source", "AC Voltage Source", "AC Current Source"};
       for (auto& [param, value] : p.values) {
         if (!valued.count(p.type)) break;
         double got = NAN;
@@ -124,6 +139,39 @@ TEST_F(SpiceHost, EveryFixtureImportsPlacedWiredAndJoinedAsTheNetlist) {
       if (!kept.empty()) expected.insert(kept);
     }
     EXPECT_EQ(spice_host::wired_groups(keep, 9, ground_kind), expected);
+  }
+}
+
+TEST_F(SpiceHost, SourceValuesReadBackAsTheNetlistGivesThem) {
+  ASSERT_TRUE(import(kFixtures + "ac_sources.cir"));
+  constexpr double kRms = 0.70710678118654752;
+  struct Case {
+    const char* label;
+    const char* type;
+    std::vector<double> values;  // parameters 0, 1, ...
+  };
+  // Offsets are DC sources in series, labelled as their element; an AC
+  // source's frequency 0 is the function generator's at run time.
+  const Case cases[] = {
+      {"V1", "AC Voltage Source", {2 * kRms, 50, 30}},
+      {"V1", "DC Voltage Source", {1}},
+      {"V2", "AC Voltage Source", {3 * kRms, 1000, 0}},
+      {"V2", "DC Voltage Source", {0.5}},
+      {"I1", "AC Current Source", {1e-3 * kRms, 2000, 0}},
+      {"V3", "AC Voltage Source", {3 * kRms, 0, 45}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.type);
+    spice_test::Part p;
+    p.label = c.label;
+    p.type = c.type;
+    void* e = part_of(p);
+    ASSERT_NE(e, nullptr);
+    for (size_t k = 0; k < c.values.size(); k++) {
+      double got = NAN;
+      VyrGetModelParam(e, (int)k, &got);
+      EXPECT_NEAR(got, c.values[k], 1e-6 * std::fabs(c.values[k])) << "parameter " << k;
+    }
   }
 }
 

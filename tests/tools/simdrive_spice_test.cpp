@@ -1,8 +1,10 @@
 // The driver on SPICE netlists: an RC low-pass run from its operating
-// point and a loaded divider are imported through the program's import extension, simulated,
-// and compared with the reference simulator's results for the same
-// netlists (tests/fixtures/spice/sim, made by make_reference.sh there); a
-// netlist that does not import ends with its messages and no run.
+// point, an RC charging from zero initial conditions, a sine through an RC
+// low-pass and a loaded divider are imported through the program's import
+// extension, simulated, and compared with the reference simulator's results
+// for the same netlists (tests/fixtures/spice/sim, made by
+// make_reference.sh there); a netlist that does not import ends with its
+// messages and no run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,26 +46,53 @@ std::vector<std::pair<double, double>> wave(const std::string& report) {
       continue;
     }
     double t, v;
-    if (inside && std::sscanf(line.c_str(), "%lf %lf", &t, &v) == 2) points.emplace_back(t, v);
+    if (!inside) continue;
+    if (std::sscanf(line.c_str(), "%lf %lf", &t, &v) != 2) break;  // the table's end
+    points.emplace_back(t, v);
   }
   return points;
 }
 
-TEST(SimDriveSpice, AnRcFromItsOperatingPointFollowsTheReference) {
+// The driver's waveform of the probe against the reference's, shifted by
+// offset seconds: 0.5 % of a 5 V swing, as for the engine's smooth
+// reference waveforms.
+void expect_reference_wave(const std::string& args, const std::string& reference, double offset) {
   int status = -1;
-  const std::string out = run_driver(
-      "--scope --time 5e-3 --screen 5e-3 --points 500 --probe C1.0 " + kSim + "rc_op.cir", &status);
+  const std::string out = run_driver(args, &status);
   ASSERT_EQ(status, 0) << out;
   const auto points = wave(out);
   ASSERT_GT(points.size(), 10u) << out;
-  ReferenceWaveform ref = load_reference_waveform(kSim + "rc_op.ref");
+  ReferenceWaveform ref = load_reference_waveform(kSim + reference);
   ASSERT_GT(ref.t.size(), 100u);
-  // 0.5 % of the 5 V swing, as for the engine's smooth reference waveforms.
   for (auto [t, v] : points) {
-    if (t <= ref.t.back()) {
-      EXPECT_NEAR(v, ref.at(0, t), 0.025) << "t = " << t;
+    if (t + offset <= ref.t.back()) {
+      EXPECT_NEAR(v, ref.at(0, t + offset), 0.025) << "t = " << t;
     }
   }
+}
+
+TEST(SimDriveSpice, AnRcFromItsOperatingPointFollowsTheReference) {
+  expect_reference_wave(
+      "--scope --time 5e-3 --screen 5e-3 --points 500 --probe C1.0 " + kSim + "rc_op.cir",
+      "rc_op.ref", 0);
+}
+
+// The import turns ".tran ... UIC" into a run from zero initial conditions
+// and asks for tstop / tstep points per screen; the driver does not take
+// the import's analysis settings, so they are given as options here.
+TEST(SimDriveSpice, AnRcFromZeroChargesAsTheReference) {
+  expect_reference_wave("--scope --zero-start --points 5000 --time 0.5 --screen 0.5 --probe C1.0 " +
+                            kSim + "rc_uic.cir",
+                        "rc_uic.ref", 0);
+}
+
+// A linear circuit with one sine source runs as its AC steady state, played
+// back over one period from t = 0: it matches the reference's waveform five
+// periods on, when the start has died away.
+TEST(SimDriveSpice, ASineThroughAnRcFollowsTheReferenceSteadyState) {
+  expect_reference_wave(
+      "--scope --points 500 --time 0.01 --screen 0.01 --probe C1.0 " + kSim + "rc_sine.cir",
+      "rc_sine.ref", 0.05);
 }
 
 TEST(SimDriveSpice, ALoadedDividerGivesTheReferenceOperatingPoint) {

@@ -1,6 +1,7 @@
 #include "converters/spicevyr/frame/place_parts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -134,26 +135,27 @@ void orient(const std::vector<PartRecord>& records, const std::vector<void*>& co
   }
 }
 
-void arrange_connector_sides(void* c) {
+// A wire between two components: each end's record index and terminal.
+using WireEnds = std::array<std::pair<size_t, int>, 2>;
+
+// The terminals of a connector at (x, y) that face its wires to the
+// components centred at the given points (in terminal order): each wire,
+// nearest first, takes the first free terminal of its preferred order.
+std::vector<int> connector_sides(int x, int y, const std::vector<std::pair<int, int>>& centres) {
   struct Wire {
-    void* to;
-    int tab, dx, dy;
+    size_t index;
+    int dx, dy;
     double distance;
   };
   std::vector<Wire> wires;
-  int x, y;
-  centre_x_y(c, &x, &y);
-  for (int t = 0; t < 4; t++) {
-    void* to = VyrGetAttachedComp(c, t);
-    if (!to) continue;
-    int ox, oy;
-    centre_x_y(to, &ox, &oy);
-    wires.push_back({to, VyrGetAttachedTab(c, t), ox - x, oy - y, std::hypot(ox - x, oy - y)});
+  for (size_t i = 0; i < centres.size(); i++) {
+    const int dx = centres[i].first - x, dy = centres[i].second - y;
+    wires.push_back({i, dx, dy, std::hypot(dx, dy)});
   }
   std::stable_sort(wires.begin(), wires.end(),
                    [](const Wire& a, const Wire& b) { return a.distance < b.distance; });
   bool taken[4] = {};
-  std::vector<int> chosen;
+  std::vector<int> chosen(centres.size(), 0);
   for (const Wire& w : wires) {
     int preferred;
     if (std::abs(w.dy) >= std::abs(w.dx)) preferred = w.dy > 0 ? 1 : 3;
@@ -169,10 +171,38 @@ void arrange_connector_sides(void* c) {
         break;
       }
     taken[t] = true;
-    chosen.push_back(t);
+    chosen[w.index] = t;
   }
-  for (int t = 0; t < 4; t++) VyrDetach(c, t);
-  for (size_t i = 0; i < wires.size(); i++) VyrAttach(c, chosen[i], wires[i].to, wires[i].tab, 0);
+  return chosen;
+}
+
+// Moves the connectors' ends of the wires onto the terminals that face
+// them. Done before any wire is routed, so each is routed once: the choice
+// depends only on where the components stand, and routing is the larger
+// part of a large import's time.
+void arrange_connector_sides(std::vector<WireEnds>& wires, const std::vector<void*>& components) {
+  std::map<size_t, std::vector<std::pair<size_t, int>>> ends;  // connector: (wire, end)
+  for (size_t w = 0; w < wires.size(); w++)
+    for (int e = 0; e < 2; e++) {
+      const size_t r = wires[w][(size_t)e].first;
+      if (VyrGetCompNum(components[r]) == kConnectorKind) ends[r].emplace_back(w, e);
+    }
+  for (auto& [r, list] : ends) {
+    std::stable_sort(list.begin(), list.end(), [&](auto a, auto b) {
+      return wires[a.first][(size_t)a.second].second < wires[b.first][(size_t)b.second].second;
+    });
+    std::vector<std::pair<int, int>> centres;
+    for (auto [w, e] : list) {
+      int ox, oy;
+      centre_x_y(components[wires[w][(size_t)(1 - e)].first], &ox, &oy);
+      centres.emplace_back(ox, oy);
+    }
+    int x, y;
+    centre_x_y(components[r], &x, &y);
+    const std::vector<int> sides = connector_sides(x, y, centres);
+    for (size_t k = 0; k < list.size(); k++)
+      wires[list[k].first][(size_t)list[k].second].second = sides[k];
+  }
 }
 
 // Lines up parts that nearly share a column (or a row): within each run of
@@ -282,23 +312,25 @@ void place_components(std::vector<PartRecord>& records, std::vector<void*>& comp
     if (to.x != r.x || to.y != r.y) VyrMoveComp(c, to.x, to.y);
     grid.add(to);
   }
-  bool said = false;
+  std::vector<WireEnds> wires;
   for (auto& [number, members] : nets) {
     if (members.size() > 2) {
       log.report(MSG_LAYOUT_ERROR, "1");
       break;
     }
     if (members.size() < 2) continue;
-    void* a = components[members[0].first];
-    void* b = components[members[1].first];
-    if (!a || !b) continue;
-    if (!VyrAttach(a, members[0].second, b, members[1].second, 0) && !said) {
+    if (!components[members[0].first] || !components[members[1].first]) continue;
+    wires.push_back({members[0], members[1]});
+  }
+  arrange_connector_sides(wires, components);
+  bool said = false;
+  for (const WireEnds& w : wires) {
+    if (!VyrAttach(components[w[0].first], w[0].second, components[w[1].first], w[1].second, 0) &&
+        !said) {
       said = true;
       log.report(MSG_LAYOUT_ERROR, "1");
     }
   }
-  for (void* c : components)
-    if (c && VyrGetCompNum(c) == kConnectorKind) arrange_connector_sides(c);
   for (void* c : components) {
     if (!c || VyrGetCompNum(c) != kScopeKind) continue;
     for (int t = 0; t < 2; t++)

@@ -2,8 +2,8 @@
 // connectors, moving every component onto its laid-out position around the
 // workspace's middle, lining up parts that nearly share a column or a row,
 // turning two-terminal parts toward their neighbours,
-// moving apart the components that overlap, wiring the nets and giving
-// every connector the terminals that face its wires.
+// moving apart the components that overlap, giving every connector the
+// terminals that face its wires and wiring the nets (each wire routed once).
 #pragma once
 
 #include <vector>
