@@ -8,6 +8,7 @@
 
 #include "app/description/description.h"
 #include "app/files/circuit_records.h"
+#include "gprim/window/window.h"
 
 namespace {
 
@@ -81,9 +82,11 @@ const RecordOwner kOwner = {read_l, write_l};
 }  // namespace
 
 int write_description_records(FILE* stream) {
-  // The shown window's text counts.
-  if (description_is_empty()) return 1;
-  const std::string text = description_text();
+  // The shown window's text counts, an emptied one too.
+  if (Window* w = description_window(); w && !(w->flags & A_HIDDEN)) take_description(w);
+  const char* now = description_text();
+  if (!now || !now[0]) return 1;
+  const std::string text = now;
   int index = 0;
   size_t start = 0;
   for (;;) {

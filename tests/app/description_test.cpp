@@ -146,6 +146,9 @@ TEST_F(DescriptionWindow, TheWindowShowsTheTextAndGivesItBack) {
   EXPECT_EQ(circuit_modified(), 1);
   // The record writer takes the shown window's text first.
   EXPECT_STREQ(app_services.description_text(), "three\r\nfour");
+  // An emptied window writes no record.
+  type_into(w, "");
+  EXPECT_EQ(written(), "");
   // Closing keeps the text and forgets the window.
   type_into(w, "five");
   w->close->close(w, nullptr);
