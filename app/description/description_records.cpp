@@ -1,6 +1,6 @@
 // The L records of the circuit description: "L %d " with the line index,
-// then the line between double quotes. The text is kept as it stands: the
-// program's texts and its files use one character set.
+// then the line between double quotes, in the OEM character set as the
+// labels of the circuit file are.
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -8,6 +8,7 @@
 
 #include "app/description/description.h"
 #include "app/files/circuit_records.h"
+#include "app/files/component_record.h"
 #include "gprim/window/window.h"
 
 namespace {
@@ -17,9 +18,9 @@ int write_line(FILE* stream, const std::string& line, int* index) {
   size_t at = 0;
   do {
     const size_t n = std::min(line.size() - at, size_t(DESCRIPTION_LINE_MAX));
-    if (std::fprintf(stream, "L %d \"", (*index)++) < 0 ||
-        std::fwrite(line.data() + at, 1, n, stream) != n || std::fputs("\"\r\n", stream) < 0)
-      return 0;
+    char oem[DESCRIPTION_LINE_MAX + 1];
+    label_to_oem(line.substr(at, n).c_str(), oem, int(sizeof oem));
+    if (std::fprintf(stream, "L %d \"%s\"\r\n", (*index)++, oem) < 0) return 0;
     at += n;
   } while (at < line.size());
   return 1;
@@ -33,6 +34,7 @@ std::string quoted_part(const std::string& rest) {
   if (open == std::string::npos || open >= end) return std::string();
   std::string line = rest.substr(open + 1, end - open - 1);
   if (!line.empty() && line.back() == '"') line.pop_back();
+  label_from_oem(line.data());
   return line;
 }
 

@@ -62,6 +62,15 @@ TEST_F(DescriptionRecords, ThreeLinesRoundTrip) {
   EXPECT_EQ(written(), out);
 }
 
+TEST_F(DescriptionRecords, LinesAreStoredInTheOemCharacterSet) {
+  ASSERT_TRUE(set_description_text("caf\xe9"));  // e acute in the program's set
+  const std::string out = written();
+  EXPECT_EQ(out, "L 0 \"caf\x82\"\r\n");
+  clear_description();
+  ASSERT_EQ(read_all(out), 1);
+  EXPECT_EQ(text(), "caf\xe9");
+}
+
 TEST_F(DescriptionRecords, ReadingRules) {
   struct Case {
     const char* records;
