@@ -6,6 +6,7 @@
 #include "gprim/core/memory.h"
 #include "gprim/draw/port.h"
 #include "gprim/scroll/scroll_pane.h"
+#include "gprim/startup/startup.h"
 #include "gprim/xline/xline.h"
 #include "gprim/xline/xline_internal.h"
 
@@ -15,9 +16,18 @@ Xcursor* g_default = nullptr;
 
 void invert_cell(Xcursor* cursor) { a_fill_rect(cursor->line, &cursor->rect, PEN_INVERT); }
 
+int32_t g_changed = 0;  // when a cursor last moved, showed or hid
+
 void paint(Xcursor* cursor) {
   if (!cursor->line) return;
   (cursor->draw ? cursor->draw : invert_cell)(cursor);
+}
+
+// Puts the picture on or off the screen (drawing twice erases).
+void light(Xcursor* cursor, int on) {
+  if (!!cursor->lit == !!on) return;
+  cursor->lit = on;
+  paint(cursor);
 }
 }  // namespace
 
@@ -64,15 +74,23 @@ Xcursor* make_default_xcursor(int width, int height) {
 }
 
 void xcursor_on(Xcursor* cursor) {
-  if (!cursor || cursor->shown || !cursor->line) return;
+  if (!cursor || !cursor->line) return;
+  g_changed = gb_time(nullptr);
   cursor->shown = 1;
-  paint(cursor);
+  light(cursor, 1);
 }
 
 void xcursor_off(Xcursor* cursor) {
-  if (!cursor || !cursor->shown) return;
+  if (!cursor) return;
+  g_changed = gb_time(nullptr);
   cursor->shown = 0;
-  paint(cursor);
+  light(cursor, 0);
+}
+
+void blink_xcursor(Xcursor* cursor, Xline* line, int32_t now) {
+  if (!xcursor_in(cursor, line) || !cursor->shown || now - g_changed < XLINE_BLINK_CS) return;
+  g_changed = now;
+  light(cursor, !cursor->lit);
 }
 
 int xcursor_in(Xcursor* cursor, Xline* line) { return cursor && line && cursor->line == line; }

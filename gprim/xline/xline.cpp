@@ -130,7 +130,7 @@ void xline_draw(Area* area, int mode) {
   a_clear(line);
   xline_draw_text(line, PEN_FG);
   Xcursor* c = line->cursor;
-  if (c && c->line == line && c->shown) {
+  if (c && c->line == line && c->lit) {
     if (c->draw) c->draw(c);
     else a_fill_rect(line, &c->rect, PEN_INVERT);
   }

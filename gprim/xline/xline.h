@@ -24,8 +24,9 @@ struct Xline;
 constexpr int32_t XL_INSERT = 0x100;  // typing inserts (set at creation), else overwrites
 constexpr int32_t XL_FRAMED = 0x200;  // XlineMargin: draws a focus frame
 
-// The cursor's blink tick while its field holds the focus, in centiseconds.
-constexpr int XLINE_TICK_CS = 10;
+// The cursor blinks while its field holds the focus: its picture turns
+// over once this many centiseconds have passed since the last change.
+constexpr int XLINE_BLINK_CS = 50;
 
 // Draws (and, drawn again, erases) the cursor in its field.
 typedef void (*XcursorDrawFn)(Xcursor* cursor);
@@ -34,7 +35,8 @@ struct Xcursor {  // tag "Xcursor"
   Xline* line;  // the field it stands in, or NULL
   Area* box;  // an area of its own (made by create_xcursor), or NULL
   ScrollPane* pane;  // the pane scrolled to show it, or NULL: the field's own
-  int32_t shown;
+  int32_t shown;  // standing shown (keys reach its field only then)
+  int32_t lit;  // its picture is on the screen now (blinking turns it over)
   Rect rect;  // x, y in the field (whole cells), width and height of the cell
   XcursorDrawFn draw;
 };
@@ -106,6 +108,10 @@ int xcursor_in(Xcursor* cursor, Xline* line);
 void xcursor_on(Xcursor* cursor);
 void xcursor_off(Xcursor* cursor);
 void toggle_xcursor_in(Xcursor* cursor, Xline* line);
+// A tick of the field holding the focus: a shown cursor standing in it
+// blinks (its picture turns over) once XLINE_BLINK_CS have passed since
+// it last changed.
+void blink_xcursor(Xcursor* cursor, Xline* line, int32_t now);
 // A cursor with the draw fn (NULL: inverting its cell) and the cell rect
 // (its width and height); with pane_rect and parent it gets a scroll pane
 // of its own there (freed with it), else pane (NULL allowed) is scrolled

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gprim/area/event.h"
+#include "gprim/startup/startup.h"
 #include "gprim/xline/xline.h"
 
 namespace {
@@ -117,6 +118,9 @@ int xline_event(Area* area, Event* ev) {
           field_key(line, (uint16_t)ev->detail))
         return 1;
       return area_event(area, ev);
+    case E_TICK:
+      if (is_focus(line)) blink_xcursor(line->cursor, line, gb_time(nullptr));
+      return 0;
     default: return area_event(area, ev);
   }
 }

@@ -13,6 +13,7 @@
 #include "gprim/draw/font_file.h"
 #include "gprim/focus/focus.h"
 #include "gprim/xline/xline.h"
+#include "platform/harness/harness_clock.h"
 #include "tests/gprim/internal_error_check.h"
 #include "tests/gprim/main_window_fixture.h"
 
@@ -199,6 +200,24 @@ TEST_F(XlineTest, TheFieldIsAsWideAsItsTextAndAPressPlacesTheCursor) {
   hide_xcursor();
   EXPECT_FALSE(l->cursor->shown);
   EXPECT_EQ(key(l, 'q'), 0);  // a hidden cursor takes no keys
+}
+
+TEST_F(XlineTest, TheFocusedFieldsCursorBlinksAndStillTakesKeys) {
+  harness_clock_install();
+  Xline* l = make("ab");
+  at(l, 1);
+  Event tick{};
+  tick.type = E_TICK;
+  xline_event(l, &tick);
+  EXPECT_TRUE(l->cursor->lit);  // too soon to blink
+  harness_clock_advance(600);
+  xline_event(l, &tick);
+  EXPECT_FALSE(l->cursor->lit);
+  EXPECT_TRUE(l->cursor->shown);
+  EXPECT_EQ(key(l, KEY_LEFT), 1);  // a key shows it again
+  EXPECT_TRUE(l->cursor->lit);
+  EXPECT_EQ(column(l), 0);
+  harness_clock_uninstall();
 }
 
 TEST_F(XlineTest, DestroyingAFieldTakesTheCursorOut) {
