@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/circuit/app_services.h"
 #include "app/description/description.h"
+#include "app/files/circuit_file.h"
 #include "app/files/circuit_records.h"
 #include "app/program/sim_control.h"
 #include "gprim/textwin/xwin.h"
@@ -107,6 +109,38 @@ TEST_F(DescriptionRecords, LongLinesAreSplitNeverCut) {
   ASSERT_TRUE(description_line(buf, sizeof buf, 1));
   EXPECT_STREQ(buf, "bbbbbbb");  // cut to the buffer
   EXPECT_FALSE(description_line(buf, sizeof buf, 2));
+}
+
+// Through the record layer: the circuit's records hold the description,
+// which comes back from them, and a second save gives the same text.
+TEST_F(DescriptionRecords, TheCircuitsRecordsCarryTheDescription) {
+  description_fill_services(&app_services);
+  Rect r{0, 0, 100, 100};
+  Area* circuit = a_create(&Area_class, nullptr, &r);
+  ASSERT_NE(circuit, nullptr);
+  set_circuit_workspace(circuit);
+  auto save = [&] {
+    char* buf = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&buf, &size);
+    EXPECT_EQ(WriteWindowRecords(circuit, f), 1);
+    std::fclose(f);
+    std::string out(buf, size);
+    std::free(buf);
+    return out;
+  };
+  ASSERT_TRUE(set_description_text("A \"quoted\" note\r\nline two"));
+  const std::string first = save();
+  EXPECT_NE(first.find("L 0 \"A \"quoted\" note\"\r\nL 1 \"line two\"\r\n"), std::string::npos)
+      << first;
+  clear_description();
+  FILE* f = fmemopen(const_cast<char*>(first.data()), first.size(), "rb");
+  ASSERT_EQ(read_records(circuit, f, nullptr, CIRCUIT_FORM_PLAIN), 1);
+  std::fclose(f);
+  EXPECT_EQ(text(), "A \"quoted\" note\r\nline two");
+  EXPECT_EQ(save(), first);
+  set_circuit_workspace(nullptr);
+  o_free(circuit);
 }
 
 TEST_F(DescriptionRecords, AnEmptyDescriptionWritesNothing) {
