@@ -139,6 +139,46 @@ Area* service_bin_by_title(const char* title, int create) {
 
 Area* service_first_bin() { return get_first_library(); }
 
+int service_bin_count() {
+  int n = 0;
+  for (Library* l = get_first_library(); l; l = l->next_bin) n++;
+  return n;
+}
+
+Area* service_bin_window(int index) {
+  Library* l = index >= 0 ? bin_by_number(index) : nullptr;
+  return l ? win_of(l) : nullptr;
+}
+
+// A bin with a button opens alone; another library window is only shown.
+void service_open_bin(int index) {
+  Library* l = index >= 0 ? bin_by_number(index) : nullptr;
+  if (!l) return;
+  if (l->button && o_is_a(l->button, &PartsBin_class)) {
+    open_only(static_cast<PartsBin*>(l->button));
+  } else if (Window* w = win_of(l)) {
+    a_show(w);
+    win_restack(w);
+  }
+}
+
+// The restriction flags hide the first library or the other bins. A bin
+// of the hidden kind that is open closes, and when no bin stays open the
+// first allowed one opens: the second bin, or the first library when only
+// that is allowed.
+void service_restrict_bins(int first_hidden, int others_hidden) {
+  int i = 0;
+  for (Library* l = get_first_library(); l; l = l->next_bin, i++) {
+    if (!(i == 0 ? first_hidden : others_hidden)) continue;
+    auto* b = l->button && o_is_a(l->button, &PartsBin_class) ? static_cast<PartsBin*>(l->button)
+                                                              : nullptr;
+    if (b && (b->flags & BIN_OPEN)) close_bin(b);
+    else if (Window* w = win_of(l); w && !(w->flags & A_HIDDEN)) a_hide(w);
+  }
+  if ((first_hidden && others_hidden) || open_bin_of(g_list)) return;
+  service_open_bin(others_hidden ? 0 : 1);
+}
+
 void service_add_sample(Area* bin, Element* sample) {
   if (!bin || !is_library(bin) || !sample) return;
   auto* lib = static_cast<Library*>(bin);
@@ -385,4 +425,8 @@ void bins_fill_services(AppServices* s) {
   s->add_bin_sample = service_add_sample;
   s->is_parts_bin = service_is_bin;
   s->first_library_window = service_first_library_window;
+  s->parts_bin_count = service_bin_count;
+  s->parts_bin_window = service_bin_window;
+  s->open_parts_bin = service_open_bin;
+  s->restrict_parts_bins = service_restrict_bins;
 }

@@ -2,6 +2,7 @@
 #include "app/circuit/app_services.h"
 
 #include "app/bins/parts_bins.h"
+#include "app/description/description.h"
 #include "app/dialogs/dialog_services.h"
 #include "app/editing/editing_services.h"
 #include "app/subcircuit/macro.h"
@@ -29,6 +30,7 @@ void app_install_services() {
   menus_install_services();
   dialogs_fill_services(&app_services);
   bins_fill_services(&app_services);
+  description_fill_services(&app_services);
 }
 
 int app_missing_services(const char** names, int max) {
@@ -99,6 +101,8 @@ int app_missing_services(const char** names, int max) {
       {"parts_bin_window", app_services.parts_bin_window != nullptr},
       {"open_parts_bin", app_services.open_parts_bin != nullptr},
       {"ext_kind_messages", app_services.ext_kind_messages != nullptr},
+      {"confirm_contact_removal", app_services.confirm_contact_removal != nullptr},
+      {"restrict_parts_bins", app_services.restrict_parts_bins != nullptr},
   };
   return list_unset_services(entries, int(sizeof entries / sizeof entries[0]), names, max);
 }

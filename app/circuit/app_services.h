@@ -175,6 +175,14 @@ struct AppServices {
   // The message table of an extension kind's parameter rows (the extension
   // host). NULL (or a NULL answer): the program's table.
   char** (*ext_kind_messages)(int kind);
+  // A subcircuit connector about to be deleted or dragged out: 1 when it
+  // may go (the subcircuits module asks when an instance has it wired).
+  // NULL: it may.
+  int (*confirm_contact_removal)(Element* contact);
+  // The restriction flags 0x40 (first) and 0x80 (others) hide the first
+  // library or the other bins (the bins module: closing an open one and
+  // opening an allowed one). NULL: the options module hides the windows.
+  void (*restrict_parts_bins)(int first_hidden, int others_hidden);
 };
 
 extern AppServices app_services;

@@ -223,7 +223,9 @@ Area* window_under(Element* e) {
 }
 
 int may_remove(Element* e, Area* dest) {
-  if (is_subcircuit_connector(e)) return 1;
+  // A subcircuit connector always, once the user agrees when it is wired.
+  if (is_subcircuit_connector(e))
+    return !app_services.confirm_contact_removal || app_services.confirm_contact_removal(e);
   Area* first_library =
       app_services.first_library_window ? app_services.first_library_window() : nullptr;
   Rect er;
@@ -255,9 +257,10 @@ void move_element(Element* e, Event*) {
     move_element_quietly(e, tx, ty);
     snap_element(e, ws);
     place_element_after(e, before, ws, ws);
-  } else if (dest) {
+  } else if (dest && !is_subcircuit_connector(e)) {
     if (!is_instrument(e)) move_to_other_workspace(e, dest, &dropped);
   } else {
+    // A subcircuit connector dropped on another workspace is removed as well.
     dropped_nowhere(e, dest);
   }
 }

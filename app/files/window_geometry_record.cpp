@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/description/description.h"
 #include "app/files/circuit_records.h"
 #include "gprim/area/area.h"
 #include "gprim/scroll/scroll_pane.h"
@@ -39,6 +40,9 @@ int read_geometry(Area* window, FILE* stream, int letter, int, int) {
   g_read = g;
   g_have_read = true;
   apply_workspace_geometry(window, g);
+  // The description window goes where the circuit's window has it.
+  if (Window* win = win_of(window); win && win->parent)
+    set_description_window_state(&g.description, g.description_shown);
   return 1;
 }
 
@@ -90,8 +94,9 @@ int workspace_geometry(Area* ws, WindowGeometry* out) {
   else a_get_rect(pane, a_root(pane), &r);
   out->window = Rect{r.x - GROW_LEFT, r.y - GROW_DOWN, r.w + GROW_W, r.h + GROW_H};
   out->workspace = ws->rect;
-  out->description = g_have_read ? g_read.description : Rect{0, 0, 0, 0};
-  out->description_shown = g_have_read ? g_read.description_shown : 0;
+  int shown = 0;
+  description_window_state(&out->description, &shown);
+  out->description_shown = shown;
   return 1;
 }
 

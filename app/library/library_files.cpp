@@ -212,6 +212,9 @@ int read_library_records(FILE* stream, int library, int reset, int place, const 
   a_hide(first);
   empty_library(first);
   forget_kept_records(first);
+  // Libraries the user declined to save lose the models nothing uses now,
+  // and are read from their files again when next needed.
+  discard_marked_libraries();
   for (Library* l = first->next_bin; l; l = l->next_bin) relayout_library(l);
   distribute(scratch.lib, all_in_first);
   for (Library* l = first; l; l = l->next_bin) relayout_library(l);

@@ -7,6 +7,7 @@
 #include "app/circuit/display_settings.h"
 #include "app/circuit/element.h"
 #include "app/circuit/terminal.h"
+#include "app/description/description.h"
 #include "app/editing/clipboard_edit.h"
 #include "app/editing/selection.h"
 #include "app/files/app_message.h"
@@ -273,10 +274,7 @@ void cmd_circuit_window(MenuSpec*, void*, MenuItem*) {
   if (Window* w = current_circuit_window()) a_show(w);
   if (WorkSpace* ws = get_current_workspace()) focus_set(ws);
 }
-void cmd_description(MenuSpec*, void*, MenuItem*) {
-  Area* d = app_services.description_window ? app_services.description_window() : nullptr;
-  if (d) a_show(d);
-}
+void cmd_description(MenuSpec*, void*, MenuItem*) { show_description(); }
 // The Window menu's parts bins: one row per bin with a window, the row's
 // context its bin index.
 constexpr int BIN_TITLES = 24, FIRST_BIN_TITLE = 646, FIRST_BIN_ITEM = 692;

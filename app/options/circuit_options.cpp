@@ -124,6 +124,25 @@ void each_component(void (*fn)(Component*)) {
 
 bool shown(Area* a) { return a && !(a->flags & A_HIDDEN); }
 
+// Without the bins module's own rule: the bin windows are hidden or shown.
+void hide_bin_windows(bool first_hidden, bool others_hidden) {
+  const int count = app_services.parts_bin_count && app_services.parts_bin_window
+                        ? app_services.parts_bin_count()
+                        : 0;
+  for (int i = 0; i < count; i++) {
+    Area* w = app_services.parts_bin_window(i);
+    if (!w) continue;
+    if (i == 0 ? first_hidden : others_hidden) a_hide(w);
+    else if (!shown(w)) a_show(w);
+  }
+  if (!count) {
+    // Without the bins module the first library is all there is.
+    Area* first = app_services.first_library_window ? app_services.first_library_window() : nullptr;
+    if (first && first_hidden) a_hide(first);
+    else if (first && !shown(first)) a_show(first);
+  }
+}
+
 }  // namespace
 
 const int time_point_choices[TIME_POINT_CHOICES] = {50,  100, 200, 300,  400,  500,  600,
@@ -235,20 +254,10 @@ void apply_display(int values, int models, int labels, int32_t flags) {
 void apply_restrictions(int32_t flags) {
   const bool first_hidden = flags & RESTRICT_FIRST_LIBRARY;
   const bool others_hidden = flags & RESTRICT_OTHER_BINS;
-  const int count = app_services.parts_bin_count && app_services.parts_bin_window
-                        ? app_services.parts_bin_count()
-                        : 0;
-  for (int i = 0; i < count; i++) {
-    Area* w = app_services.parts_bin_window(i);
-    if (!w) continue;
-    if (i == 0 ? first_hidden : others_hidden) a_hide(w);
-    else if (!shown(w)) a_show(w);
-  }
-  if (!count) {
-    // Without the bins module the first library is all there is.
-    Area* first = app_services.first_library_window ? app_services.first_library_window() : nullptr;
-    if (first && first_hidden) a_hide(first);
-    else if (first && !shown(first)) a_show(first);
+  if (app_services.restrict_parts_bins) {
+    app_services.restrict_parts_bins(first_hidden, others_hidden);
+  } else {
+    hide_bin_windows(first_hidden, others_hidden);
   }
   a_flush_damage();
   apply_display(show_values, show_models, show_labels, flags);

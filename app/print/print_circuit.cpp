@@ -19,14 +19,18 @@
 #include "gprim/core/object.h"
 #include "gprim/dialog/dialog.h"
 #include "gprim/dialog/std_box.h"
+#include "gprim/draw/font.h"
+#include "gprim/draw/port.h"
 #include "gprim/draw/rect.h"
 #include "gprim/print/print.h"
+#include "gprim/startup/startup_state.h"
 
 namespace {
 
 constexpr int MSG_DATE_FORMAT = 42;
 constexpr int MSG_LIBRARY = 151;
 constexpr int MSG_DESCRIPTION = 157;
+constexpr int MSG_CIRCUIT = 178;
 constexpr int MSG_UNTITLED = 158;
 constexpr int MSG_MODEL = 165;
 constexpr int MSG_PARTS = 195;
@@ -42,6 +46,10 @@ constexpr int MSG_SCOPE_DATA = 724;
 constexpr int CONVERTER_BOTH_SECTION = 10;  // app_services.instrument_print
 
 constexpr int DATE_MAX = 50;
+// The page's edges move in by this much on either side (hundredths of an inch).
+constexpr int PRINT_EDGE_INSET = 75;
+// The description pane of the preview: as wide as a page of text.
+constexpr int DESCRIPTION_PREVIEW_W = 640, DESCRIPTION_LINE_H = 12;
 // Columns of the list rows and of the model rows (hundredths of an inch).
 constexpr int COL_COUNT = 20, COL_NAME = 150, COL_VALUES = 450;
 constexpr int COL_ROW_LABEL = 100, COL_ROW_VALUE = 520, COL_ROW_UNIT = 590;
@@ -156,8 +164,34 @@ int print_models(const std::vector<PartsEntry>& parts) {
   return 1;
 }
 
-int print_description(const char* desc) {
-  if (!desc[0]) return 1;
+// The description's picture in the preview: its lines in the toolkit font.
+void draw_description(Area* area, void* value) {
+  Font* font = g_toolkit_font;
+  if (!font) return;
+  const std::string all = static_cast<const char*>(value);
+  int y = area->rect.h - font->height;
+  for (size_t at = 0; at <= all.size() && y >= 0; y -= font->height) {
+    size_t end = all.find('\n', at);
+    if (end == std::string::npos) end = all.size();
+    a_text(area, 0, y, font, all.data() + at, int(end - at), PEN_FG);
+    at = end + 1;
+  }
+}
+
+int print_description(const char* text_crlf) {
+  if (!text_crlf[0]) return 1;
+  // The description's CR LF line ends are the printer's line feeds.
+  std::string lines_text;
+  for (const char* p = text_crlf; *p; p++)
+    if (*p != '\r') lines_text += *p;
+  const char* desc = lines_text.c_str();
+  if (print_previewing()) {
+    int lines = 1;
+    for (const char* p = desc; *p; p++) lines += *p == '\n';
+    const int h = lines * (g_toolkit_font ? g_toolkit_font->height : DESCRIPTION_LINE_H);
+    return print_picture(DESCRIPTION_PREVIEW_W, h, const_cast<char*>(desc),
+                         text(MSG_DESCRIPTION).c_str(), draw_description);
+  }
   return print_underlined(text(MSG_DESCRIPTION).c_str()) && print_text(desc, PRINT_JUSTIFY, 1, 0);
 }
 
@@ -202,7 +236,8 @@ int value_line(const char* format, int message, T value) {
 int print_sections(Area* window, const char* desc, const int chosen[]) {
   bool printed = false;
   if (chosen[PS_CIRCUIT]) {
-    if (!print_window_picture(window, nullptr)) return 0;
+    const std::string caption = text(MSG_CIRCUIT);
+    if (!print_window_picture(window, print_previewing() ? caption.c_str() : nullptr)) return 0;
     printed = true;
   }
   if (chosen[PS_DESCRIPTION] || chosen[PS_PARTS] || chosen[PS_LABELS] || chosen[PS_MODELS]) {
@@ -314,6 +349,7 @@ int print_circuit() {
   } catch (const NoMemory&) {
     return 0;
   }
+  print_set_edges(PRINT_EDGE_INSET, PRINT_EDGE_INSET);
   take_print_choices(dlg.dialog, enabled, chosen);
   make_date_text();
   if (!print_sections(window, desc, chosen)) {

@@ -112,7 +112,7 @@ int run_print_dialog(void* dialog) {
     dlg_button_column(print, 3);
   }
   int answer = dlog_run(d);
-  return answer == PRINT_DLG_PRINT ? PRINT_DLG_PRINT : PRINT_DLG_CANCEL;
+  return answer == PRINT_DLG_PRINT || answer == PRINT_DLG_PREVIEW ? answer : PRINT_DLG_CANCEL;
 }
 
 void take_print_choices(Dlog* d, const int enabled[], int chosen[]) {

@@ -125,6 +125,22 @@ enum MacroMode { MACRO_COPY = 0, MACRO_MOVE = 1, MACRO_REPLACE = 2 };
 MacroFace* make_macro(Area* window, const char* name, int mode, int asking);
 // 1 when the instance's definition is the face or contains it, however deep.
 int macro_contains(MacroFace* outer, MacroFace* inner);
+// The Create-subcircuit command: message 181 without a selection, else the
+// dialog asking the name and the way, then make_macro (asking).
+void make_macro_dialog(Area* window);
+// The dialog's control values (the button pressed is the way chosen).
+enum MakeMacroDialogValue {
+  MAKE_MACRO_NAME = 1,
+  MAKE_MACRO_COPY = 2,
+  MAKE_MACRO_MOVE = 3,
+  MAKE_MACRO_REPLACE = 4,
+  MAKE_MACRO_CANCEL = 5,
+};
+// 1 when the contact's terminal carries a wire in some instance.
+int contact_wired_in_instance(Element* contact);
+// Whether a contact may go: 1 unless it is wired in some instance and the
+// user cancels message 322.
+int confirm_contact_removal(Element* contact);
 
 // ---- Records ----------------------------------------------------------------------
 // F, M and N readers (the letter already read); the owners of the records.

@@ -99,6 +99,8 @@ void subcircuit_fill_services(AppServices* s) {
   s->is_subcircuit_definition = service_is_definition;
   s->subcircuit_definition = service_definition;
   s->instance_definition = service_instance_definition;
+  s->make_subcircuit = make_macro_dialog;
+  s->confirm_contact_removal = confirm_contact_removal;
   // Node numbering's hooks, unless someone (a test's own world) set them.
   if (!net_element_hooks.macro_numbering) {
     net_element_hooks.macro_numbering = numbering_of;

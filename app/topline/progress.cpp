@@ -105,6 +105,7 @@ void forget_progress(Progress* progress) {
 }
 
 void set_status_font(Font* font) { g_status_font = font; }
+Font* get_status_font() { return status_font(); }
 
 void set_status(int mode, const char* text) {
   g_throttle_open = true;

@@ -34,6 +34,8 @@ Progress* get_progress();
 void forget_progress(Progress* progress);
 // The font of the text (NULL: the toolkit's font).
 void set_status_font(Font* font);
+// The font the text is drawn in (NULL when there is none yet).
+Font* get_status_font();
 
 // Mode and text (cut to 16 characters) stored, the throttle reset; hidden
 // in mode 3, shown in mode 2, repainted at once.

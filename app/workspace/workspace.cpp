@@ -24,6 +24,7 @@
 #include "gprim/draw/port.h"
 #include "gprim/scroll/scroll_pane.h"
 #include "gprim/window/window.h"
+#include "gprim/xline/xline.h"
 #include "platform/user_metrics.h"
 
 namespace {
@@ -187,6 +188,8 @@ int is_workspace(Area* area) { return area && area->cls && cl_is_a(area->cls, &W
 void workspace_install_services() { app_services.is_workspace = is_workspace; }
 
 int vyr_wnd_event(Area* area, Event* ev) {
+  // A press elsewhere takes the one-line fields' cursor off.
+  if (ev->type == E_LEFT_DOWN) hide_xcursor();
   if (ev->type == E_KEY && area == a_root_area() && app_services.key_switch &&
       app_services.key_switch(ev))
     return 1;

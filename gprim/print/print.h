@@ -55,6 +55,11 @@ int print_end();
 // Ends the job without printing it.
 void print_abort();
 int print_new_page();
+// Moves the left edge of lines and pictures in by left units and the right
+// edge in from the page's by right units, for the rest of the job.
+void print_set_edges(int left, int right);
+// 1 while the job writes the preview file instead of printing.
+int print_previewing();
 
 // The page-header callback (run at the top of every page) and the page
 // number (1 on the first page).

@@ -1,6 +1,7 @@
 // The print job: starting (with the print dialog and the preview choice),
 // pages, the abort procedure that keeps the cancel box alive, ending and
 // the reports of failed print results.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -62,6 +63,7 @@ int start_preview() {
   }
   s.page = 1;
   s.x = s.y = 0;
+  s.left = 0;
   s.at_top = true;
   return 1;
 }
@@ -156,6 +158,7 @@ int print_start(const char* title, void* dialog, void*) {
   s.started = true;
   print_box_open();
   s.x = s.y = 0;
+  s.left = 0;
   s.page = 1;
   s.right = s.page_w;
   SetAbortProc(s.dc, abort_proc);
@@ -178,6 +181,16 @@ int print_start(const char* title, void* dialog, void*) {
   return 1;
 }
 
+void print_set_edges(int left, int right) {
+  PrintState& s = ps();
+  s.left = std::max(0, left);
+  s.x = s.left;
+  if (!s.preview)
+    s.right = std::max(s.left + PRINT_RIGHT_MARGIN + 1, s.page_w - std::max(0, right));
+}
+
+int print_previewing() { return ps().preview ? 1 : 0; }
+
 int print_new_page() {
   PrintState& s = ps();
   if (s.preview) {
@@ -196,7 +209,7 @@ int print_new_page() {
   }
   set_up_page();
   s.y = 0;
-  s.x = 0;
+  s.x = s.left;
   s.page++;
   s.at_top = true;
   s.header_done = false;

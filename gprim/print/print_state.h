@@ -24,6 +24,7 @@ struct PrintState {
   bool page_failed = false;
   bool reported = false;  // a failure of this job has been shown
   int x = 0, y = 0;
+  int left = 0;  // the left edge of lines and pictures
   int right = 0;
   int page = 1;
   int line_h = 0, text_h = 0;

@@ -207,19 +207,19 @@ int print_text(const char* text, int alignment, int spacing, int indent) {
     size_t lf = all.find('\n', at);
     std::string_view para =
         all.substr(at, lf == std::string_view::npos ? std::string_view::npos : lf - at);
-    for (const Line& line : wrap(para, limit - indent)) {
+    for (const Line& line : wrap(para, limit - s.left - indent)) {
       if (!room_for(LINES_NEEDED)) return 0;
       std::string_view t = line.text;
       while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
       int w = width_of(t);
       switch (alignment) {
         case PRINT_RIGHT: draw_at(s.right - w, s.y, t); break;
-        case PRINT_CENTRE: draw_at((s.right - w) / 2, s.y, t); break;
+        case PRINT_CENTRE: draw_at((s.left + s.right - w) / 2, s.y, t); break;
         case PRINT_JUSTIFY:
-          if (line.last) draw_at(indent, s.y, t);
-          else draw_justified(indent, s.y, t, limit);
+          if (line.last) draw_at(s.left + indent, s.y, t);
+          else draw_justified(s.left + indent, s.y, t, limit);
           break;
-        default: draw_at(indent, s.y, t); break;
+        default: draw_at(s.left + indent, s.y, t); break;
       }
       s.at_top = false;
       s.y -= spacing * std::max(s.text_h, s.line_h);
@@ -237,7 +237,7 @@ void print_rule() {
   print_page_begins();
   HPEN pen = CreatePen(PS_SOLID, 1, 0);
   HGDIOBJ old = pen ? SelectObject(s.dc, pen) : nullptr;
-  MoveToEx(s.dc, 0, s.y, nullptr);
+  MoveToEx(s.dc, s.left, s.y, nullptr);
   LineTo(s.dc, s.right - PRINT_RIGHT_MARGIN, s.y);
   if (pen) {
     SelectObject(s.dc, old);
@@ -255,12 +255,12 @@ int print_underlined(const char* text) {
   if (!text || !room_for(LINES_NEEDED)) return 0;
   print_page_begins();
   s.y -= s.line_h;
-  draw_at(0, s.y, text);
+  draw_at(s.left, s.y, text);
   int under = s.y - s.text_h;
   HPEN pen = CreatePen(PS_SOLID, 1, 0);
   HGDIOBJ old = pen ? SelectObject(s.dc, pen) : nullptr;
-  MoveToEx(s.dc, 0, under, nullptr);
-  LineTo(s.dc, width_of(text), under);
+  MoveToEx(s.dc, s.left, under, nullptr);
+  LineTo(s.dc, s.left + width_of(text), under);
   if (pen) {
     SelectObject(s.dc, old);
     DeleteObject(pen);

@@ -3,6 +3,7 @@
 // with message 34 and leaves the first bin as it was.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "app/files/kept_records.h"
@@ -84,3 +85,25 @@ TEST_F(InlineLibrary, DamagedBlockFailsAndKeepsTheFirstBin) {
 }
 
 }  // namespace
+
+// Reading the inline block drops the unused models of a library the user
+// declined to save; the models in use stay.
+TEST_F(InlineLibrary, DeclinedLibrariesLoseTheirUnusedModelsOnRead) {
+  ModelFile* lib = create_model_library("declined", KIND_DIODE);
+  ASSERT_NE(lib, nullptr);
+  ModelRec* unused = create_model(KIND_DIODE, nullptr, lib->index, "SPARE");
+  ModelRec* used = create_model(KIND_DIODE, nullptr, lib->index, "KEPT");
+  ASSERT_TRUE(unused && used);
+  use_model(used);
+  lib->discard = 1;
+  ASSERT_EQ(read("B \"$\"\r\n$\r\n$\r\n"), 1) << read_error_detail();
+  EXPECT_EQ(lib->discard, 0);
+  EXPECT_EQ(lib->loaded, 0);
+  int names = 0;
+  for (ModelRec* m = lib->models; m; m = static_cast<ModelRec*>(m->next)) {
+    EXPECT_STRNE(m->name, "SPARE");
+    names += std::strcmp(m->name, "KEPT") == 0;
+  }
+  EXPECT_EQ(names, 1);
+  release_model(used);
+}

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "gprim/core/messages.h"
@@ -257,3 +258,32 @@ TEST_F(PrintTest, TheDialogsCancelAndSetUpAnswers) {
 }
 
 }  // namespace
+
+TEST_F(PrintTest, TheEdgesMoveLinesInwardAndThePreviewIsKnown) {
+  ASSERT_TRUE(print_start("Edges", nullptr, nullptr));
+  EXPECT_FALSE(print_previewing());
+  print_text("plain", PRINT_LEFT, 1, 0);
+  print_text("flush", PRINT_RIGHT, 1, 0);
+  print_set_edges(75, 75);
+  print_text("moved", PRINT_LEFT, 1, 0);
+  print_text("in", PRINT_RIGHT, 1, 0);
+  print_end();
+  ASSERT_EQ(harness_printed_pages().size(), 1u);
+  std::map<std::string, std::pair<int, int>> span;  // first x, end x
+  for (const auto& op : harness_printed_pages()[0].ops) {
+    if (op.kind != PrintOp::Text) continue;
+    int end = op.origin.x;
+    for (int a : op.advances) end += a;
+    span[op.text] = {op.origin.x, end};
+  }
+  ASSERT_EQ(span.size(), 4u);
+  EXPECT_GT(span["moved"].first, span["plain"].first);
+  EXPECT_LT(span["in"].second, span["flush"].second);
+
+  print_set_dialog_runner([](void*) { return PRINT_DLG_PREVIEW; });
+  int dialog = 0;
+  ASSERT_TRUE(print_start("Preview", &dialog, nullptr));
+  EXPECT_TRUE(print_previewing());
+  print_end();
+  EXPECT_FALSE(print_previewing());
+}
