@@ -1,0 +1,328 @@
+// The digital extension library through the real loader: its types with
+// their pins, shared families and definition records; the names older
+// circuits and imported netlists use, in any case; the gates' truth tables,
+// the flip-flops and the indicators simulated on digital nodes; a part
+// saved and read back; an older circuit with digital parts opened and run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/circuit/component.h"
+#include "app/files/circuit_file.h"
+#include "app/files/circuit_records.h"
+#include "app/simulate/analysis_options.h"
+#include "app/simulate/headless_run.h"
+#include "engine/analysis/sim_host.h"
+#include "ext/host/ext_services.h"
+#include "ext/include/vyrext.h"
+#include "ext/loader/ext_library.h"
+#include "ext/types/ext_comp.h"
+#include "ext/types/ext_types.h"
+#include "gprim/area/area.h"
+#include "gprim/files/resource.h"
+#include "gprim/files/tempfile.h"
+#include "platform/harness/harness.h"
+#include "tests/ext/ext_fixture.h"
+#include "tests/platform/temp_dir.h"
+
+namespace {
+
+class DigitalLibrary : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string why;
+    ASSERT_TRUE(simdrive_init(VYR_BINARY_DIR "/data", &why)) << why;
+    ext_install_services();
+  }
+  void SetUp() override {
+    dir = make_temp_dir("/tmp/vyr-digital-");
+    ASSERT_FALSE(dir.empty());
+    config_dirs = dir;
+    fs_config_dirs = config_dirs.data();
+    harness_msgbox_set_default(IDOK);
+    harness_msgbox_clear();
+    for (const char* f : {"Digital.so", "Digital.VYX", "DigitalD.VYX", "Digital.INI"}) {
+      std::error_code error;
+      std::filesystem::copy_file(std::string(VYR_BINARY_DIR "/data/") + f, dir + "/" + f, error);
+      ASSERT_FALSE(error) << f;
+    }
+    ASSERT_EQ(VyrLoadExtension("Digital"), 1);
+    ASSERT_EQ(ext_library_count(), 1);
+    Rect r{0, 0, 8000, 8000};
+    ws = a_create(&Area_class, nullptr, &r);
+    ASSERT_NE(ws, nullptr);
+    set_circuit_workspace(ws);
+  }
+  void TearDown() override {
+    set_circuit_workspace(nullptr);
+    if (ws) o_free(ws);
+    for (Area* w : loaded) simdrive_free(w);
+    ext_forget_types();
+    unload_extensions();
+    res_unload_all();
+    fs_tmp_remove_all();
+    fs_config_dirs = nullptr;
+    harness_reset();
+    remove_temp_dir(dir);
+  }
+  Component* part(const char* type, int x, int y, const char* label = nullptr) {
+    return ext_part(ws, type, x, y, label);
+  }
+  // A level source for an input: the high-level part or a ground.
+  Component* level(int high, int x, int y) {
+    return high ? part("Volt", x, y) : builtin_part(ws, KIND_GROUND, x, y, 0, nullptr);
+  }
+  static DriveOptions transient(std::vector<std::string> probes, double end = 1e-6) {
+    DriveOptions o;
+    o.probes = std::move(probes);
+    o.attach = ATTACH_SCOPE;
+    o.end_time = end;
+    o.screen_time = end / 2;
+    o.step = 1e-8;
+    o.analysis_type = 0;
+    return o;
+  }
+  static double last(const DriveResult& r, size_t probe) {
+    const int node = r.probes[probe].node;
+    return node < 0 ? -1.0 : r.values.back()[size_t(node)];
+  }
+  void clear() {
+    for (Area* a = ws->children; a;) {
+      Area* next = static_cast<Area*>(a->next);
+      o_free(a);
+      a = next;
+    }
+  }
+  static int32_t lit(Component* c) { return static_cast<ExtComp*>(static_cast<Element*>(c))->mask; }
+
+  std::string dir, config_dirs;
+  Area* ws = nullptr;
+  std::vector<Area*> loaded;
+};
+
+TEST_F(DigitalLibrary, EveryTypeIsDigitalWithItsPinsAndRecord) {
+  const struct {
+    const char* type;
+    int terminals;
+    const char* record;
+    int overlays;
+  } types[] = {{"And2", 3, "And", 0},    {"And9", 10, "And", 0},  {"Or2", 3, "Or", 0},
+               {"Or5", 6, "Or", 0},      {"Nand2", 3, "Nand", 0}, {"Nand9", 10, "Nand", 0},
+               {"Nor2", 3, "Nor", 0},    {"Nor7", 8, "Nor", 0},   {"Not", 2, "Not", 0},
+               {"XOR2", 3, "Xor", 0},    {"HA", 4, "HA", 0},      {"RS", 4, "RS", 0},
+               {"JK3", 7, "JK3", 0},     {"D", 4, "D", 0},        {"Volt", 1, "Volt", 0},
+               {"Probe", 1, "Probe", 1}, {"Seg7", 7, "Seg7", 7},  {"Seg7D", 4, "Seg7D", 7}};
+  for (const auto& want : types) {
+    SCOPED_TRACE(want.type);
+    ExtCompType* t = find_ext_type((std::string("Digital:") + want.type).c_str());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->kind.kind, KIND_EXT_DIGITAL);
+    EXPECT_TRUE(t->flags & EXT_DIGITAL);
+    EXPECT_EQ(t->kind.term_count, want.terminals);
+    EXPECT_EQ(t->params.count, 19);  // the families' "Digital.mod"
+    ASSERT_NE(t->def, nullptr);
+    EXPECT_STREQ(t->def->name, want.record);
+    int overlays = 0;
+    while (overlays < EXT_OVERLAYS && t->overlays[overlays]) ++overlays;
+    EXPECT_EQ(overlays, want.overlays);
+  }
+  for (const char* family : {"And", "Or", "Nand", "Nor"})
+    for (int n = 2; n <= 9; ++n)
+      EXPECT_NE(find_ext_type((family + std::to_string(n)).c_str()), nullptr) << family << n;
+}
+
+TEST_F(DigitalLibrary, NamesFindTheirTypeInAnyCase) {
+  ExtCompType* and2 = find_ext_type("And2");
+  ASSERT_NE(and2, nullptr);
+  EXPECT_EQ(strcasecmp(and2->ext_name, "Digital"), 0);
+  for (const char* name : {"Digital:And2", "Digital:AND2", "digital:and2", "AND2", "ext:and2"})
+    EXPECT_EQ(find_ext_type(name), and2) << name;
+  EXPECT_EQ(find_ext_type("Other:And2"), nullptr);
+  EXPECT_EQ(find_ext_type("Digital:And10"), nullptr);
+  // The converter's and the import's names place parts.
+  EXPECT_NE(VyrCreateComp("", "Digital:NAND4", 100, 100, 0), nullptr);
+  EXPECT_NE(VyrCreateComp("", "Digital:Seg7D", 300, 100, 0), nullptr);
+}
+
+// Each gate type over its patterns: all low, all high, and each input
+// alone high and alone low; the output read on its node and by a probe.
+TEST_F(DigitalLibrary, GatesFollowTheirTruthTables) {
+  const struct {
+    const char* family;
+    int from, to;
+    bool (*level)(int ones, int n);
+  } families[] = {{"And", 2, 9, [](int ones, int n) { return ones == n; }},
+                  {"Or", 2, 9, [](int ones, int) { return ones > 0; }},
+                  {"Nand", 2, 9, [](int ones, int n) { return ones != n; }},
+                  {"Nor", 2, 9, [](int ones, int) { return ones == 0; }},
+                  {"XOR", 2, 2, [](int ones, int) { return ones % 2 == 1; }},
+                  {"Not", 1, 1, [](int ones, int) { return ones == 0; }}};
+  for (const auto& f : families) {
+    for (int n = f.from; n <= f.to; ++n) {
+      const std::string type = n == 1 ? f.family : f.family + std::to_string(n);
+      SCOPED_TRACE(type);
+      std::vector<std::vector<int>> patterns = {std::vector<int>(size_t(n), 0),
+                                                std::vector<int>(size_t(n), 1)};
+      for (int k = 0; k < n; ++k) {
+        std::vector<int> one(size_t(n), 0), zero(size_t(n), 1);
+        one[size_t(k)] = 1;
+        zero[size_t(k)] = 0;
+        patterns.push_back(one);
+        patterns.push_back(zero);
+      }
+      std::vector<std::string> probes;
+      std::vector<Component*> lamps;
+      for (size_t c = 0; c < patterns.size(); ++c) {
+        const int y = 200 + int(c) * 150;
+        const std::string label = "G" + std::to_string(c);
+        Component* g = part(type.c_str(), 400, y, label.c_str());
+        Component* probe = part("Probe", 600, y);
+        ASSERT_TRUE(g && probe);
+        for (int i = 0; i < n; ++i) {
+          Component* src = level(patterns[c][size_t(i)], 100 + 30 * i, y);
+          ASSERT_NE(src, nullptr);
+          ASSERT_TRUE(join_parts(src, 0, g, i));
+        }
+        ASSERT_TRUE(join_parts(g, n, probe, 0));
+        probes.push_back(label + "." + std::to_string(n));
+        lamps.push_back(probe);
+      }
+      DriveResult r = simdrive_run(ws, transient(probes));
+      ASSERT_EQ(r.error_text, "");
+      ASSERT_FALSE(r.values.empty());
+      for (size_t c = 0; c < patterns.size(); ++c) {
+        int ones = 0;
+        for (int v : patterns[c]) ones += v;
+        const bool high = f.level(ones, n);
+        EXPECT_NEAR(last(r, c), high ? 5.0 : 0.0, 1e-9) << "pattern " << c;
+        EXPECT_EQ(lit(lamps[c]), high ? 1 : 0) << "pattern " << c;
+      }
+      clear();
+    }
+  }
+}
+
+TEST_F(DigitalLibrary, SequentialPartsAndIndicatorsInARun) {
+  // Each part's inputs from levels; the state starts at zero, so a clock
+  // that is high from the start is a rising edge.
+  const struct {
+    const char* type;
+    std::vector<int> inputs;
+    std::vector<double> outputs;  // volts on the output terminals
+    int32_t mask;  // an indicator's lit overlays
+  } cases[] = {
+      {"D", {1, 1}, {5, 0}, 0},
+      {"D", {1, 0}, {0, 5}, 0},
+      {"D", {0, 1}, {0, 5}, 0},
+      {"JK3", {1, 1, 0, 0, 0}, {5, 0}, 0},
+      {"JK3", {1, 1, 1, 0, 1}, {0, 5}, 0},
+      {"JK3", {0, 0, 0, 1, 0}, {5, 0}, 0},
+      {"RS", {1, 0}, {5, 0}, 0},
+      {"RS", {1, 1}, {0, 0}, 0},
+      {"HA", {1, 1}, {0, 5}, 0},
+      {"HA", {0, 1}, {5, 0}, 0},
+      {"Seg7D", {1, 0, 0, 1}, {}, 0x6F},
+      {"Seg7D", {0, 1, 1, 0}, {}, 0x7D},
+      {"Seg7", {1, 1, 0, 0, 0, 0, 1}, {}, 0x43},
+      {"Probe", {1}, {}, 1},
+      {"Probe", {0}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " case");
+    Component* u = part(c.type, 400, 400, "U1");
+    ASSERT_NE(u, nullptr);
+    // A run needs a ground: a spare inverter's input.
+    Component* spare = part("Not", 400, 100);
+    Component* ground = level(0, 300, 100);
+    ASSERT_TRUE(spare && ground && join_parts(ground, 0, spare, 0));
+    const int n = int(c.inputs.size());
+    for (int i = 0; i < n; ++i) {
+      Component* src = level(c.inputs[size_t(i)], 100 + 30 * i, 400);
+      ASSERT_NE(src, nullptr);
+      ASSERT_TRUE(join_parts(src, 0, u, i));
+    }
+    std::vector<std::string> probes;
+    for (size_t k = 0; k < c.outputs.size(); ++k) {
+      Component* probe = part("Probe", 700, 300 + 100 * int(k));
+      ASSERT_NE(probe, nullptr);
+      ASSERT_TRUE(join_parts(u, n + int(k), probe, 0));
+      probes.push_back("U1." + std::to_string(n + int(k)));
+    }
+    DriveResult r = simdrive_run(ws, transient(probes));
+    ASSERT_EQ(r.error_text, "");
+    ASSERT_FALSE(r.values.empty());
+    for (size_t k = 0; k < c.outputs.size(); ++k) EXPECT_NEAR(last(r, k), c.outputs[k], 1e-9) << k;
+    EXPECT_EQ(lit(u), c.mask);
+    clear();
+  }
+}
+
+TEST_F(DigitalLibrary, APartSavesAndReadsBack) {
+  void* gate = VyrCreateComp("", "Digital:AND3", 100, 100, 0);
+  void* ff = VyrCreateComp("", "Digital:JK3", 400, 100, 0);
+  ASSERT_TRUE(gate && ff);
+  ASSERT_EQ(VyrSetCompLabel(gate, "G1"), 1);
+  ASSERT_EQ(VyrSetCompLabel(ff, "F1"), 1);
+  ASSERT_EQ(VyrSetCompDir(ff, 1), 1);
+  const std::string path = dir + "/digital.ca4";
+  FileSpec spec;
+  ASSERT_TRUE(fs_parse_spec(&spec, path.c_str()));
+  SimSettings settings;
+  install_analysis_options(&settings);
+  const int ok = write_circuit_file(&spec, circuit_body_writer, ws);
+  remove_analysis_options();
+  ASSERT_EQ(ok, 1);
+  std::string why;
+  Area* back = simdrive_load(path, &why);
+  ASSERT_NE(back, nullptr) << why;
+  loaded.push_back(back);
+  set_circuit_workspace(back);
+  void* g1 = VyrCompFind(nullptr, "G1");
+  void* f1 = VyrCompFind(nullptr, "F1");
+  ASSERT_TRUE(g1 && f1);
+  EXPECT_STREQ(VyrGetCompType(g1), "And3");
+  EXPECT_STREQ(VyrGetCompType(f1), "JK3");
+  EXPECT_EQ(VyrGetCompNum(g1), KIND_EXT_DIGITAL);
+  EXPECT_EQ(VyrGetNumTabs(g1), 4);
+  EXPECT_EQ(VyrGetCompDir(f1), 1);
+  EXPECT_EQ(VyrGetCompX(g1), VyrGetCompX(gate));
+}
+
+TEST_F(DigitalLibrary, AnOlderCircuitWithDigitalPartsOpensAndRuns) {
+  // Two high levels into an old AND gate (its old terminals 0 and 1 are
+  // now 1 and 0) whose output lights a probe; a grounded inverter.
+  const std::string path = dir + "/gates.cd";
+  ASSERT_TRUE(write_file_bytes(path,
+                               "E 2 0 0 A\r\n"
+                               "R 0 0 1\r\n"
+                               "C 12 10 100 0 V=0 U=0 L=\"V1\"\r\n"
+                               "C 12 10 300 0 V=0 U=0 L=\"V2\"\r\n"
+                               "C 0 100 200 0 V=0 U=0 L=\"G1\"\r\n"
+                               "C 13 300 200 0 V=0 U=0 L=\"P1\"\r\n"
+                               "W 0 0 2 0 0 0\r\n"
+                               "W 1 0 2 1 0 0\r\n"
+                               "C 2 100 400 0 V=0 U=0 L=\"N1\"\r\n"
+                               "C 8 10 400 0 V=0 U=0 L=\"\"\r\n"
+                               "W 2 2 3 0 0 0\r\n"
+                               "W 5 0 4 0 0 0\r\n"
+                               "$\r\n"));
+  std::string why;
+  Area* old = simdrive_load(path, &why);
+  ASSERT_NE(old, nullptr) << why;
+  loaded.push_back(old);
+  set_circuit_workspace(old);
+  void* g1 = VyrCompFind(nullptr, "G1");
+  void* p1 = VyrCompFind(nullptr, "P1");
+  ASSERT_TRUE(g1 && p1);
+  EXPECT_STREQ(VyrGetCompType(g1), "And2");
+  EXPECT_STREQ(VyrGetCompType(p1), "Probe");
+  DriveResult r = simdrive_run(old, transient({"G1.2"}));
+  ASSERT_EQ(r.error_text, "");
+  ASSERT_FALSE(r.values.empty());
+  EXPECT_NEAR(last(r, 0), 5.0, 1e-9);
+  EXPECT_EQ(static_cast<ExtComp*>(p1)->mask, 1);
+}
+
+}  // namespace
