@@ -6,14 +6,11 @@
 // the cost of one clock period in seconds.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <vector>
 #include <string>
 
 #include "app/circuit/component.h"
-#include "app/files/circuit_file.h"
 #include "app/files/circuit_records.h"
-#include "app/simulate/analysis_options.h"
 #include "app/simulate/headless_run.h"
 #include "app/wires/wire_routing.h"
 #include "ext/host/ext_services.h"
@@ -22,6 +19,7 @@
 #include "engine/analysis/sim_host.h"
 #include "gprim/area/area.h"
 #include "gprim/files/filespec.h"
+#include "tests/chip/chip_fixture.h"
 #include "tests/ext/ext_fixture.h"
 
 namespace {
@@ -42,16 +40,8 @@ bool ready() {
     static std::string dir = make_temp_dir("/tmp/vyr-counterbench-");
     if (dir.empty()) return false;
     fs_config_dirs = dir.data();
-    for (const char* f : {"Digital.so", "Digital.VYX", "DigitalD.VYX", "Digital.INI", "chip.so",
-                          "chip.VYX", "chip.INI", "chip.msg"}) {
-      std::error_code error;
-      std::filesystem::copy_file(std::string(VYR_BINARY_DIR "/data/") + f, dir + "/" + f, error);
-      if (error) return false;
-    }
-    state = VyrLoadExtension("Digital") == 1 && VyrLoadExtension("chip") == 1 &&
-                    ext_library_count() == 2
-                ? 1
-                : 0;
+    // The digital types first, so that they answer the gates' names.
+    state = install_digital_library(dir) && install_chip_library(dir) ? 1 : 0;
   }
   return state == 1;
 }
@@ -160,19 +150,12 @@ Area* build(bool chips) {
 // workspace, or NULL.
 Area* saved_and_read(Area* ws, const char* name) {
   if (!ws) return nullptr;
-  const std::string path = std::string(fs_config_dirs) + "/" + name;
-  FileSpec spec;
   SimSettings settings;
   settings.steady_state_check = 1;
-  install_analysis_options(&settings);
-  set_circuit_workspace(ws);  // the options are the circuit's records
-  const int ok =
-      fs_parse_spec(&spec, path.c_str()) && write_circuit_file(&spec, circuit_body_writer, ws);
-  remove_analysis_options();
-  set_circuit_workspace(nullptr);
-  o_free(ws);
   std::string why;
-  return ok ? simdrive_load(path, &why) : nullptr;
+  Area* read = save_and_read_circuit(ws, std::string(fs_config_dirs) + "/" + name, settings, &why);
+  o_free(ws);
+  return read;
 }
 
 void run_counter(benchmark::State& state, bool chips) {

@@ -139,16 +139,8 @@ TEST_F(ChipLibrary, PlacedChipsSaveAndReadBack) {
   ASSERT_NE(counter, nullptr);
   ASSERT_EQ(VyrSetCompLabel(nand, "U1"), 1);
   ASSERT_EQ(VyrSetCompLabel(counter, "U2"), 1);
-  const std::string path = dir + "/chips.ca4";
-  FileSpec spec;
-  ASSERT_TRUE(fs_parse_spec(&spec, path.c_str()));
-  SimSettings settings;
-  install_analysis_options(&settings);
-  const int ok = write_circuit_file(&spec, circuit_body_writer, ws);
-  remove_analysis_options();
-  ASSERT_EQ(ok, 1);
   std::string why;
-  Area* back = simdrive_load(path, &why);
+  Area* back = save_and_read_circuit(ws, dir + "/chips.ca4", SimSettings(), &why);
   ASSERT_NE(back, nullptr) << why;
   loaded.push_back(back);
   set_circuit_workspace(back);

@@ -5,14 +5,11 @@
 // saved and read back; an older circuit with digital parts opened and run.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/circuit/component.h"
-#include "app/files/circuit_file.h"
 #include "app/files/circuit_records.h"
-#include "app/simulate/analysis_options.h"
 #include "app/simulate/headless_run.h"
 #include "engine/analysis/sim_host.h"
 #include "ext/host/ext_services.h"
@@ -24,6 +21,7 @@
 #include "gprim/files/resource.h"
 #include "gprim/files/tempfile.h"
 #include "platform/harness/harness.h"
+#include "tests/chip/chip_fixture.h"
 #include "tests/ext/ext_fixture.h"
 #include "tests/platform/temp_dir.h"
 
@@ -43,12 +41,7 @@ class DigitalLibrary : public ::testing::Test {
     fs_config_dirs = config_dirs.data();
     harness_msgbox_set_default(IDOK);
     harness_msgbox_clear();
-    for (const char* f : {"Digital.so", "Digital.VYX", "DigitalD.VYX", "Digital.INI"}) {
-      std::error_code error;
-      std::filesystem::copy_file(std::string(VYR_BINARY_DIR "/data/") + f, dir + "/" + f, error);
-      ASSERT_FALSE(error) << f;
-    }
-    ASSERT_EQ(VyrLoadExtension("Digital"), 1);
+    ASSERT_TRUE(install_digital_library(dir));
     ASSERT_EQ(ext_library_count(), 1);
     Rect r{0, 0, 8000, 8000};
     ws = a_create(&Area_class, nullptr, &r);
@@ -59,10 +52,7 @@ class DigitalLibrary : public ::testing::Test {
     set_circuit_workspace(nullptr);
     if (ws) o_free(ws);
     for (Area* w : loaded) simdrive_free(w);
-    ext_forget_types();
-    unload_extensions();
-    res_unload_all();
-    fs_tmp_remove_all();
+    forget_extension_libraries();
     fs_config_dirs = nullptr;
     harness_reset();
     remove_temp_dir(dir);
@@ -94,6 +84,14 @@ class DigitalLibrary : public ::testing::Test {
       o_free(a);
       a = next;
     }
+  }
+  // A read workspace kept until the test ends, made the circuit; false
+  // when there is none.
+  bool keep(Area* read) {
+    if (!read) return false;
+    loaded.push_back(read);
+    set_circuit_workspace(read);
+    return true;
   }
   static int32_t lit(Component* c) { return static_cast<ExtComp*>(static_cast<Element*>(c))->mask; }
 
@@ -266,19 +264,8 @@ TEST_F(DigitalLibrary, APartSavesAndReadsBack) {
   ASSERT_EQ(VyrSetCompLabel(gate, "G1"), 1);
   ASSERT_EQ(VyrSetCompLabel(ff, "F1"), 1);
   ASSERT_EQ(VyrSetCompDir(ff, 1), 1);
-  const std::string path = dir + "/digital.ca4";
-  FileSpec spec;
-  ASSERT_TRUE(fs_parse_spec(&spec, path.c_str()));
-  SimSettings settings;
-  install_analysis_options(&settings);
-  const int ok = write_circuit_file(&spec, circuit_body_writer, ws);
-  remove_analysis_options();
-  ASSERT_EQ(ok, 1);
   std::string why;
-  Area* back = simdrive_load(path, &why);
-  ASSERT_NE(back, nullptr) << why;
-  loaded.push_back(back);
-  set_circuit_workspace(back);
+  ASSERT_TRUE(keep(save_and_read_circuit(ws, dir + "/digital.ca4", SimSettings(), &why))) << why;
   void* g1 = VyrCompFind(nullptr, "G1");
   void* f1 = VyrCompFind(nullptr, "F1");
   ASSERT_TRUE(g1 && f1);
@@ -310,9 +297,7 @@ TEST_F(DigitalLibrary, AnOlderCircuitWithDigitalPartsOpensAndRuns) {
                                "$\r\n"));
   std::string why;
   Area* old = simdrive_load(path, &why);
-  ASSERT_NE(old, nullptr) << why;
-  loaded.push_back(old);
-  set_circuit_workspace(old);
+  ASSERT_TRUE(keep(old)) << why;
   void* g1 = VyrCompFind(nullptr, "G1");
   void* p1 = VyrCompFind(nullptr, "P1");
   ASSERT_TRUE(g1 && p1);
