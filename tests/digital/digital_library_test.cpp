@@ -2,7 +2,9 @@
 // their pins, shared families and definition records; the names older
 // circuits and imported netlists use, in any case; the gates' truth tables,
 // the flip-flops and the indicators simulated on digital nodes; a part
-// saved and read back; an older circuit with digital parts opened and run.
+// saved and read back; an older circuit with digital parts opened and run;
+// the logic converter's gate layouts made of these types computing their
+// expression.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +20,7 @@
 #include "ext/types/ext_comp.h"
 #include "ext/types/ext_types.h"
 #include "gprim/area/area.h"
+#include "instruments/expression_gates.h"
 #include "gprim/files/resource.h"
 #include "gprim/files/tempfile.h"
 #include "platform/harness/harness.h"
@@ -63,6 +66,12 @@ class DigitalLibrary : public ::testing::Test {
   // A level source for an input: the high-level part or a ground.
   Component* level(int high, int x, int y) {
     return high ? part("Volt", x, y) : builtin_part(ws, KIND_GROUND, x, y, 0, nullptr);
+  }
+  // A run needs a ground: one on a spare inverter's input.
+  bool grounded() {
+    Component* spare = part("Not", 7000, 100);
+    Component* ground = level(0, 6900, 100);
+    return spare && ground && join_parts(ground, 0, spare, 0);
   }
   static DriveOptions transient(std::vector<std::string> probes, double end = 1e-6) {
     DriveOptions o;
@@ -231,10 +240,7 @@ TEST_F(DigitalLibrary, SequentialPartsAndIndicatorsInARun) {
     SCOPED_TRACE(std::string(c.type) + " case");
     Component* u = part(c.type, 400, 400, "U1");
     ASSERT_NE(u, nullptr);
-    // A run needs a ground: a spare inverter's input.
-    Component* spare = part("Not", 400, 100);
-    Component* ground = level(0, 300, 100);
-    ASSERT_TRUE(spare && ground && join_parts(ground, 0, spare, 0));
+    ASSERT_TRUE(grounded());
     const int n = int(c.inputs.size());
     for (int i = 0; i < n; ++i) {
       Component* src = level(c.inputs[size_t(i)], 100 + 30 * i, 400);
@@ -308,6 +314,49 @@ TEST_F(DigitalLibrary, AnOlderCircuitWithDigitalPartsOpensAndRuns) {
   ASSERT_FALSE(r.values.empty());
   EXPECT_NEAR(last(r, 0), 5.0, 1e-9);
   EXPECT_EQ(static_cast<ExtComp*>(p1)->mask, 1);
+}
+
+TEST_F(DigitalLibrary, TheLogicConvertersGatesComputeTheirExpression) {
+  // A.B + C', laid out of AND, OR and NOT gates, and of NAND gates only;
+  // its parts made of the digital types and wired as the layout says.
+  const std::string plain = "AB&C'+";
+  std::string nand;
+  ASSERT_EQ(rpn_to_nand(plain, &nand), 1);
+  for (int mode = 0; mode < 2; ++mode)
+    for (int m = 0; m < 8; ++m) {
+      SCOPED_TRACE((mode ? "NAND gates, inputs " : "gates, inputs ") + std::to_string(m));
+      GateCircuit plan;
+      ASSERT_EQ(layout_gates(mode ? nand : plain, mode, &plan), 1);
+      std::vector<Component*> made;
+      for (const GatePart& p : plan.parts) {
+        Component* c = p.type.empty() ? builtin_part(ws, p.kind, 1000 + p.x, 1000 + p.y, 0, nullptr)
+                                      : part(p.type.c_str(), 1000 + p.x, 1000 + p.y);
+        ASSERT_NE(c, nullptr) << p.type;
+        made.push_back(c);
+      }
+      for (const GateWire& w : plan.wires)
+        ASSERT_TRUE(
+            join_parts(made[size_t(w.from)], w.from_terminal, made[size_t(w.to)], w.to_terminal));
+      // A level into a free terminal of each letter's connector.
+      for (size_t k = 0; k < plan.parts.size(); ++k) {
+        if (!plan.parts[k].label) continue;
+        const int bit = (m >> (2 - (plan.parts[k].label - 'A'))) & 1;
+        int free = 0;
+        while (free < 4 && find_terminal(made[k], free)->wire) ++free;
+        ASSERT_LT(free, 4);
+        Component* src = level(bit, 100 + 40 * int(k), 100);
+        ASSERT_NE(src, nullptr);
+        ASSERT_TRUE(join_parts(src, 0, made[k], free));
+      }
+      Component* probe = part("Probe", 3000, 3000);
+      ASSERT_TRUE(probe && grounded());
+      ASSERT_TRUE(join_parts(made[size_t(plan.output)], plan.output_terminal, probe, 0));
+      DriveResult r = simdrive_run(ws, transient({}));
+      ASSERT_EQ(r.error_text, "");
+      const int a = (m >> 2) & 1, b = (m >> 1) & 1, c = m & 1;
+      EXPECT_EQ(lit(probe), (a && b) || !c ? 1 : 0);
+      clear();
+    }
 }
 
 }  // namespace
