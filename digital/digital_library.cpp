@@ -57,10 +57,6 @@ void stateful_linear(ExtComp* comp, double, double, double) {
   write_outputs(comp, out);
 }
 
-int32_t rs(const int* in, int32_t s, int* out) { return rs_step(in, s, out); }
-int32_t d(const int* in, int32_t s, int* out) { return d_step(in, s, out); }
-int32_t jk(const int* in, int32_t s, int* out) { return jk_step(in, s, out); }
-
 void volt_linear(ExtComp* comp, double, double, double) { VyrDigSetOutput(comp, 0, 1); }
 
 // An indicator: its mask from its inputs.
@@ -72,8 +68,6 @@ void indicator_linear(ExtComp* comp, double, double, double) {
 }
 
 int32_t probe_mask(const int* in) { return in[0] > 0 ? 1 : 0; }
-int32_t segments(const int* in) { return seg7_mask(in); }
-int32_t digit(const int* in) { return seg7_digit_mask(in); }
 
 ExtCompDef record(const char* name, ExtOpenFn open, ExtGetLinearFn linear) {
   ExtCompDef def{};
@@ -91,13 +85,13 @@ ExtCompDef g_defs[] = {
     record("Xor", gate_open, gate_linear<GateOp::Xor>),
     record("Not", gate_open, gate_linear<GateOp::Not>),
     record("HA", open_pins<2, 2>, ha_linear),
-    record("RS", open_pins<2, 2>, stateful_linear<2, rs>),
-    record("JK3", open_pins<5, 2>, stateful_linear<5, jk>),
-    record("D", open_pins<2, 2>, stateful_linear<2, d>),
+    record("RS", open_pins<2, 2>, stateful_linear<2, rs_step>),
+    record("JK3", open_pins<5, 2>, stateful_linear<5, jk_step>),
+    record("D", open_pins<2, 2>, stateful_linear<2, d_step>),
     record("Volt", open_pins<0, 1>, volt_linear),
     record("Probe", open_pins<1, 0>, indicator_linear<1, probe_mask>),
-    record("Seg7", open_pins<7, 0>, indicator_linear<7, segments>),
-    record("Seg7D", open_pins<4, 0>, indicator_linear<4, digit>),
+    record("Seg7", open_pins<7, 0>, indicator_linear<7, seg7_mask>),
+    record("Seg7D", open_pins<4, 0>, indicator_linear<4, seg7_digit_mask>),
 };
 ExtDefTable g_table = {g_defs, uint32_t(std::size(g_defs))};
 
