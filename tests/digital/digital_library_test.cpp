@@ -4,7 +4,7 @@
 // the flip-flops and the indicators simulated on digital nodes; a part
 // saved and read back; an older circuit with digital parts opened and run;
 // the logic converter's gate layouts made of these types computing their
-// expression.
+// expression; the DIN symbols chosen by their option.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,11 +15,13 @@
 #include "app/simulate/headless_run.h"
 #include "engine/analysis/sim_host.h"
 #include "ext/host/ext_services.h"
+#include "ext/host/ext_state.h"
 #include "ext/include/vyrext.h"
 #include "ext/loader/ext_library.h"
 #include "ext/types/ext_comp.h"
 #include "ext/types/ext_types.h"
 #include "gprim/area/area.h"
+#include "gprim/draw/bitmap.h"
 #include "instruments/expression_gates.h"
 #include "gprim/files/resource.h"
 #include "gprim/files/tempfile.h"
@@ -357,6 +359,31 @@ TEST_F(DigitalLibrary, TheLogicConvertersGatesComputeTheirExpression) {
       EXPECT_EQ(lit(probe), (a && b) || !c ? 1 : 0);
       clear();
     }
+}
+
+TEST_F(DigitalLibrary, DinSymbolsComeFromTheirOwnArchive) {
+  // The set pixels of a type's first picture, loaded in either style.
+  auto pixels = [](const char* type) {
+    ExtCompType* t = find_ext_type(type);
+    if (!t || !t->kind.bitmaps[0]) return -1;
+    Rect size{};
+    b_rect(t->kind.bitmaps[0], &size);
+    int n = 0;
+    for (int y = 0; y < size.h; ++y)
+      for (int x = 0; x < size.w; ++x) n += b_get_pixel(t->kind.bitmaps[0], x, y) != 0;
+    return n;
+  };
+  const int plain_and = pixels("And2"), plain_d = pixels("D");
+  forget_extension_libraries();
+  ext_din_symbols = 1;
+  const int loaded = VyrLoadExtension("Digital");
+  const int din_and = pixels("And2"), din_d = pixels("D");
+  ext_din_symbols = 0;
+  ASSERT_EQ(loaded, 1);
+  EXPECT_GT(plain_and, 0);
+  EXPECT_GT(din_and, 0);
+  EXPECT_NE(din_and, plain_and);  // a box with its sign, not the shape
+  EXPECT_EQ(din_d, plain_d);  // boxes alike
 }
 
 }  // namespace
