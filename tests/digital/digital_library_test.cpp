@@ -4,7 +4,8 @@
 // the flip-flops and the indicators simulated on digital nodes; a part
 // saved and read back; an older circuit with digital parts opened and run;
 // the logic converter's gate layouts made of these types computing their
-// expression; the DIN symbols chosen by their option.
+// expression; the DIN symbols chosen by their option; the logic families'
+// output stages.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -384,6 +385,35 @@ TEST_F(DigitalLibrary, DinSymbolsComeFromTheirOwnArchive) {
   EXPECT_GT(din_and, 0);
   EXPECT_NE(din_and, plain_and);  // a box with its sign, not the shape
   EXPECT_EQ(din_d, plain_d);  // boxes alike
+}
+
+TEST_F(DigitalLibrary, TheLogicFamiliesGiveTheirOutputStages) {
+  // A high level into 10 kilohm: the family's source behind its resistance
+  // (an open-collector or open-drain output gives nothing).
+  const struct {
+    const char* model;
+    double volts;
+  } families[] = {
+      {"TTL:74", 3.5 * 10000 / 10130},    {"TTL:LS", 3.4 * 10000 / 10100},  {"TTL:LS_OC", 0.0},
+      {"CMOS:4000", 5.0 * 10000 / 10500}, {"CMOS:HC", 5.0 * 10000 / 10050}, {"CMOS:HC_OD", 0.0}};
+  for (const auto& f : families) {
+    SCOPED_TRACE(f.model);
+    Component* high = part("Volt", 100, 300, "V1");
+    Component* load = builtin_part(ws, KIND_RESISTOR, 300, 300, 10000, "RL");
+    Component* ground = builtin_part(ws, KIND_GROUND, 300, 100, 0, nullptr);
+    ASSERT_TRUE(high && load && ground);
+    VyrSetCompModel(high, f.model);
+    char model[277] = "";
+    VyrGetCompModel(high, model);
+    EXPECT_EQ(strcasecmp(model, f.model), 0) << model;
+    ASSERT_TRUE(join_parts(high, 0, load, 0));
+    ASSERT_TRUE(join_parts(load, 1, ground, 0));
+    DriveResult r = simdrive_run(ws, transient({"RL.0"}));
+    ASSERT_EQ(r.error_text, "");
+    ASSERT_FALSE(r.values.empty());
+    EXPECT_NEAR(last(r, 0), f.volts, 1e-6);
+    clear();
+  }
 }
 
 }  // namespace
