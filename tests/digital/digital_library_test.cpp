@@ -402,6 +402,12 @@ TEST_F(DigitalLibrary, TheLogicFamiliesGiveTheirOutputStages) {
     Component* load = builtin_part(ws, KIND_RESISTOR, 300, 300, 10000, "RL");
     Component* ground = builtin_part(ws, KIND_GROUND, 300, 100, 0, nullptr);
     ASSERT_TRUE(high && load && ground);
+    // Placed with the ideal model of the default library.
+    double p0 = 0, p3 = 0;
+    VyrGetModelParam(high, 0, &p0);
+    VyrGetModelParam(high, 3, &p3);
+    EXPECT_EQ(p0, 5.0);
+    EXPECT_EQ(p3, 100.0);
     VyrSetCompModel(high, f.model);
     char model[277] = "";
     VyrGetCompModel(high, model);
