@@ -33,7 +33,7 @@
 
 namespace {
 
-class DigitalLibrary : public ::testing::Test {
+class DigitalLibrary : public ::testing::Test, public LibraryRuns {
  protected:
   static void SetUpTestSuite() {
     std::string why;
@@ -41,27 +41,16 @@ class DigitalLibrary : public ::testing::Test {
     ext_install_services();
   }
   void SetUp() override {
-    dir = make_temp_dir("/tmp/vyr-digital-");
-    ASSERT_FALSE(dir.empty());
-    config_dirs = dir;
-    fs_config_dirs = config_dirs.data();
     harness_msgbox_set_default(IDOK);
     harness_msgbox_clear();
-    ASSERT_TRUE(install_digital_library(dir));
+    ASSERT_TRUE(lib.enter("/tmp/vyr-digital-", install_digital_library, 8000));
     ASSERT_EQ(ext_library_count(), 1);
-    Rect r{0, 0, 8000, 8000};
-    ws = a_create(&Area_class, nullptr, &r);
-    ASSERT_NE(ws, nullptr);
-    set_circuit_workspace(ws);
   }
   void TearDown() override {
     set_circuit_workspace(nullptr);
-    if (ws) o_free(ws);
     for (Area* w : loaded) simdrive_free(w);
-    forget_extension_libraries();
-    fs_config_dirs = nullptr;
+    lib.leave();
     harness_reset();
-    remove_temp_dir(dir);
   }
   Component* part(const char* type, int x, int y, const char* label = nullptr) {
     return ext_part(ws, type, x, y, label);
@@ -76,27 +65,7 @@ class DigitalLibrary : public ::testing::Test {
     Component* ground = level(0, 6900, 100);
     return spare && ground && join_parts(ground, 0, spare, 0);
   }
-  static DriveOptions transient(std::vector<std::string> probes, double end = 1e-6) {
-    DriveOptions o;
-    o.probes = std::move(probes);
-    o.attach = ATTACH_SCOPE;
-    o.end_time = end;
-    o.screen_time = end / 2;
-    o.step = 1e-8;
-    o.analysis_type = 0;
-    return o;
-  }
-  static double last(const DriveResult& r, size_t probe) {
-    const int node = r.probes[probe].node;
-    return node < 0 ? -1.0 : r.values.back()[size_t(node)];
-  }
-  void clear() {
-    for (Area* a = ws->children; a;) {
-      Area* next = static_cast<Area*>(a->next);
-      o_free(a);
-      a = next;
-    }
-  }
+  void clear() { clear_parts(ws); }
   // A read workspace kept until the test ends, made the circuit; false
   // when there is none.
   bool keep(Area* read) {
@@ -107,8 +76,9 @@ class DigitalLibrary : public ::testing::Test {
   }
   static int32_t lit(Component* c) { return static_cast<ExtComp*>(static_cast<Element*>(c))->mask; }
 
-  std::string dir, config_dirs;
-  Area* ws = nullptr;
+  InstalledLibrary lib;
+  std::string& dir = lib.dir;
+  Area*& ws = lib.ws;
   std::vector<Area*> loaded;
 };
 
