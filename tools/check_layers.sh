@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a layer above its own.
 #   platform < gprim < engine < app < instruments < ext < program; the extension
-#   libraries (converters/, chip/) see only the extension interface and the
+#   libraries (converters/, chip/, digital/) see only the extension interface and the
 #   string module. The test harness is for tests only. Headers generated from
 #   data/ (messages/) may be included from anywhere.
 set -u
@@ -18,11 +18,12 @@ allowed() {  # allowed LAYER -> the include prefixes it may use
     program)     echo "program/ ext/ instruments/ app/ engine/ gprim/ platform/" ;;
     converters)  echo "converters/ ext/include/ gprim/misc/" ;;
     chip)        echo "chip/ ext/include/ gprim/misc/" ;;
+    digital)     echo "digital/ ext/include/ gprim/misc/" ;;
   esac
 }
 
 status=0
-for layer in platform gprim engine app instruments ext program converters chip; do
+for layer in platform gprim engine app instruments ext program converters chip digital; do
   [ -d "$layer" ] || continue
   prefixes="$(allowed "$layer") messages/"
   while IFS= read -r hit; do

@@ -184,10 +184,13 @@ ExtCompType* find_ext_type(const char* name) {
   if (prefix.size() > 260) return nullptr;
   const bool any =
       !colon || strcasecmp(prefix.c_str(), "ext") == 0 || strcasecmp(prefix.c_str(), "chip") == 0;
-  for (ExtCompType* t = g_types; t; t = t->next) {
-    if (strcmp(t->type_name, bare) != 0) continue;
-    if (any || strcasecmp(prefix.c_str(), t->ext_name) == 0) return t;
-  }
+  // The exact spelling first; then any case, as imported netlists write
+  // the names ("Digital:AND2").
+  for (auto same : {strcmp, strcasecmp})
+    for (ExtCompType* t = g_types; t; t = t->next) {
+      if (same(t->type_name, bare) != 0) continue;
+      if (any || strcasecmp(prefix.c_str(), t->ext_name) == 0) return t;
+    }
   return resolve_chip(name);
 }
 

@@ -50,7 +50,8 @@ ExtCompType* define_ext_type(const char* display_name, const char* type_name,
                              int32_t flags, const char* data, const char* letters,
                              int duplicate_check);
 // "prefix:type" compares the prefix with the extension names ("ext:" and
-// "chip:" are any); an unknown name is tried as a chip. NULL when none.
+// "chip:" are any); the type name in its own case first, then in any case;
+// an unknown name is tried as a chip. NULL when none.
 ExtCompType* find_ext_type(const char* name);
 ExtCompType* ext_type_by_number(int number);
 // The first type (in order of definition).

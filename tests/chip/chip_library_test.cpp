@@ -35,7 +35,7 @@ namespace {
 
 const std::string kData = VYR_BINARY_DIR "/data/";
 
-class ChipLibrary : public ::testing::Test {
+class ChipLibrary : public ::testing::Test, public LibraryRuns {
  protected:
   static void SetUpTestSuite() {
     std::string why;
@@ -43,34 +43,17 @@ class ChipLibrary : public ::testing::Test {
     ext_install_services();
   }
   void SetUp() override {
-    dir = make_temp_dir("/tmp/vyr-chips-");
-    ASSERT_FALSE(dir.empty());
-    config_dirs = dir;
-    fs_config_dirs = config_dirs.data();
     harness_msgbox_set_default(IDOK);
     harness_msgbox_clear();
-    ASSERT_TRUE(install_chip_library(dir));
-    Rect r{0, 0, 4000, 4000};
-    ws = a_create(&Area_class, nullptr, &r);
-    ASSERT_NE(ws, nullptr);
-    set_circuit_workspace(ws);
+    ASSERT_TRUE(lib.enter("/tmp/vyr-chips-", install_chip_library, 4000));
   }
   void TearDown() override {
     set_circuit_workspace(nullptr);
-    if (ws) o_free(ws);
     for (Area* w : loaded) simdrive_free(w);
-    forget_chip_library();
-    fs_config_dirs = nullptr;
+    lib.leave();
     harness_reset();
-    remove_temp_dir(dir);
   }
-  void clear() {
-    for (Area* a = ws->children; a;) {
-      Area* next = static_cast<Area*>(a->next);
-      o_free(a);
-      a = next;
-    }
-  }
+  void clear() { clear_parts(ws); }
   Component* chip(const char* type, int x, int y, const char* label) {
     return ext_part(ws, type, x, y, label);
   }
@@ -85,23 +68,10 @@ class ChipLibrary : public ::testing::Test {
     ASSERT_TRUE(join_parts(b, 1, g, 0));
     ASSERT_TRUE(join_parts(b, 0, part, t));
   }
-  static DriveOptions transient(std::vector<std::string> probes, double end = 2e-6) {
-    DriveOptions o;
-    o.probes = std::move(probes);
-    o.attach = ATTACH_SCOPE;
-    o.end_time = end;
-    o.screen_time = end / 2;
-    o.step = 1e-8;
-    o.analysis_type = 0;
-    return o;
-  }
-  static double last(const DriveResult& r, size_t probe) {
-    const int node = r.probes[probe].node;
-    return node < 0 ? 0.0 : r.values.back()[size_t(node)];
-  }
 
-  std::string dir, config_dirs;
-  Area* ws = nullptr;
+  InstalledLibrary lib;
+  std::string& dir = lib.dir;
+  Area*& ws = lib.ws;
   std::vector<Area*> loaded;
 };
 
@@ -139,16 +109,8 @@ TEST_F(ChipLibrary, PlacedChipsSaveAndReadBack) {
   ASSERT_NE(counter, nullptr);
   ASSERT_EQ(VyrSetCompLabel(nand, "U1"), 1);
   ASSERT_EQ(VyrSetCompLabel(counter, "U2"), 1);
-  const std::string path = dir + "/chips.ca4";
-  FileSpec spec;
-  ASSERT_TRUE(fs_parse_spec(&spec, path.c_str()));
-  SimSettings settings;
-  install_analysis_options(&settings);
-  const int ok = write_circuit_file(&spec, circuit_body_writer, ws);
-  remove_analysis_options();
-  ASSERT_EQ(ok, 1);
   std::string why;
-  Area* back = simdrive_load(path, &why);
+  Area* back = save_and_read_circuit(ws, dir + "/chips.ca4", SimSettings(), &why);
   ASSERT_NE(back, nullptr) << why;
   loaded.push_back(back);
   set_circuit_workspace(back);

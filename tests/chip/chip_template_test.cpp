@@ -29,22 +29,10 @@ class ChipTemplate : public ToolkitWindowTest {
     std::string why;
     ASSERT_TRUE(simdrive_init(VYR_BINARY_DIR "/data", &why)) << why;
     ext_install_services();
-    dir = make_temp_dir("/tmp/vyr-chiptmpl-");
-    ASSERT_FALSE(dir.empty());
-    config_dirs = dir;
-    fs_config_dirs = config_dirs.data();
-    ASSERT_TRUE(install_chip_library(dir));
-    Rect r{0, 0, 4000, 4000};
-    ws = a_create(&Area_class, nullptr, &r);
-    ASSERT_NE(ws, nullptr);
-    set_circuit_workspace(ws);
+    ASSERT_TRUE(lib.enter("/tmp/vyr-chiptmpl-", install_chip_library, 4000));
   }
   void TearDown() override {
-    set_circuit_workspace(nullptr);
-    if (ws) o_free(ws);
-    forget_chip_library();
-    fs_config_dirs = nullptr;
-    remove_temp_dir(dir);
+    lib.leave();
     ToolkitWindowTest::TearDown();
   }
   // Opens the part as a double click would, answering the list with keys.
@@ -61,8 +49,9 @@ class ChipTemplate : public ToolkitWindowTest {
     return n;
   }
 
-  std::string dir, config_dirs;
-  Area* ws = nullptr;
+  InstalledLibrary lib;
+  std::string& dir = lib.dir;
+  Area*& ws = lib.ws;
 };
 
 TEST_F(ChipTemplate, TheChosenChipTakesTheTemplatesPlace) {

@@ -288,9 +288,12 @@ TEST_F(ExtensionLoader, TheDeliveredConfigurationReadsWithoutLibraries) {
     texts.push_back(item->text);
   EXPECT_EQ(texts, (std::vector<std::string>{"Import SPICE netlist...", "Export SPICE netlist...",
                                              "Export PCB netlist..."}));
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_NE(boxes()[0].find("/chip.so"), std::string::npos) << boxes()[0];
-  EXPECT_NE(boxes()[0].find("undefined symbol"), std::string::npos) << boxes()[0];
+  // One box per delivered library, in the order the file loads them.
+  ASSERT_EQ(boxes().size(), 2u);
+  EXPECT_NE(boxes()[0].find("/Digital.so"), std::string::npos) << boxes()[0];
+  EXPECT_NE(boxes()[1].find("/chip.so"), std::string::npos) << boxes()[1];
+  for (const std::string& box : boxes())
+    EXPECT_NE(box.find("undefined symbol"), std::string::npos) << box;
   EXPECT_EQ(ext_library_count(), 0);
 }
 }  // namespace
