@@ -8,6 +8,7 @@
 // eliminated rows, the row exchanges and the multipliers are kept, and while
 // the matrix's generation is unchanged a new right-hand side only goes
 // through them (forward and back substitution).
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <type_traits>
@@ -210,84 +211,216 @@ bool eliminate(Elimination<T>& e, int n, int d)
 
 // Below this size a real matrix is eliminated in a dense array: the same
 // pivots, multipliers and sums as the sparse lists (zeros are passed over
-// alike, whatever their sign), without the cost of merging sorted rows.
+// alike, whatever their sign), without the cost of merging sorted rows. Only
+// the positions ever written are cleared and walked, so a pass costs its
+// entries and fill-in, not n x n.
 constexpr int kDenseLimit = 160;
 
-// The dense form of load and eliminate; leaves e.rows, the exchanges and the
-// multipliers as the sparse form does. False when singular.
-bool eliminate_dense(Elimination<double>& e, const MatrixStore* s, const std::vector<double>& val,
-                     int n, int d)
+// The dense form's lists and array for an n x n matrix whose rows and columns
+// from d on take part, all zero: kept while the shape holds, else started
+// empty. The elimination marks them as in use (dense_n) when it ends.
+void dense_shape(Elimination<double>& e, int n, int d)
 {
-    start_order(e, n);
+    if (e.dense_n == n && e.dense_first == d) {
+        // Back to all zeros: only the listed positions were ever written.
+        for (int r = d; r < n; r++) {
+            double* row = &e.dense[static_cast<std::size_t>(r) * n];
+            for (int j : e.dense_row_cols[r]) row[j] = 0.0;
+        }
+    } else {
+        const std::size_t cells = static_cast<std::size_t>(n) * n;
+        e.dense_n = e.dense_first = -1;
+        e.dense.assign(cells, 0.0);
+        e.dense_listed.assign(cells, 0);
+        e.dense_row_cols.assign(n, {});
+        e.dense_col_rows.assign(n, {});
+        e.dense_row_unsorted.assign(n, 0);
+        e.dense_closed = false;
+        e.dense_first = d;
+    }
+    // Until the elimination ends: a failed allocation may leave a position
+    // written but not listed, and the next one then starts afresh.
+    e.dense_n = -1;
+}
+
+// Position (r, j) of the dense array becomes listed; true when it was not.
+inline bool dense_list(Elimination<double>& e, int n, int r, int j)
+{
+    unsigned char& listed = e.dense_listed[static_cast<std::size_t>(r) * n + j];
+    if (listed) return false;
+    e.dense_row_cols[r].push_back(j);
+    e.dense_col_rows[j].push_back(r);
+    e.dense_row_unsorted[r] = 1;
+    listed = 1;
+    e.dense_closed = false;
+    return true;
+}
+
+// Lists every position an elimination with the row exchanges just made can
+// reach from the listed ones (any listed entry taken as non-zero), so that
+// the next one with the same exchanges need not check its updates, and keeps
+// per column the rows it searches and the pivot row's columns it updates.
+void close_lists(Elimination<double>& e, int n, int d)
+{
+    std::vector<int>& at = e.closing_row_at;
+    std::vector<int>& pos = e.closing_pos_of;
+    at.resize(n);
+    pos.resize(n);
+    for (int r = 0; r < n; r++) at[r] = pos[r] = r;
+    e.lower_start.assign(n + 1, 0);
+    e.upper_start.assign(n + 1, 0);
+    e.lower_row.clear();
+    e.lower_pos.clear();
+    e.upper_col.clear();
+    for (int c = d; c < n - 1; c++) {
+        // Fill lands right of column c and below position c: this column's
+        // list and the pivot row's are complete by now and stay so.
+        const std::vector<int>& rows = e.dense_col_rows[c];
+        e.lower_start[c] = static_cast<int>(e.lower_row.size());
+        for (int r : rows) {
+            if (pos[r] < c) continue;
+            e.lower_row.push_back(r);
+            e.lower_pos.push_back(pos[r]);
+        }
+        const int p = e.exchange[c];
+        if (p > c) {
+            std::swap(at[p], at[c]);
+            pos[at[p]] = p;
+            pos[at[c]] = c;
+        }
+        const int pr = at[c];
+        const std::vector<int>& cols = e.dense_row_cols[pr];
+        const std::size_t from = e.upper_col.size();
+        e.upper_start[c] = static_cast<int>(from);
+        for (int j : cols)
+            if (j > c) e.upper_col.push_back(j);
+        std::sort(e.upper_col.begin() + static_cast<std::ptrdiff_t>(from), e.upper_col.end());
+        for (std::size_t k = 0; k < rows.size(); k++) {
+            const int r = rows[k];
+            if (pos[r] <= c) continue;
+            for (std::size_t q = 0; q < cols.size(); q++)
+                if (cols[q] > c) dense_list(e, n, r, cols[q]);
+        }
+    }
+    e.lower_start[n - 1] = static_cast<int>(e.lower_row.size());
+    e.upper_start[n - 1] = static_cast<int>(e.upper_col.size());
+    e.dense_closed_exchange = e.exchange;
+    e.dense_closed = true;
+}
+
+// The dense form of load and eliminate; leaves the exchanges and the
+// multipliers as the sparse form does, the eliminated rows by position.
+// False when singular. The values are those a full n x n elimination has:
+// every position it would change is listed, each entry takes its updates one
+// per column as there, and the order of the updates within a column changes
+// no sum.
+bool eliminate_dense_lists(Elimination<double>& e, const MatrixStore* s,
+                           const std::vector<double>& val, int n, int d)
+{
     std::vector<double>& a = e.dense;
-    a.assign(static_cast<std::size_t>(n) * n, 0.0);
-    for (int r = 0; r < n; r++) {
-        if (r < d) continue;
+    for (int r = d; r < n; r++) {
         double* row = &a[static_cast<std::size_t>(r) * n];
         for (const MatrixPattern::Entry& en : s->pat->rows[r]) {
             if (en.col < d || en.slot >= static_cast<int>(val.size())) continue;
+            dense_list(e, n, r, en.col);
             row[en.col] = val[en.slot];
         }
     }
-    std::vector<int>& pc = e.pivot_cols;
+    e.pivot_at.resize(n);
+    e.upper_at.assign(n + 1, 0);
+    e.upper_cols.clear();
+    e.upper_vals.clear();
+    // While the exchanges repeat those the lists were closed for, the kept
+    // per-column lists serve and every update lands on a listed position.
+    bool closed = e.dense_closed;
     std::vector<int>& below = e.pivot_rows;
     for (int c = d; c < n - 1; c++) {
         e.op_start[c] = static_cast<int>(e.ops.size());
-        // One scan down the column finds the pivot and the rows to update.
+        // The pivot a scan down the column picks: the largest |v|, the
+        // earliest position on ties; and the rows to update.
         int p = -1;
         double best = 0.0;
         below.clear();
-        for (int pos = c; pos < n; pos++) {
-            const int r = e.row_at[pos];
+        auto consider = [&](int r, int pos) {
             const double v = a[static_cast<std::size_t>(r) * n + c];
-            if (v == 0.0) continue;
+            if (v == 0.0) return;
             below.push_back(r);
             const double m = std::fabs(v);
-            if (m > best) {
+            if (m > best || (m == best && pos < p)) {
                 best = m;
                 p = pos;
             }
+        };
+        if (closed) {
+            for (int k = e.lower_start[c]; k < e.lower_start[c + 1]; k++)
+                consider(e.lower_row[k], e.lower_pos[k]);
+        } else {
+            for (int r : e.dense_col_rows[c])
+                if (e.pos_of[r] >= c) consider(r, e.pos_of[r]);
         }
         if (p > c) {
             exchange_positions(e, c, p);
         } else if (p < 0) {
             return false;
         }
+        if (closed && e.exchange[c] != e.dense_closed_exchange[c]) closed = false;
         const int pr = e.row_at[c];
         const double* pivot_row = &a[static_cast<std::size_t>(pr) * n];
         const double pivot = pivot_row[c];
-        pc.clear();
-        for (int j = c + 1; j < n; j++)
-            if (pivot_row[j] != 0.0) pc.push_back(j);
-        const int* cols = pc.data();
-        const std::size_t count = pc.size();
+        // The pivot row is final: its non-zeros right of c are the
+        // eliminated row at position c, and the updates' columns.
+        const std::size_t from = e.upper_cols.size();
+        e.pivot_at[c] = pivot;
+        e.upper_at[c] = static_cast<int>(from);
+        auto take = [&](int j) {
+            if (pivot_row[j] == 0.0) return;
+            e.upper_cols.push_back(j);
+            e.upper_vals.push_back(pivot_row[j]);
+        };
+        if (closed) {
+            for (int k = e.upper_start[c]; k < e.upper_start[c + 1]; k++) take(e.upper_col[k]);
+        } else {
+            std::vector<int>& list = e.dense_row_cols[pr];
+            if (e.dense_row_unsorted[pr]) {
+                std::sort(list.begin(), list.end());
+                e.dense_row_unsorted[pr] = 0;
+            }
+            for (auto it = std::upper_bound(list.begin(), list.end(), c); it != list.end(); ++it)
+                take(*it);
+        }
+        const int* cols = e.upper_cols.data() + from;
+        const double* vals = e.upper_vals.data() + from;
+        const std::size_t count = e.upper_cols.size() - from;
         for (int r : below) {
             if (r == pr) continue;
             double* row = &a[static_cast<std::size_t>(r) * n];
             const double w = -row[c] / pivot;
             e.ops.push_back({e.pos_of[r], w});
             row[c] = 0.0;
-            for (std::size_t k = 0; k < count; k++) row[cols[k]] += w * pivot_row[cols[k]];
+            if (!closed)
+                for (std::size_t k = 0; k < count; k++) dense_list(e, n, r, cols[k]);
+            for (std::size_t k = 0; k < count; k++) row[cols[k]] += w * vals[k];
         }
     }
-    for (int r = d; r < n; r++) {
-        // Columns left of the row's position are eliminated (zero).
-        std::vector<Cell<double>>& out = e.rows[r];
-        const double* row = &a[static_cast<std::size_t>(r) * n];
-        out.resize(n - e.pos_of[r]);
-        Cell<double>* o = out.data();
-        for (int j = e.pos_of[r]; j < n; j++)
-            if (row[j] != 0.0) *o++ = {j, row[j]};
-        out.resize(o - out.data());
-    }
-    for (int r = 0; r < d; r++) e.rows[r].clear();
+    e.upper_at[n - 1] = e.upper_at[n] = static_cast<int>(e.upper_cols.size());
+    if (n - 1 >= d) e.pivot_at[n - 1] = a[static_cast<std::size_t>(e.row_at[n - 1]) * n + n - 1];
     return true;
 }
 
-// The kept elimination applied to b, then back substitution into x; false
-// when a pivot is zero (x then holds what was solved before it).
+bool eliminate_dense(Elimination<double>& e, const MatrixStore* s, const std::vector<double>& val,
+                     int n, int d)
+{
+    start_order(e, n);
+    dense_shape(e, n, d);
+    const bool ok = eliminate_dense_lists(e, s, val, n, d);
+    if (ok && !e.dense_closed) close_lists(e, n, d);
+    e.dense_n = n;
+    return ok;
+}
+
+// The kept row exchanges and multipliers applied to b, by position.
 template <class T>
-bool substitute(Elimination<T>& e, const T* b, T* x, int n, int d)
+void forward(Elimination<T>& e, const T* b, int n, int d)
 {
     std::vector<T>& bw = e.bw;
     bw.assign(b, b + n);
@@ -297,16 +430,46 @@ bool substitute(Elimination<T>& e, const T* b, T* x, int n, int d)
         const int end = c + 1 < n - 1 ? e.op_start[c + 1] : static_cast<int>(e.ops.size());
         for (int k = e.op_start[c]; k < end; k++) bw[e.ops[k].pos] += mul(e.ops[k].w, bw[c]);
     }
+}
+
+// Back substitution over the dense form's eliminated rows: the same
+// non-zeros in the same order as the rows' lists of the sparse form.
+bool back_dense(Elimination<double>& e, double* x, int n, int d)
+{
+    const std::vector<double>& bw = e.bw;
     for (int i = n - 1; i >= d; i--) {
-        const std::vector<Cell<T>>& row = e.rows[e.row_at[i]];
-        if (!lead<T>(row, i)) return false;
-        if constexpr (std::is_same_v<T, cplx>) {
-            for (std::size_t j = 1; j < row.size(); j++) bw[i] -= mul(row[j].v, x[row[j].col]);
-            if (!cdiv(bw[i], row.front().v, x[i])) return false;
-        } else {
-            double s = bw[i];
-            for (std::size_t j = 1; j < row.size(); j++) s -= row[j].v * x[row[j].col];
-            x[i] = s / row.front().v;
+        const double pivot = e.pivot_at[i];
+        if (pivot == 0.0) return false;
+        double s = bw[i];
+        for (int k = e.upper_at[i]; k < e.upper_at[i + 1]; k++)
+            s -= e.upper_vals[k] * x[e.upper_cols[k]];
+        x[i] = s / pivot;
+    }
+    return true;
+}
+
+// The kept elimination applied to b, then back substitution into x; false
+// when a pivot is zero (x then holds what was solved before it).
+template <class T>
+bool substitute(Elimination<T>& e, const T* b, T* x, int n, int d)
+{
+    forward(e, b, n, d);
+    std::vector<T>& bw = e.bw;
+    if constexpr (std::is_same_v<T, double>) {
+        if (e.dense_form && !back_dense(e, x, n, d)) return false;
+    }
+    if (!e.dense_form) {
+        for (int i = n - 1; i >= d; i--) {
+            const std::vector<Cell<T>>& row = e.rows[e.row_at[i]];
+            if (!lead<T>(row, i)) return false;
+            if constexpr (std::is_same_v<T, cplx>) {
+                for (std::size_t j = 1; j < row.size(); j++) bw[i] -= mul(row[j].v, x[row[j].col]);
+                if (!cdiv(bw[i], row.front().v, x[i])) return false;
+            } else {
+                double s = bw[i];
+                for (std::size_t j = 1; j < row.size(); j++) s -= row[j].v * x[row[j].col];
+                x[i] = s / row.front().v;
+            }
         }
     }
     for (int i = 0; i < d; i++) x[i] = b[i];
@@ -329,8 +492,10 @@ void solve(Matrix* m, int d, T* b, T* x)
         if (!e.valid || e.generation != s->generation || e.first != d) {
             e.valid = false;
             bool ok;
+            e.dense_form = false;
             if constexpr (std::is_same_v<T, double>) {
                 if (n <= kDenseLimit) {
+                    e.dense_form = true;
                     ok = eliminate_dense(e, s, s->values<T>().val, n, d);
                 } else {
                     load(e, s, s->values<T>().val, n, d);

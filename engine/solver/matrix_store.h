@@ -57,7 +57,29 @@ struct Elimination {
     std::vector<Op> ops;
     std::vector<Cell> merged;  // scratch of one row update
     std::vector<T> dense;  // a small real matrix's rows, eliminated in place
-    std::vector<int> pivot_cols;  // scratch: the pivot row's non-zero columns
+    // The dense form's positions ever written (entries and fill-in), kept
+    // from one elimination to the next: only they are cleared and walked.
+    std::vector<std::vector<int>> dense_row_cols;  // per row, sorted before use
+    std::vector<std::vector<int>> dense_col_rows;  // per column, in no order
+    std::vector<unsigned char> dense_listed;  // per position: in both lists
+    std::vector<unsigned char> dense_row_unsorted;
+    int dense_n = -1, dense_first = -1;  // the shape the lists are for
+    // The lists hold every position an elimination with these row exchanges
+    // can reach, whatever the values: it then needs no check of them.
+    // Closed, the lists also give per column the rows at or below it (with
+    // their positions) and the pivot row's columns right of it, in order.
+    bool dense_closed = false;
+    std::vector<int> dense_closed_exchange;
+    std::vector<int> closing_row_at, closing_pos_of;  // scratch of the closing
+    std::vector<int> lower_start, lower_row, lower_pos;
+    std::vector<int> upper_start, upper_col;
+    // The dense form's eliminated rows by position: the pivots and the
+    // non-zeros right of them in column order (upper_at marks where each
+    // position's begin).
+    bool dense_form = false;  // the last elimination is in these, not in rows
+    std::vector<T> pivot_at;
+    std::vector<int> upper_at, upper_cols;
+    std::vector<T> upper_vals;
     std::vector<int> pivot_rows;  // scratch: the rows with an entry in the pivot column
     std::vector<T> bw;  // right-hand side by position
     bool valid = false;
