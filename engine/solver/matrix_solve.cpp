@@ -235,7 +235,6 @@ void dense_shape(Elimination<double>& e, int n, int d)
         e.dense_row_cols.assign(n, {});
         e.dense_col_rows.assign(n, {});
         e.dense_row_unsorted.assign(n, 0);
-        e.dense_closed = false;
         e.dense_first = d;
     }
     // Until the elimination ends: a failed allocation may leave a position
@@ -243,69 +242,15 @@ void dense_shape(Elimination<double>& e, int n, int d)
     e.dense_n = -1;
 }
 
-// Position (r, j) of the dense array becomes listed; true when it was not.
-inline bool dense_list(Elimination<double>& e, int n, int r, int j)
+// Position (r, j) of the dense array becomes listed.
+inline void dense_list(Elimination<double>& e, int n, int r, int j)
 {
     unsigned char& listed = e.dense_listed[static_cast<std::size_t>(r) * n + j];
-    if (listed) return false;
+    if (listed) return;
     e.dense_row_cols[r].push_back(j);
     e.dense_col_rows[j].push_back(r);
     e.dense_row_unsorted[r] = 1;
     listed = 1;
-    e.dense_closed = false;
-    return true;
-}
-
-// Lists every position an elimination with the row exchanges just made can
-// reach from the listed ones (any listed entry taken as non-zero), so that
-// the next one with the same exchanges need not check its updates, and keeps
-// per column the rows it searches and the pivot row's columns it updates.
-void close_lists(Elimination<double>& e, int n, int d)
-{
-    std::vector<int>& at = e.closing_row_at;
-    std::vector<int>& pos = e.closing_pos_of;
-    at.resize(n);
-    pos.resize(n);
-    for (int r = 0; r < n; r++) at[r] = pos[r] = r;
-    e.lower_start.assign(n + 1, 0);
-    e.upper_start.assign(n + 1, 0);
-    e.lower_row.clear();
-    e.lower_pos.clear();
-    e.upper_col.clear();
-    for (int c = d; c < n - 1; c++) {
-        // Fill lands right of column c and below position c: this column's
-        // list and the pivot row's are complete by now and stay so.
-        const std::vector<int>& rows = e.dense_col_rows[c];
-        e.lower_start[c] = static_cast<int>(e.lower_row.size());
-        for (int r : rows) {
-            if (pos[r] < c) continue;
-            e.lower_row.push_back(r);
-            e.lower_pos.push_back(pos[r]);
-        }
-        const int p = e.exchange[c];
-        if (p > c) {
-            std::swap(at[p], at[c]);
-            pos[at[p]] = p;
-            pos[at[c]] = c;
-        }
-        const int pr = at[c];
-        const std::vector<int>& cols = e.dense_row_cols[pr];
-        const std::size_t from = e.upper_col.size();
-        e.upper_start[c] = static_cast<int>(from);
-        for (int j : cols)
-            if (j > c) e.upper_col.push_back(j);
-        std::sort(e.upper_col.begin() + static_cast<std::ptrdiff_t>(from), e.upper_col.end());
-        for (std::size_t k = 0; k < rows.size(); k++) {
-            const int r = rows[k];
-            if (pos[r] <= c) continue;
-            for (std::size_t q = 0; q < cols.size(); q++)
-                if (cols[q] > c) dense_list(e, n, r, cols[q]);
-        }
-    }
-    e.lower_start[n - 1] = static_cast<int>(e.lower_row.size());
-    e.upper_start[n - 1] = static_cast<int>(e.upper_col.size());
-    e.dense_closed_exchange = e.exchange;
-    e.dense_closed = true;
 }
 
 // The dense form of load and eliminate; leaves the exchanges and the
@@ -330,9 +275,6 @@ bool eliminate_dense_lists(Elimination<double>& e, const MatrixStore* s,
     e.upper_at.assign(n + 1, 0);
     e.upper_cols.clear();
     e.upper_vals.clear();
-    // While the exchanges repeat those the lists were closed for, the kept
-    // per-column lists serve and every update lands on a listed position.
-    bool closed = e.dense_closed;
     std::vector<int>& below = e.pivot_rows;
     for (int c = d; c < n - 1; c++) {
         e.op_start[c] = static_cast<int>(e.ops.size());
@@ -341,52 +283,40 @@ bool eliminate_dense_lists(Elimination<double>& e, const MatrixStore* s,
         int p = -1;
         double best = 0.0;
         below.clear();
-        auto consider = [&](int r, int pos) {
+        for (int r : e.dense_col_rows[c]) {
+            const int pos = e.pos_of[r];
+            if (pos < c) continue;
             const double v = a[static_cast<std::size_t>(r) * n + c];
-            if (v == 0.0) return;
+            if (v == 0.0) continue;
             below.push_back(r);
             const double m = std::fabs(v);
             if (m > best || (m == best && pos < p)) {
                 best = m;
                 p = pos;
             }
-        };
-        if (closed) {
-            for (int k = e.lower_start[c]; k < e.lower_start[c + 1]; k++)
-                consider(e.lower_row[k], e.lower_pos[k]);
-        } else {
-            for (int r : e.dense_col_rows[c])
-                if (e.pos_of[r] >= c) consider(r, e.pos_of[r]);
         }
         if (p > c) {
             exchange_positions(e, c, p);
         } else if (p < 0) {
             return false;
         }
-        if (closed && e.exchange[c] != e.dense_closed_exchange[c]) closed = false;
         const int pr = e.row_at[c];
         const double* pivot_row = &a[static_cast<std::size_t>(pr) * n];
         const double pivot = pivot_row[c];
         // The pivot row is final: its non-zeros right of c are the
         // eliminated row at position c, and the updates' columns.
+        std::vector<int>& list = e.dense_row_cols[pr];
+        if (e.dense_row_unsorted[pr]) {
+            std::sort(list.begin(), list.end());
+            e.dense_row_unsorted[pr] = 0;
+        }
         const std::size_t from = e.upper_cols.size();
         e.pivot_at[c] = pivot;
         e.upper_at[c] = static_cast<int>(from);
-        auto take = [&](int j) {
-            if (pivot_row[j] == 0.0) return;
-            e.upper_cols.push_back(j);
-            e.upper_vals.push_back(pivot_row[j]);
-        };
-        if (closed) {
-            for (int k = e.upper_start[c]; k < e.upper_start[c + 1]; k++) take(e.upper_col[k]);
-        } else {
-            std::vector<int>& list = e.dense_row_cols[pr];
-            if (e.dense_row_unsorted[pr]) {
-                std::sort(list.begin(), list.end());
-                e.dense_row_unsorted[pr] = 0;
-            }
-            for (auto it = std::upper_bound(list.begin(), list.end(), c); it != list.end(); ++it)
-                take(*it);
+        for (auto it = std::upper_bound(list.begin(), list.end(), c); it != list.end(); ++it) {
+            if (pivot_row[*it] == 0.0) continue;
+            e.upper_cols.push_back(*it);
+            e.upper_vals.push_back(pivot_row[*it]);
         }
         const int* cols = e.upper_cols.data() + from;
         const double* vals = e.upper_vals.data() + from;
@@ -397,9 +327,10 @@ bool eliminate_dense_lists(Elimination<double>& e, const MatrixStore* s,
             const double w = -row[c] / pivot;
             e.ops.push_back({e.pos_of[r], w});
             row[c] = 0.0;
-            if (!closed)
-                for (std::size_t k = 0; k < count; k++) dense_list(e, n, r, cols[k]);
-            for (std::size_t k = 0; k < count; k++) row[cols[k]] += w * vals[k];
+            for (std::size_t k = 0; k < count; k++) {
+                dense_list(e, n, r, cols[k]);
+                row[cols[k]] += w * vals[k];
+            }
         }
     }
     e.upper_at[n - 1] = e.upper_at[n] = static_cast<int>(e.upper_cols.size());
@@ -407,14 +338,200 @@ bool eliminate_dense_lists(Elimination<double>& e, const MatrixStore* s,
     return true;
 }
 
+// Compiling stops beyond this many update targets (a nearly full matrix).
+constexpr std::size_t kTargetLimit = 1u << 22;
+
+// Compiles the dense form for the row exchanges just made; leaves the
+// compiled form invalid when it would be too large.
+void compile(Elimination<double>& e, const MatrixStore* s, int n, int d)
+{
+    Elimination<double>::Compiled& k = e.compiled;
+    k.valid = false;
+    // The entries, then the fill-in as it is made: compact slots by position.
+    std::vector<int> slot_at(static_cast<std::size_t>(n) * n, -1);
+    std::vector<std::vector<int>> row_cols(n), col_rows(n);
+    int slots = 0;
+    auto slot = [&](int r, int j) {
+        int& at = slot_at[static_cast<std::size_t>(r) * n + j];
+        if (at < 0) {
+            at = slots++;
+            row_cols[r].push_back(j);
+            col_rows[j].push_back(r);
+        }
+        return at;
+    };
+    k.load_to.clear();
+    k.load_from.clear();
+    for (int r = d; r < n; r++) {
+        for (const MatrixPattern::Entry& en : s->pat->rows[r]) {
+            if (en.col < d) continue;
+            k.load_to.push_back(slot(r, en.col));
+            k.load_from.push_back(en.slot);
+        }
+    }
+    k.lower_start.assign(n + 1, 0);
+    k.upper_start.assign(n + 1, 0);
+    k.pivot_slot.assign(n, -1);
+    k.lower_slot.clear();
+    k.lower_row.clear();
+    k.lower_pos.clear();
+    k.target_start.clear();
+    k.upper_slot.clear();
+    k.upper_col.clear();
+    k.target.clear();
+    std::vector<int> at(n), pos(n), upper;
+    for (int r = 0; r < n; r++) at[r] = pos[r] = r;
+    for (int c = d; c < n - 1; c++) {
+        // Fill lands right of column c and below position c: this column's
+        // list and the pivot row's are complete by now.
+        k.lower_start[c] = static_cast<int>(k.lower_row.size());
+        k.upper_start[c] = static_cast<int>(k.upper_col.size());
+        for (int r : col_rows[c]) {
+            if (pos[r] < c) continue;
+            k.lower_row.push_back(r);
+            k.lower_pos.push_back(pos[r]);
+            k.lower_slot.push_back(slot(r, c));
+        }
+        const int p = e.exchange[c];
+        if (p > c) {
+            std::swap(at[p], at[c]);
+            pos[at[p]] = p;
+            pos[at[c]] = c;
+        }
+        const int pr = at[c];
+        if (slot_at[static_cast<std::size_t>(pr) * n + c] < 0) return;  // not these exchanges
+        k.pivot_slot[c] = slot(pr, c);
+        upper.clear();
+        for (int j : row_cols[pr])
+            if (j > c) upper.push_back(j);
+        std::sort(upper.begin(), upper.end());
+        for (int j : upper) {
+            k.upper_col.push_back(j);
+            k.upper_slot.push_back(slot(pr, j));
+        }
+        for (int q = k.lower_start[c]; q < static_cast<int>(k.lower_row.size()); q++) {
+            const int r = k.lower_row[q];
+            k.target_start.push_back(static_cast<int>(k.target.size()));
+            if (r == pr) continue;
+            if (k.target.size() > kTargetLimit) return;
+            for (int j : upper) k.target.push_back(slot(r, j));
+        }
+    }
+    k.lower_start[n - 1] = k.lower_start[n] = static_cast<int>(k.lower_row.size());
+    k.upper_start[n - 1] = k.upper_start[n] = static_cast<int>(k.upper_col.size());
+    if (n - 1 >= d) k.pivot_slot[n - 1] = slot_at[static_cast<std::size_t>(at[n - 1]) * n + n - 1];
+    k.v.assign(slots, 0.0);
+    k.exchange = e.exchange;
+    k.n = n;
+    k.first = d;
+    k.pattern_size = s->pat->size();
+    k.valid = true;
+}
+
+enum class Compiled { solved, singular, other_exchanges };
+
+// The elimination by the compiled form: the same operations on the same
+// values as eliminate_dense_lists, as long as the pivots fall where they fell
+// when it was compiled.
+Compiled eliminate_compiled(Elimination<double>& e, const std::vector<double>& val, int n, int d)
+{
+    Elimination<double>::Compiled& k = e.compiled;
+    std::vector<double>& v = k.v;
+    std::fill(v.begin(), v.end(), 0.0);
+    const std::size_t have = val.size();
+    for (std::size_t i = 0; i < k.load_to.size(); i++)
+        if (static_cast<std::size_t>(k.load_from[i]) < have) v[k.load_to[i]] = val[k.load_from[i]];
+    e.pivot_at.resize(n);
+    e.upper_at.assign(n + 1, 0);
+    // Sized for every listed entry; cut to the non-zeros at the end.
+    e.upper_cols.resize(k.upper_col.size());
+    e.upper_vals.resize(k.upper_col.size());
+    std::vector<int>& below = e.pivot_rows;
+    below.resize(k.lower_row.size());
+    std::vector<double>& row = e.upper_row;
+    int kept = 0;
+    for (int c = d; c < n - 1; c++) {
+        e.op_start[c] = static_cast<int>(e.ops.size());
+        // A zero entry is listed in below but not counted, and never beats
+        // the best: the choice is that of a scan passing zeros over.
+        int p = -1, count = 0;
+        double best = 0.0;
+        for (int q = k.lower_start[c]; q < k.lower_start[c + 1]; q++) {
+            const double x = v[k.lower_slot[q]];
+            below[count] = q;
+            count += x != 0.0;
+            const double m = std::fabs(x);
+            const int pos = k.lower_pos[q];
+            if (m > best || (m == best && pos < p)) {
+                best = m;
+                p = pos;
+            }
+        }
+        if (p < 0) return Compiled::singular;
+        if ((p > c ? p : -1) != k.exchange[c]) return Compiled::other_exchanges;
+        if (p > c) exchange_positions(e, c, p);
+        const int pr = e.row_at[c];
+        const double pivot = v[k.pivot_slot[c]];
+        e.pivot_at[c] = pivot;
+        e.upper_at[c] = kept;
+        const int u0 = k.upper_start[c], u1 = k.upper_start[c + 1];
+        row.resize(u1 - u0);
+        for (int u = u0; u < u1; u++) {
+            const double y = v[k.upper_slot[u]];
+            row[u - u0] = y;
+            e.upper_cols[kept] = k.upper_col[u];
+            e.upper_vals[kept] = y;
+            kept += y != 0.0;
+        }
+        const double* vals = row.data();
+        const int width = u1 - u0;
+        // The multipliers first: the divisions then overlap.
+        int rows = 0;
+        for (int i = 0; i < count; i++) {
+            const int q = below[i];
+            const int r = k.lower_row[q];
+            if (r == pr) continue;
+            e.ops.push_back({e.pos_of[r], -v[k.lower_slot[q]] / pivot});
+            below[rows++] = q;
+        }
+        const Elimination<double>::Op* op = e.ops.data() + e.op_start[c];
+        for (int i = 0; i < rows; i++) {
+            const double w = op[i].w;
+            const int* t = k.target.data() + k.target_start[below[i]];
+            if (std::isfinite(w)) {
+                // A zero of the pivot row adds a zero: no value changes (at
+                // most a zero's sign, which nothing reads).
+                for (int j = 0; j < width; j++) v[t[j]] += w * vals[j];
+            } else {
+                for (int j = 0; j < width; j++)
+                    if (vals[j] != 0.0) v[t[j]] += w * vals[j];
+            }
+        }
+    }
+    e.upper_cols.resize(kept);
+    e.upper_vals.resize(kept);
+    e.upper_at[n - 1] = e.upper_at[n] = static_cast<int>(e.upper_cols.size());
+    // The last pivot may be a position never written: zero, singular.
+    if (n - 1 >= d) e.pivot_at[n - 1] = k.pivot_slot[n - 1] < 0 ? 0.0 : v[k.pivot_slot[n - 1]];
+    return Compiled::solved;
+}
+
 bool eliminate_dense(Elimination<double>& e, const MatrixStore* s, const std::vector<double>& val,
                      int n, int d)
 {
     start_order(e, n);
+    Elimination<double>::Compiled& k = e.compiled;
+    if (k.valid && k.n == n && k.first == d && k.pattern_size == s->pat->size()) {
+        const Compiled r = eliminate_compiled(e, val, n, d);
+        if (r != Compiled::other_exchanges) return r == Compiled::solved;
+        start_order(e, n);
+    }
+    k.valid = false;
     dense_shape(e, n, d);
     const bool ok = eliminate_dense_lists(e, s, val, n, d);
-    if (ok && !e.dense_closed) close_lists(e, n, d);
     e.dense_n = n;
+    // The next elimination with the same exchanges takes the compiled form.
+    if (ok) compile(e, s, n, d);
     return ok;
 }
 

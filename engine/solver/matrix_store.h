@@ -64,15 +64,25 @@ struct Elimination {
     std::vector<unsigned char> dense_listed;  // per position: in both lists
     std::vector<unsigned char> dense_row_unsorted;
     int dense_n = -1, dense_first = -1;  // the shape the lists are for
-    // The lists hold every position an elimination with these row exchanges
-    // can reach, whatever the values: it then needs no check of them.
-    // Closed, the lists also give per column the rows at or below it (with
-    // their positions) and the pivot row's columns right of it, in order.
-    bool dense_closed = false;
-    std::vector<int> dense_closed_exchange;
-    std::vector<int> closing_row_at, closing_pos_of;  // scratch of the closing
-    std::vector<int> lower_start, lower_row, lower_pos;
-    std::vector<int> upper_start, upper_col;
+    // The dense form compiled for one sequence of row exchanges: the entries
+    // and every fill-in that sequence can make from them (any entry taken as
+    // non-zero) in a compact array; where each matrix entry loads; per column
+    // the entries searched with their rows' positions, the pivot row's
+    // entries right of it in column order and, for every searched row, where
+    // each of those updates it.
+    struct Compiled {
+        bool valid = false;
+        int n = -1, first = -1, pattern_size = -1;
+        std::vector<T> v;  // by compact slot
+        std::vector<int> load_to, load_from;  // compact slot <- matrix slot
+        std::vector<int> lower_start, lower_slot, lower_row, lower_pos, target_start;
+        std::vector<int> upper_start, upper_slot, upper_col;
+        std::vector<int> pivot_slot, target;
+        std::vector<int> exchange;
+    };
+    Compiled compiled;
+    std::vector<T> upper_row;  // scratch: the pivot row's values at its upper_col
+
     // The dense form's eliminated rows by position: the pivots and the
     // non-zeros right of them in column order (upper_at marks where each
     // position's begin).
