@@ -495,16 +495,31 @@ Compiled eliminate_compiled(Elimination<double>& e, const std::vector<double>& v
             below[rows++] = q;
         }
         const Elimination<double>::Op* op = e.ops.data() + e.op_start[c];
-        for (int i = 0; i < rows; i++) {
+        // A zero of the pivot row adds a zero to a finite multiplier's row:
+        // no value changes (at most a zero's sign, which nothing reads).
+        // Two rows at a time share the loads of the pivot row.
+        double* to = v.data();
+        const int* targets = k.target.data();
+        int i = 0;
+        for (; i + 1 < rows; i += 2) {
+            const double w1 = op[i].w, w2 = op[i + 1].w;
+            if (!std::isfinite(w1) || !std::isfinite(w2)) break;
+            const int* t1 = targets + k.target_start[below[i]];
+            const int* t2 = targets + k.target_start[below[i + 1]];
+            for (int j = 0; j < width; j++) {
+                const double y = vals[j];
+                to[t1[j]] += w1 * y;
+                to[t2[j]] += w2 * y;
+            }
+        }
+        for (; i < rows; i++) {
             const double w = op[i].w;
-            const int* t = k.target.data() + k.target_start[below[i]];
+            const int* t = targets + k.target_start[below[i]];
             if (std::isfinite(w)) {
-                // A zero of the pivot row adds a zero: no value changes (at
-                // most a zero's sign, which nothing reads).
-                for (int j = 0; j < width; j++) v[t[j]] += w * vals[j];
+                for (int j = 0; j < width; j++) to[t[j]] += w * vals[j];
             } else {
                 for (int j = 0; j < width; j++)
-                    if (vals[j] != 0.0) v[t[j]] += w * vals[j];
+                    if (vals[j] != 0.0) to[t[j]] += w * vals[j];
             }
         }
     }

@@ -160,19 +160,24 @@ void matrix_settle(Matrix* m);
 
 // mat_add when the entry cannot be taken from the last pass's list.
 void mat_add_searching(int row, int col, double x, Matrix* m);
+// A real value at slot of row changed outside a restamping.
+void mat_note_real_change(Matrix* m, int slot, int row);
 
 // Stamps are the most frequent matrix operation: the common case, a real
-// matrix stamped again after a clear where the last pass stamped, is inline.
+// matrix stamped again where the last pass stamped, is inline.
 inline int mat_add(int row, int col, double x, Matrix* m)
 {
     if (SimError || !m || x == 0.0 || row < 0 || col < 0 || row >= m->n || col >= m->n) return 0;
     MatrixStore* s = m->store;
     const std::size_t k = s->next_stamp;
-    if (m->real && s->restamping && k < s->stamps.size()) {
+    if (m->real && k < s->stamps.size()) {
         const MatrixStore::Stamp& st = s->stamps[k];
         if (st.row == row && st.col == col) {
-            s->real.val[st.slot] += x;
+            double& v = s->real.val[st.slot];
+            const double before = v;
+            v += x;
             s->next_stamp = k + 1;
+            if (!s->restamping && !same_bits(before, v)) mat_note_real_change(m, st.slot, row);
             return 0;
         }
     }
