@@ -372,6 +372,7 @@ void compile(Elimination<double>& e, const MatrixStore* s, int n, int d)
     k.lower_start.assign(n + 1, 0);
     k.upper_start.assign(n + 1, 0);
     k.pivot_slot.assign(n, -1);
+    k.pivot_row.assign(n, -1);
     k.lower_slot.clear();
     k.lower_row.clear();
     k.lower_pos.clear();
@@ -401,6 +402,7 @@ void compile(Elimination<double>& e, const MatrixStore* s, int n, int d)
         const int pr = at[c];
         if (slot_at[static_cast<std::size_t>(pr) * n + c] < 0) return;  // not these exchanges
         k.pivot_slot[c] = slot(pr, c);
+        k.pivot_row[c] = pr;
         upper.clear();
         for (int j : row_cols[pr])
             if (j > c) upper.push_back(j);
@@ -420,6 +422,21 @@ void compile(Elimination<double>& e, const MatrixStore* s, int n, int d)
     k.lower_start[n - 1] = k.lower_start[n] = static_cast<int>(k.lower_row.size());
     k.upper_start[n - 1] = k.upper_start[n] = static_cast<int>(k.upper_col.size());
     if (n - 1 >= d) k.pivot_slot[n - 1] = slot_at[static_cast<std::size_t>(at[n - 1]) * n + n - 1];
+    k.load_row.clear();
+    for (int r = d; r < n; r++)
+        for (const MatrixPattern::Entry& en : s->pat->rows[r])
+            if (en.col >= d) k.load_row.push_back(r);
+    k.row_start.assign(n + 1, 0);
+    k.row_slot.clear();
+    for (int r = 0; r < n; r++) {
+        k.row_start[r] = static_cast<int>(k.row_slot.size());
+        for (int j : row_cols[r])
+            k.row_slot.push_back(slot_at[static_cast<std::size_t>(r) * n + j]);
+    }
+    k.row_start[n] = static_cast<int>(k.row_slot.size());
+    k.loaded.assign(k.load_to.size(), 0.0);
+    k.lower_w.assign(k.lower_row.size(), 0.0);
+    k.have_previous = false;
     k.v.assign(slots, 0.0);
     k.exchange = e.exchange;
     k.n = n;
@@ -437,10 +454,40 @@ Compiled eliminate_compiled(Elimination<double>& e, const std::vector<double>& v
 {
     Elimination<double>::Compiled& k = e.compiled;
     std::vector<double>& v = k.v;
-    std::fill(v.begin(), v.end(), 0.0);
+    std::vector<unsigned char>& changed = k.changed;
     const std::size_t have = val.size();
-    for (std::size_t i = 0; i < k.load_to.size(); i++)
-        if (static_cast<std::size_t>(k.load_from[i]) < have) v[k.load_to[i]] = val[k.load_from[i]];
+    auto value = [&](std::size_t i) {
+        const auto from = static_cast<std::size_t>(k.load_from[i]);
+        return from < have ? val[from] : 0.0;
+    };
+    if (!k.have_previous) {
+        changed.assign(n, 1);
+        std::fill(v.begin(), v.end(), 0.0);
+        for (std::size_t i = 0; i < k.load_to.size(); i++) v[k.load_to[i]] = k.loaded[i] = value(i);
+    } else {
+        // The rows whose entries changed, then every row a changed pivot row
+        // updates; those start afresh, the others keep their values.
+        changed.assign(n, 0);
+        for (std::size_t i = 0; i < k.load_to.size(); i++) {
+            const double x = value(i);
+            if (same_bits(x, k.loaded[i])) continue;
+            k.loaded[i] = x;
+            changed[k.load_row[i]] = 1;
+        }
+        for (int c = d; c < n - 1; c++)
+            if (changed[k.pivot_row[c]])
+                for (int q = k.lower_start[c]; q < k.lower_start[c + 1]; q++)
+                    changed[k.lower_row[q]] = 1;
+        for (int r = d; r < n; r++)
+            if (changed[r])
+                for (int j = k.row_start[r]; j < k.row_start[r + 1]; j++) v[k.row_slot[j]] = 0.0;
+        for (std::size_t i = 0; i < k.load_to.size(); i++)
+            if (changed[k.load_row[i]]) v[k.load_to[i]] = k.loaded[i];
+    }
+    // Until it completes: a stop on the way leaves values half updated.
+    k.have_previous = false;
+    std::vector<double>& ws = k.w;
+    ws.resize(k.lower_row.size());
     e.pivot_at.resize(n);
     e.upper_at.assign(n + 1, 0);
     // Sized for every listed entry; cut to the non-zeros at the end.
@@ -485,16 +532,22 @@ Compiled eliminate_compiled(Elimination<double>& e, const std::vector<double>& v
         }
         const double* vals = row.data();
         const int width = u1 - u0;
-        // The multipliers first: the divisions then overlap.
+        // The multipliers first: the divisions then overlap. A row that
+        // keeps its values (so does the pivot row then) keeps its multiplier
+        // and its updates are in its values already.
         int rows = 0;
         for (int i = 0; i < count; i++) {
             const int q = below[i];
             const int r = k.lower_row[q];
             if (r == pr) continue;
-            e.ops.push_back({e.pos_of[r], -v[k.lower_slot[q]] / pivot});
-            below[rows++] = q;
+            if (changed[r]) {
+                k.lower_w[q] = -v[k.lower_slot[q]] / pivot;
+                ws[rows] = k.lower_w[q];
+                below[rows++] = q;
+            }
+            e.ops.push_back({e.pos_of[r], k.lower_w[q]});
         }
-        const Elimination<double>::Op* op = e.ops.data() + e.op_start[c];
+        const double* op_w = ws.data();
         // A zero of the pivot row adds a zero to a finite multiplier's row:
         // no value changes (at most a zero's sign, which nothing reads).
         // Two rows at a time share the loads of the pivot row.
@@ -502,7 +555,7 @@ Compiled eliminate_compiled(Elimination<double>& e, const std::vector<double>& v
         const int* targets = k.target.data();
         int i = 0;
         for (; i + 1 < rows; i += 2) {
-            const double w1 = op[i].w, w2 = op[i + 1].w;
+            const double w1 = op_w[i], w2 = op_w[i + 1];
             if (!std::isfinite(w1) || !std::isfinite(w2)) break;
             const int* t1 = targets + k.target_start[below[i]];
             const int* t2 = targets + k.target_start[below[i + 1]];
@@ -513,7 +566,7 @@ Compiled eliminate_compiled(Elimination<double>& e, const std::vector<double>& v
             }
         }
         for (; i < rows; i++) {
-            const double w = op[i].w;
+            const double w = op_w[i];
             const int* t = targets + k.target_start[below[i]];
             if (std::isfinite(w)) {
                 for (int j = 0; j < width; j++) to[t[j]] += w * vals[j];
@@ -528,6 +581,7 @@ Compiled eliminate_compiled(Elimination<double>& e, const std::vector<double>& v
     e.upper_at[n - 1] = e.upper_at[n] = static_cast<int>(e.upper_cols.size());
     // The last pivot may be a position never written: zero, singular.
     if (n - 1 >= d) e.pivot_at[n - 1] = k.pivot_slot[n - 1] < 0 ? 0.0 : v[k.pivot_slot[n - 1]];
+    k.have_previous = true;
     return Compiled::solved;
 }
 

@@ -77,8 +77,16 @@ struct Elimination {
         std::vector<int> load_to, load_from;  // compact slot <- matrix slot
         std::vector<int> lower_start, lower_slot, lower_row, lower_pos, target_start;
         std::vector<int> upper_start, upper_slot, upper_col;
-        std::vector<int> pivot_slot, target;
+        std::vector<int> pivot_slot, pivot_row, target;
         std::vector<int> exchange;
+        // The last complete elimination by this form: the values it loaded,
+        // its multipliers by searched entry, and each row's slots. A row
+        // whose entries load as before and that takes no update from a row
+        // that changed keeps its values from then.
+        bool have_previous = false;
+        std::vector<T> loaded, lower_w, w;
+        std::vector<int> load_row, row_start, row_slot;
+        std::vector<unsigned char> changed;  // per row
     };
     Compiled compiled;
     std::vector<T> upper_row;  // scratch: the pivot row's values at its upper_col
