@@ -37,13 +37,11 @@ std::vector<T>& grown(MatrixStore* s)
     return v;
 }
 
-// A value of a slot was rewritten: a new generation when its bits changed,
-// and the slot is listed as differing from the matrix it was copied from.
-template <class T>
-void note_write(Matrix* m, int slot, int row, const T& before, const T& after)
+// A value of a slot changed: a new generation, and the slot is listed as
+// differing from the matrix it was copied from.
+void note_change(Matrix* m, int slot, int row)
 {
     MatrixStore* s = m->store;
-    if (s->restamping || same_bits(before, after)) return;
     s->generation = matrix_new_generation();
     if (s->copied_from && row >= s->copied_first) {
         if (static_cast<int>(s->is_dirty.size()) < s->pat->size())
@@ -53,6 +51,13 @@ void note_write(Matrix* m, int slot, int row, const T& before, const T& after)
             s->dirty.push_back(slot);
         }
     }
+}
+
+// A value of a slot was rewritten: noted when its bits changed.
+template <class T>
+void note_write(Matrix* m, int slot, int row, const T& before, const T& after)
+{
+    if (!m->store->restamping && !same_bits(before, after)) note_change(m, slot, row);
 }
 
 enum class Write { add, add_real_part, overwrite };
@@ -351,6 +356,11 @@ void vec_complex_to_polar(double* dst, const double* src, int n)
 }
 
 // ---- stamps ----
+
+void mat_note_real_change(Matrix* m, int slot, int row)
+{
+    guarded([&] { note_change(m, slot, row); });
+}
 
 void mat_add_searching(int row, int col, double x, Matrix* m)
 {

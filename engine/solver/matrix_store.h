@@ -57,7 +57,47 @@ struct Elimination {
     std::vector<Op> ops;
     std::vector<Cell> merged;  // scratch of one row update
     std::vector<T> dense;  // a small real matrix's rows, eliminated in place
-    std::vector<int> pivot_cols;  // scratch: the pivot row's non-zero columns
+    // The dense form's positions ever written (entries and fill-in), kept
+    // from one elimination to the next: only they are cleared and walked.
+    std::vector<std::vector<int>> dense_row_cols;  // per row, sorted before use
+    std::vector<std::vector<int>> dense_col_rows;  // per column, in no order
+    std::vector<unsigned char> dense_listed;  // per position: in both lists
+    std::vector<unsigned char> dense_row_unsorted;
+    int dense_n = -1, dense_first = -1;  // the shape the lists are for
+    // The dense form compiled for one sequence of row exchanges: the entries
+    // and every fill-in that sequence can make from them (any entry taken as
+    // non-zero) in a compact array; where each matrix entry loads; per column
+    // the entries searched with their rows' positions, the pivot row's
+    // entries right of it in column order and, for every searched row, where
+    // each of those updates it.
+    struct Compiled {
+        bool valid = false;
+        int n = -1, first = -1, pattern_size = -1;
+        std::vector<T> v;  // by compact slot
+        std::vector<int> load_to, load_from;  // compact slot <- matrix slot
+        std::vector<int> lower_start, lower_slot, lower_row, lower_pos, target_start;
+        std::vector<int> upper_start, upper_slot, upper_col;
+        std::vector<int> pivot_slot, pivot_row, target;
+        std::vector<int> exchange;
+        // The last complete elimination by this form: the values it loaded,
+        // its multipliers by searched entry, and each row's slots. A row
+        // whose entries load as before and that takes no update from a row
+        // that changed keeps its values from then.
+        bool have_previous = false;
+        std::vector<T> loaded, lower_w, w;
+        std::vector<int> load_row, row_start, row_slot;
+        std::vector<unsigned char> changed;  // per row
+    };
+    Compiled compiled;
+    std::vector<T> upper_row;  // scratch: the pivot row's values at its upper_col
+
+    // The dense form's eliminated rows by position: the pivots and the
+    // non-zeros right of them in column order (upper_at marks where each
+    // position's begin).
+    bool dense_form = false;  // the last elimination is in these, not in rows
+    std::vector<T> pivot_at;
+    std::vector<int> upper_at, upper_cols;
+    std::vector<T> upper_vals;
     std::vector<int> pivot_rows;  // scratch: the rows with an entry in the pivot column
     std::vector<T> bw;  // right-hand side by position
     bool valid = false;
@@ -128,19 +168,24 @@ void matrix_settle(Matrix* m);
 
 // mat_add when the entry cannot be taken from the last pass's list.
 void mat_add_searching(int row, int col, double x, Matrix* m);
+// A real value at slot of row changed outside a restamping.
+void mat_note_real_change(Matrix* m, int slot, int row);
 
 // Stamps are the most frequent matrix operation: the common case, a real
-// matrix stamped again after a clear where the last pass stamped, is inline.
+// matrix stamped again where the last pass stamped, is inline.
 inline int mat_add(int row, int col, double x, Matrix* m)
 {
     if (SimError || !m || x == 0.0 || row < 0 || col < 0 || row >= m->n || col >= m->n) return 0;
     MatrixStore* s = m->store;
     const std::size_t k = s->next_stamp;
-    if (m->real && s->restamping && k < s->stamps.size()) {
+    if (m->real && k < s->stamps.size()) {
         const MatrixStore::Stamp& st = s->stamps[k];
         if (st.row == row && st.col == col) {
-            s->real.val[st.slot] += x;
+            double& v = s->real.val[st.slot];
+            const double before = v;
+            v += x;
             s->next_stamp = k + 1;
+            if (!s->restamping && !same_bits(before, v)) mat_note_real_change(m, st.slot, row);
             return 0;
         }
     }

@@ -197,6 +197,19 @@ void random_systems(int count)
         for (size_t k = 0; k + 1 < stamps.size(); k++) stamp<T>(m, stamps[k]);  // one stamp fewer
         new_rhs();
         expect_same_as_dense<T>(m, d, "restamped with a stamp left out", seed);
+        // Passes that change a few entries each, as the iterations of a
+        // non-linear circuit do: the rows not reached keep their values.
+        for (int pass = 0; pass < 4; pass++) {
+            std::vector<Stamp> next = stamps;
+            for (int c = pick(1, 3); c > 0; c--) {
+                Stamp& s = next[size_t(pick(0, int(next.size()) - 1))];
+                s.re = value() + (integers ? 0.0 : 0.5);
+            }
+            mat_clear(m, d);
+            for (const Stamp& s : next) stamp<T>(m, s);
+            new_rhs();
+            expect_same_as_dense<T>(m, d, "a few entries changed", seed);
+        }
         mat_free(m);
     }
 }
