@@ -3,6 +3,7 @@
 // Windows-1252 characters intact and line ends converted, large texts go
 // incrementally, and private formats never leave the process.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -45,10 +46,18 @@ std::string xclip_out(const char* target = "UTF8_STRING") {
   return r.status == 0 ? r.out : "<xclip failed>";
 }
 
-// xclip takes the clipboard with this UTF-8 text and stays to answer.
+// xclip takes the clipboard with this UTF-8 text and stays to answer. Its
+// background half takes the selection a moment after the command returns
+// (longer on a loaded machine): wait until it answers with the text, and
+// let the program see that it lost the clipboard.
 void xclip_in(const std::string& utf8) {
   ChildResult r = run_child({"xclip", "-selection", "clipboard", "-i"}, utf8, {}, false);
   ASSERT_EQ(r.status, 0);
+  for (int i = 0; i < 100 && xclip_out() != utf8; ++i) {
+    display_poll(0);
+    usleep(50 * 1000);
+  }
+  for (int i = 0; i < 5; ++i) display_poll(10);
 }
 
 class X11ClipboardTest : public ::testing::Test {
