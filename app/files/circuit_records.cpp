@@ -344,7 +344,7 @@ bool check_instrument_ranges(int letter, int second, const std::string& rest) {
   return true;
 }
 
-// What the settings records do while their owner does not exist: the
+// What the settings records do while their owner is not installed: the
 // display options and the restriction flags that components show by.
 void apply_kept_settings(int letter, const std::string& rest) {
   if (letter == 'R') {

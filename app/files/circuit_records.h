@@ -6,11 +6,12 @@
 // (analysis options), S (restrictions), Z (window geometry), O (instrument
 // faces) and $ (end of a window).
 //
-// Owners that do not exist yet: their records are kept as read and written
-// back unchanged in their places (app/kept_records.h), so that no file loses
-// data. Element records of such owners (I, M, N) stand in the window as
-// hidden placeholders, so that the wires of the file keep joining the parts
-// they name.
+// Records whose owner is not installed (the simulation driver and the tools
+// install only the owners they need) are kept as read and written back
+// unchanged in their places (app/files/kept_records.h), so that no file
+// loses data. Element records of such owners (I, M, N) stand in the window
+// as hidden placeholders, so that the wires of the file keep joining the
+// parts they name. The program installs an owner for every record.
 #pragma once
 #include <string>
 #include <cstdint>
@@ -148,7 +149,8 @@ struct LibraryRecordOwner {
 };
 // NULL: the library module's inline reader and writer, and no load_file.
 void set_library_record_owner(const LibraryRecordOwner* owner);
-// The stand-in library-file reader: the models of "<name>.la" (name "" is
+// The library-file reader used while no library owner is installed (the
+// driver has no bins): the models of "<name>.la" (name "" is
 // "vyra"), entered under the library's name. 0 when the file is not found
 // or a record fails (detail set).
 int load_library_models(const FileSpec* circuit, const char* name, int form);

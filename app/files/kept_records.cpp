@@ -1,4 +1,4 @@
-// Records kept as read for owners that do not exist yet.
+// Records kept as read while their owner is not installed.
 #include "app/files/kept_records.h"
 
 #include <cstring>

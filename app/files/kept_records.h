@@ -1,5 +1,6 @@
-// Records kept as read for owners that do not exist yet, written back
-// unchanged in their places:
+// Records kept as read while their owner is not installed (the driver and
+// the tools install only the owners they need), written back unchanged in
+// their places:
 // - element records (I, M, N) stand in their window as hidden placeholder
 //   elements without terminals, so that the place numbers of later elements
 //   stay those of the file; an F block (the record and its body up to its

@@ -29,7 +29,7 @@
 #include "engine/analysis/sim_host.h"
 #include "gprim/area/area.h"
 #include "gprim/files/filespec.h"
-#include "app/simulate/analysis_options.h"
+#include "app/options/circuit_options.h"
 #include "app/simulate/simulate_init.h"
 #include "app/circuit/app_services.h"
 #include "app/files/analysis_ranges.h"
@@ -475,9 +475,9 @@ Area* simdrive_load(const std::string& path, std::string* why) {
   AppMessageHook was = app_message_set_hook(record_app_message);
   Area* was_ws = get_circuit_workspace();
   set_circuit_workspace(ws);
-  install_analysis_options(&settings);
+  circuit_options_install(&settings);
   const int ok = read_circuit_file(&spec, circuit_body_reader, ws);
-  remove_analysis_options();
+  circuit_options_remove();
   set_circuit_workspace(was_ws);
   app_message_set_hook(was);
   if (!ok) {
@@ -491,6 +491,25 @@ Area* simdrive_load(const std::string& path, std::string* why) {
     return nullptr;
   }
   return ws;
+}
+
+int simdrive_save(Area* ws, const SimSettings& settings, const std::string& path,
+                  std::string* why) {
+  FileSpec spec;
+  if (!fs_parse_spec(&spec, path.c_str())) {
+    if (why) *why = "not a file name: " + path;
+    return 0;
+  }
+  SimSettings copy;
+  circuit_options_install(&copy);
+  copy = settings;  // the install started from the defaults
+  Area* was = get_circuit_workspace();
+  set_circuit_workspace(ws);
+  const int ok = write_circuit_file(&spec, circuit_body_writer, ws);
+  set_circuit_workspace(was);
+  circuit_options_remove();
+  if (!ok && why) *why = "cannot write " + path;
+  return ok;
 }
 
 void simdrive_free(Area* ws) {

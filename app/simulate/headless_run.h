@@ -13,6 +13,7 @@ class BodeSink;
 struct Area;
 struct Element;
 struct Terminal;
+struct SimSettings;
 
 // The analysis an attached instrument would cause (instruments themselves
 // are not part of a driven run).
@@ -151,6 +152,10 @@ Terminal* simdrive_probe_terminal(Area* workspace, const std::string& probe);
 // failure. The analysis options of the file go into *options' run.
 Area* simdrive_load(const std::string& path, std::string* why);
 void simdrive_free(Area* workspace);
+// Writes the workspace's circuit to path with settings as its analysis
+// options; 0 with *why set when the file cannot be written.
+int simdrive_save(Area* workspace, const SimSettings& settings, const std::string& path,
+                  std::string* why);
 
 // Runs the circuit of the workspace (as loaded, with the analysis options
 // it was read with unless the options override them).

@@ -12,7 +12,7 @@
 #include "app/files/circuit_commands.h"
 #include "app/files/circuit_records.h"
 #include "app/files/kept_records.h"
-#include "app/simulate/analysis_options.h"
+#include "app/options/circuit_options.h"
 #include "app/simulate/device_builder.h"
 #include "app/simulate/headless_run.h"
 #include "gprim/area/cursor.h"
@@ -95,7 +95,7 @@ class SwitchTest : public TopLineTest {
     ASSERT_NE(g_ws, nullptr);
     set_circuit_workspace(g_ws);
     app_services.clear_circuit = clear_workspace;
-    install_analysis_options(&program_sim_host().settings);
+    circuit_options_install(&program_sim_host().settings);
     builder = new WorkspaceCircuitBuilder(g_ws);
     set_circuit_builder(builder);
     g_watch = RunWatch{};
@@ -105,7 +105,7 @@ class SwitchTest : public TopLineTest {
   void TearDown() override {
     set_circuit_builder(nullptr);
     delete builder;
-    remove_analysis_options();
+    circuit_options_remove();
     app_services.clear_circuit = nullptr;
     set_circuit_workspace(nullptr);
     o_free(g_ws);

@@ -15,7 +15,6 @@
 #include "app/files/circuit_file.h"
 #include "app/files/circuit_records.h"
 #include "app/models/model_library.h"
-#include "app/simulate/analysis_options.h"
 #include "app/simulate/headless_run.h"
 #include "engine/analysis/sim_host.h"
 #include "ext/host/ext_services.h"

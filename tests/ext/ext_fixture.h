@@ -20,7 +20,6 @@
 #include "app/files/circuit_records.h"
 #include "app/models/model_library.h"
 #include "app/models/model_record.h"
-#include "app/simulate/analysis_options.h"
 #include "app/simulate/headless_run.h"
 #include "app/wires/wire_routing.h"
 #include "ext/types/ext_comp.h"
@@ -209,20 +208,6 @@ inline bool join_parts(Component* a, int ta, Component* b, int tb) {
 // simdrive_free), or NULL with the reason in *why.
 inline Area* save_and_read_circuit(Area* ws, const std::string& path, SimSettings settings,
                                    std::string* why) {
-  FileSpec spec;
-  if (!fs_parse_spec(&spec, path.c_str())) {
-    *why = "bad path " + path;
-    return nullptr;
-  }
-  Area* was = get_circuit_workspace();
-  install_analysis_options(&settings);
-  set_circuit_workspace(ws);  // the options are the circuit's own records
-  const int ok = write_circuit_file(&spec, circuit_body_writer, ws);
-  set_circuit_workspace(was);
-  remove_analysis_options();
-  if (!ok) {
-    *why = "cannot write " + path;
-    return nullptr;
-  }
+  if (!simdrive_save(ws, settings, path, why)) return nullptr;
   return simdrive_load(path, why);
 }

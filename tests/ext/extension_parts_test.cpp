@@ -25,7 +25,6 @@
 #include "app/files/component_record.h"
 #include "app/models/model_library.h"
 #include "app/models/model_record.h"
-#include "app/simulate/analysis_options.h"
 #include "app/simulate/headless_run.h"
 #include "app/wires/wire_routing.h"
 #include "engine/analysis/sim_host.h"
@@ -94,15 +93,9 @@ class ExtensionParts : public ::testing::Test {
   // Saves the workspace, reads the file back into a new one.
   Area* save_and_reload(const std::string& name, std::string* text) {
     const std::string path = dir + "/" + name;
-    FileSpec spec;
-    if (!fs_parse_spec(&spec, path.c_str())) return nullptr;
-    SimSettings settings;
-    install_analysis_options(&settings);
-    const int ok = write_circuit_file(&spec, circuit_body_writer, ws);
-    remove_analysis_options();
-    if (!ok) return nullptr;
-    *text = read_all(path);
     std::string why;
+    if (!simdrive_save(ws, SimSettings(), path, &why)) return nullptr;
+    *text = read_all(path);
     Area* w = simdrive_load(path, &why);
     EXPECT_NE(w, nullptr) << why;
     if (w) loaded.push_back(w);

@@ -116,6 +116,24 @@ TEST_F(AreaTest, InAreaTellsInsideOverlapAndApart) {
   }
 }
 
+// The nearest area of a class up the parent chain, the area itself first;
+// the host of an area is the root when no window lies between.
+TEST_F(AreaTest, FindAncestorStartsAtTheAreaAndStopsAtTheNearest) {
+  TestArea* outer = make("outer", root, {0, 0, 100, 100}, -1, 0, false);
+  TestArea* inner = make("inner", outer, {10, 10, 50, 50}, -1, 0, false);
+  Rect small{1, 1, 5, 5};
+  Area* plain = a_create(&Area_class, inner, &small);
+  EXPECT_EQ(a_find_ancestor(plain, &TestArea_class), static_cast<Area*>(inner));
+  EXPECT_EQ(a_find_ancestor(inner, &TestArea_class), static_cast<Area*>(inner));
+  EXPECT_EQ(a_find_ancestor(plain, &Area_class), plain);
+  EXPECT_EQ(a_find_ancestor(outer, &HostArea_class), root);
+  EXPECT_EQ(a_host(plain), root);
+  Area* loose = a_create(&Area_class, nullptr, &small);
+  EXPECT_EQ(a_find_ancestor(loose, &TestArea_class), nullptr);
+  o_free(loose);
+  o_free(outer);
+}
+
 TEST_F(AreaTest, PlacingAreas) {
   TestArea* p = make("p", root, {10, 10, 100, 80}, -1, 0, false);
   TestArea* c = make("c", p, {90, -5, 20, 10}, -1);

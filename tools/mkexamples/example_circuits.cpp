@@ -15,7 +15,7 @@
 #include "app/wires/wire_routing.h"
 #include "engine/analysis/sim_host.h"
 #include "gprim/files/filespec.h"
-#include "app/simulate/analysis_options.h"
+#include "app/simulate/headless_run.h"
 
 namespace {
 
@@ -288,18 +288,5 @@ int build_generated_circuit(Area* ws, SimSettings* s, int components) {
 }
 
 int write_example(Area* ws, const SimSettings& options, const std::string& path, std::string* why) {
-  FileSpec spec;
-  if (!fs_parse_spec(&spec, path.c_str())) {
-    if (why) *why = "not a file name: " + path;
-    return 0;
-  }
-  SimSettings copy = options;
-  Area* was = get_circuit_workspace();
-  set_circuit_workspace(ws);
-  install_analysis_options(&copy);
-  const int ok = write_circuit_file(&spec, circuit_body_writer, ws);
-  remove_analysis_options();
-  set_circuit_workspace(was);
-  if (!ok && why) *why = "cannot write " + path;
-  return ok;
+  return simdrive_save(ws, options, path, why);
 }
