@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "app/workspace/workspace.h"
 #include "gprim/dialog/spin.h"
 #include "gprim/draw/bitmap.h"
 #include "gprim/draw/font.h"
 #include "gprim/draw/port.h"
 #include "gprim/window/window.h"
 #include "instruments/instrument.h"
+#include "instruments/instrument_table.h"
 
 int show_face_bitmaps = 1;
 FaceColours face_colours;
@@ -33,8 +35,22 @@ void face_class_init(ClassRec* rec) {
   static_cast<AreaClass*>(rec)->draw = face_draw;
 }
 
+// The icon of the instrument whose face the window holds, while it shows.
+Area* icon_of_face_window(Object* window) {
+  for (int i = 0; i < INSTRUMENT_COUNT; ++i) {
+    Instrument* in = instrument_at(i);
+    if (in && face_window(in->face) == window) return a_disp(in) ? in : nullptr;
+  }
+  return nullptr;
+}
+
 // Closing a face window hides it; the face lives until the program ends.
-void face_window_close(Object* window, void*) { a_hide(static_cast<Area*>(window)); }
+void face_window_close(Object* window, void*) {
+  auto* win = static_cast<Area*>(window);
+  if (win->flags & A_HIDDEN) return;
+  // sgroup hides the face, zooming into the icon when there is one.
+  sgroup(win, icon_of_face_window(window));
+}
 
 // Refreshes every spin field under area from its variable.
 void refresh_spins(Area* area) {

@@ -6,6 +6,7 @@
 #include "app/circuit/display_settings.h"
 #include "app/files/circuit_records.h"
 #include "app/wires/wire.h"
+#include "app/workspace/workspace.h"
 #include "app/circuit/terminal.h"
 #include "gprim/draw/bitmap.h"
 #include "gprim/window/window.h"
@@ -90,15 +91,14 @@ Object* instrument_clone(Object* obj) {
   return in;
 }
 
-// A double press on the icon: a hidden face opens, an open one comes to the
-// front. (No zoom out of the icon: the outline animation leaves the windows
-// it crosses unpainted.)
+// A double press on the icon: a hidden face zooms out of the icon, an open
+// one comes to the front.
 void instrument_open(Element* element) {
   auto* in = static_cast<Instrument*>(element);
   Window* win = face_window(in->face);
   if (!win) return;
-  if (win->flags & A_HIDDEN) a_show(win);
-  win_restack(win);
+  if (win->flags & A_HIDDEN) sgroup(win, in);
+  else win_restack(win);
 }
 
 void instrument_class_init(ClassRec* rec) {

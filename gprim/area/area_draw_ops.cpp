@@ -10,11 +10,16 @@
 #include "gprim/draw/port.h"
 
 namespace {
+// Whether drawing into the area is left to the pending repaint; an area
+// being painted draws at once, or what it draws would never show while
+// something damages the screen during every paint.
+bool left_to_repaint(const Area* area) { return a_repaint_pending() && !area_being_painted(area); }
+
 // Runs fn with the area's port begun, or damages bounds while a repaint is
 // pending.
 template <typename Fn>
 void draw_or_damage(Area* area, const Rect& bounds, Fn fn) {
-  if (a_repaint_pending()) {
+  if (left_to_repaint(area)) {
     a_damage(area, &bounds);
     return;
   }
@@ -42,12 +47,17 @@ void a_line(Area* area, int x0, int y0, int x1, int y1, int pen) {
 
 void a_polyline(Area* area, const POINT* points, int count, int pen) {
   area_check_arg(area, "a_polyline", __LINE__);
-  if (a_repaint_pending()) return;
-  if (!a_open(area)) return;
-  gp_begin(area->port);
-  gp_polyline(area->port, points, count, pen);
-  gp_end(area->port);
-  a_close(area);
+  if (!points || count <= 0) return;
+  // The points' bounds, so that a line left to the repaint is repainted.
+  int x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
+  for (int i = 1; i < count; i++) {
+    x0 = std::min<int>(x0, points[i].x);
+    y0 = std::min<int>(y0, points[i].y);
+    x1 = std::max<int>(x1, points[i].x);
+    y1 = std::max<int>(y1, points[i].y);
+  }
+  Rect b = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  draw_or_damage(area, b, [&](GPort* p) { gp_polyline(p, points, count, pen); });
 }
 
 void a_frame_rect(Area* area, const Rect* r, int pen) {

@@ -31,6 +31,11 @@ GPort* area_make_port_clipped(Area* area, int root_clip);
 // The visible region of the area in the root's frame (without colours).
 Region* area_visible(Area* area);
 
+// 1 while g_draw paints the area through the port it gave it: drawing into
+// it then reaches the screen even though damage has become pending (the
+// paint's own drawing must not turn into damage for the next flush).
+int area_being_painted(const Area* area);
+
 // Runs the highlight or draw slot when the class has one of its own.
 int area_has_own_draw(const Area* a);
 int area_has_own_highlight(const Area* a);

@@ -14,6 +14,21 @@
 namespace {
 Area* next_of(Area* a) { return static_cast<Area*>(a->next); }
 
+// The areas g_draw is painting now, innermost last.
+std::vector<const Area*>& painting() {
+  static std::vector<const Area*> p;
+  return p;
+}
+
+// Marks an area as being painted for as long as it lives, also when a draw
+// slot ends the program's paint by throwing.
+struct PaintingMark {
+  explicit PaintingMark(const Area* a) { painting().push_back(a); }
+  ~PaintingMark() { painting().pop_back(); }
+  PaintingMark(const PaintingMark&) = delete;
+  PaintingMark& operator=(const PaintingMark&) = delete;
+};
+
 // Children that can be skipped: nothing of their own to paint and nothing
 // hidden behind them.
 int trivial(const Area* c) {
@@ -132,6 +147,7 @@ int g_draw(GPort* port, Area* area) {
   GPort* saved = area->port;
   area->port = port;
   port->open_count++;
+  PaintingMark mark(area);
   int ok = 1;
   int done = 0;
   int background_first = (area->flags & A_BACKGROUND_FIRST) != 0;
@@ -192,6 +208,12 @@ int g_draw(GPort* port, Area* area) {
   area->port = saved;
   mem_set_level(old_level);
   return ok;
+}
+
+int area_being_painted(const Area* area) {
+  for (const Area* a : painting())
+    if (a == area) return 1;
+  return 0;
 }
 
 int a_redraw(Area* area, const Region* region) {

@@ -22,6 +22,9 @@ void frame_steps(Area* area, const Rect& from, const Rect& to, int steps) {
 
 void animate_zoom(Area* area, const Rect* from, const Rect* to) {
   if (from->x == to->x && from->y == to->y) return;
+  // The outlines invert what the screen shows: it must be up to date, or
+  // they would only become damage of everything they enclose.
+  a_flush_damage();
   t_shape_push(0);
   int adx = std::abs(to->x - from->x), ady = std::abs(to->y - from->y);
   int steps = (adx > ady ? adx : ady) / 16;
