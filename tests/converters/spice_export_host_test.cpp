@@ -12,13 +12,12 @@
 #include <filesystem>
 #include <regex>
 
-#include "converters/spicevyr/netlist_import.h"
 #include "gprim/files/resource.h"
 #include "instruments/instruments_init.h"
 #include "tests/app/subcircuit_fixture.h"
 #include "tests/converters/spice_export_support.h"
+#include "tests/converters/spice_import_file.h"
 #include "tests/converters/spice_host.h"
-#include "tests/converters/spice_support.h"
 #include "tests/platform/temp_dir.h"
 
 namespace {
@@ -241,13 +240,7 @@ TEST_F(SpiceExport, AnOutputThatCannotBeWrittenLeavesNothingBehind) {
 // wrote ("R0_LA1" -> "LA1").
 spice_test::Level imported_level(const std::string& path, std::string* ground_type) {
   spice_test::Recorder rec;
-  rec.messages_text = spice_test::load_message_texts(VYR_SOURCE_DIR "/data/spicevyr.msg");
-  spice::Templates templates;
-  templates.load(spice_export::read_text(VYR_SOURCE_DIR "/data/SPICEVYR.TPL"),
-                 [&rec](int n) { return rec.message_text(n); });
-  spice::DiskFiles disk;
-  spice::ImportState state;
-  EXPECT_TRUE(spice::import_netlist(path, disk, &templates, state, rec));
+  EXPECT_TRUE(spice_test::import_file(path, &rec));
   static const std::regex prefix("^[A-Za-z]+[0-9]+_(.*)$");
   spice_test::Level level = rec.current;
   // A switch's 0 V sense source ("VW0_W1", which would take the switch's

@@ -35,9 +35,10 @@ std::string run_driver(const std::string& args, int* status) {
   return out;
 }
 
-// The "wave time PROBE" table of the report: time and the probe's value.
-std::vector<std::pair<double, double>> wave(const std::string& report) {
-  std::vector<std::pair<double, double>> points;
+// The rows of the "wave time PROBE..." table of the report: the time, then
+// every probe's value.
+std::vector<std::vector<double>> wave_rows(const std::string& report) {
+  std::vector<std::vector<double>> rows;
   std::istringstream in(report);
   std::string line;
   bool inside = false;
@@ -46,11 +47,20 @@ std::vector<std::pair<double, double>> wave(const std::string& report) {
       inside = true;
       continue;
     }
-    double t, v;
     if (!inside) continue;
-    if (std::sscanf(line.c_str(), "%lf %lf", &t, &v) != 2) break;  // the table's end
-    points.emplace_back(t, v);
+    std::istringstream fields(line);
+    std::vector<double> row;
+    for (double v; fields >> v;) row.push_back(v);
+    if (row.size() < 2) break;  // the table's end
+    rows.push_back(row);
   }
+  return rows;
+}
+
+// The table's time and first probe.
+std::vector<std::pair<double, double>> wave(const std::string& report) {
+  std::vector<std::pair<double, double>> points;
+  for (const std::vector<double>& row : wave_rows(report)) points.emplace_back(row[0], row[1]);
   return points;
 }
 
@@ -105,25 +115,11 @@ TEST(SimDriveSpice, ALoadedDividerGivesTheReferenceOperatingPoint) {
   for (auto [t, v] : points) EXPECT_NEAR(v, ref.v[0][0], 1e-6) << "t = " << t;
 }
 
-// The last row of the "wave time ..." table: every probe's value.
+// The last row of the wave table without its time: every probe's value.
 std::vector<double> last_wave_row(const std::string& report) {
-  std::vector<double> row;
-  std::istringstream in(report);
-  std::string line;
-  bool inside = false;
-  while (std::getline(in, line)) {
-    if (line.rfind("wave time", 0) == 0) {
-      inside = true;
-      continue;
-    }
-    if (!inside) continue;
-    std::istringstream fields(line);
-    std::vector<double> values;
-    for (double v; fields >> v;) values.push_back(v);
-    if (values.size() < 2) break;
-    row.assign(values.begin() + 1, values.end());
-  }
-  return row;
+  const auto rows = wave_rows(report);
+  return rows.empty() ? std::vector<double>()
+                      : std::vector<double>(rows.back().begin() + 1, rows.back().end());
 }
 
 TEST(SimDriveSpice, SubcircuitInstancesRunAsTheirFlatForm) {
