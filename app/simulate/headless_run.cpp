@@ -37,6 +37,8 @@
 #include "engine/circuit/circuit.h"
 #include "gprim/core/messages.h"
 #include "app/library/library.h"
+#include "app/subcircuit/macro.h"
+#include "app/workspace/workspace.h"
 #include "messages/wvyr_msg.h"
 
 namespace {
@@ -58,6 +60,12 @@ int record_app_message(const AppMessage& m) {
 // The analysis options each loaded circuit was read with.
 std::map<Area*, SimSettings>& loaded_settings() {
   static std::map<Area*, SimSettings> m;
+  return m;
+}
+
+// The root areas made for new workspaces, by workspace.
+std::map<Area*, Area*>& made_roots() {
+  static std::map<Area*, Area*> m;
   return m;
 }
 
@@ -515,10 +523,53 @@ int simdrive_save(Area* ws, const SimSettings& settings, const std::string& path
 void simdrive_free(Area* ws) {
   if (!ws) return;
   loaded_settings().erase(ws);
+  Area* root = nullptr;
+  if (auto it = made_roots().find(ws); it != made_roots().end()) {
+    root = it->second;
+    made_roots().erase(it);
+  }
   o_free(ws);
+  if (root) {
+    // The definitions first: their held instances go with them.
+    for (Area* a = root->children; a;) {
+      Area* next = static_cast<Area*>(a->next);
+      if (macro_face_in(a)) o_free(a);
+      a = next;
+    }
+    if (a_root_area() == root) a_set_root_area(nullptr);
+    o_free(root);
+  }
   // Without bins the circuit's subcircuit definitions stand in a column of
   // their own (no window): they go with the circuit, before its models do.
   if (Library* first = get_first_library(); first && !first->parent) o_free(first);
+}
+
+Area* simdrive_new_workspace() {
+  Rect r{0, 0, 8000, 8000};
+  Area* root = a_root_area();
+  Area* made = nullptr;
+  if (!root) {
+    root = made = a_create(&Area_class, nullptr, &r);
+    if (!root) return nullptr;
+    a_set_root_area(root);
+  }
+  Area* ws = create_vyr_wnd(&WorkSpace_class, root, &r);
+  if (!ws && made) {
+    a_set_root_area(nullptr);
+    o_free(made);
+  }
+  if (ws && made) made_roots()[ws] = made;
+  return ws;
+}
+
+bool simdrive_fill_workspace(Area* ws, const std::function<bool()>& fill) {
+  SimSettings& host = sim_host().settings;
+  const SimSettings was = host;
+  host = SimSettings();
+  const bool ok = fill();
+  loaded_settings()[ws] = host;
+  host = was;
+  return ok;
 }
 
 Terminal* simdrive_probe_terminal(Area* ws, const std::string& probe) {

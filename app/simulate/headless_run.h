@@ -5,6 +5,7 @@
 // the waveforms (or phasors, or a frequency sweep) of chosen terminals. The
 // simdrive tool prints the result as text; tests and benchmarks use it.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,17 @@ void simdrive_free(Area* workspace);
 // options; 0 with *why set when the file cannot be written.
 int simdrive_save(Area* workspace, const SimSettings& settings, const std::string& path,
                   std::string* why);
+
+// A new, empty workspace as the main circuit window has it: in the root
+// area (one is made when there is none), where subcircuit definitions are
+// made beside it. simdrive_free frees it with those definitions and the
+// root made for it. NULL without memory.
+Area* simdrive_new_workspace();
+// Runs fill (which writes the analysis settings of the installed host, as
+// an import does through the extension interface) from the default
+// settings, and keeps what it leaves as the workspace's, as a file's
+// options are kept; fill's result.
+bool simdrive_fill_workspace(Area* workspace, const std::function<bool()>& fill);
 
 // Runs the circuit of the workspace (as loaded, with the analysis options
 // it was read with unless the options override them).

@@ -1,5 +1,6 @@
 #include "converters/common/converter_frame.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -81,10 +82,14 @@ int add_error(void* component, const char* format, ...) {
   }
   va_list args;
   va_start(args, format);
-  int n = std::vsnprintf(g_error.buffer, 2047, format, args);
+  const size_t limit = std::min(converter_messages.text_limit, sizeof g_error.buffer - 2);
+  int n = std::vsnprintf(g_error.buffer, limit + 1, format, args);
   va_end(args);
   if (n < 0) g_error.buffer[0] = 0;
-  if (std::strlen(g_error.buffer) > kErrorShown) std::strcpy(g_error.buffer + 64, " . . .");
+  static constexpr char kCut[] = " . . .";
+  const size_t shown = converter_messages.shown_limit;
+  if (shown >= sizeof kCut && std::strlen(g_error.buffer) > shown)
+    std::strcpy(g_error.buffer + shown - (sizeof kCut - 1), kCut);
   g_error.part[g_error.count] = component;
   g_error.text[g_error.count] = strdup(g_error.buffer);
   g_error.count++;

@@ -16,6 +16,11 @@ struct ConverterMessages {
   int more_errors;  // "further messages were left out"
   int list_title;
   int list_prompt;
+  // What add_error keeps of a formatted text: at most text_limit
+  // characters, and a text longer than shown_limit is shortened to it with
+  // " . . ." at its end (0: shown whole).
+  size_t text_limit;
+  size_t shown_limit;
 };
 extern const ConverterMessages converter_messages;
 void converter_command();
@@ -33,7 +38,6 @@ const char* ext_msg(int n);
 // The error list: at most 98 messages and one that says the rest were
 // left out. Each entry may name the component it concerns.
 constexpr int kErrorListSize = 99;
-constexpr size_t kErrorShown = 70;  // longer texts are cut with " . . ."
 void clear_errors();
 // Formats and appends a message; its length, or -1 when it was dropped.
 int add_error(void* component, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -7,16 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace netlist {
+#include "converters/common/netlist_kinds.h"
 
-// Kind numbers the numbering treats specially.
-constexpr int kKindAcSource = 0;
-constexpr int kKindBattery = 2;
-constexpr int kKindGround = 8;
-constexpr int kKindConnector = 9;
-constexpr int kKindInstrument = 1000;
-constexpr int kKindSubcircuit = 2000;
-constexpr int kKindContact = 2001;
+namespace netlist {
 
 struct PartEntry {
   bool written = false;  // set once the part has been written

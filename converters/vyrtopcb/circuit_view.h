@@ -5,20 +5,22 @@
 #pragma once
 #include <string>
 
+#include "converters/common/netlist_kinds.h"
+
 namespace pcb {
 
 using Handle = void*;
 
 // Kind numbers the export treats specially.
-constexpr int kKindBattery = 2;
-constexpr int kKindGround = 8;
-constexpr int kKindConnector = 9;
-constexpr int kKindOpAmp3 = 15;
-constexpr int kKindOpAmp5 = 50;
-constexpr int kKindInstrumentFirst = 1000;
-constexpr int kKindInstrumentLast = 1006;
-constexpr int kKindInstance = 2000;
-constexpr int kKindContact = 2001;
+using netlist::kKindBattery;
+using netlist::kKindConnector;
+using netlist::kKindContact;
+using netlist::kKindGround;
+using netlist::kKindInstrumentLast;
+using netlist::kKindOpAmp3;
+using netlist::kKindOpAmp5;
+constexpr int kKindInstrumentFirst = netlist::kKindInstrument;
+constexpr int kKindInstance = netlist::kKindSubcircuit;
 
 class CircuitView {
  public:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/circuit/app_services.h"
 #include "ext/loader/ext_library.h"
@@ -110,6 +111,36 @@ TEST_F(PcbMenu, ChipsOfTheChipLibraryGetTheirPackages) {
   EXPECT_NE(text.find("U2                             14"), std::string::npos) << text;
   EXPECT_NE(text.find("GND               U1                             7"), std::string::npos)
       << text;
+}
+
+// The list shows a message whole however long it is, up to its work
+// buffer's 127 characters.
+TEST_F(PcbMenu, LongMessagesAreKeptWhole) {
+  void* r = VyrCreateComp("", "Resistor", 100, 100, 0);
+  void* g = VyrCreateComp("", "Ground", 100, 300, 0);
+  ASSERT_TRUE(r && g);
+  VyrSetCompLabel(r, "my load");
+  ASSERT_NE(VyrAttach(r, 1, g, 0, 0), 0);
+  pcb_test::TempFolder folder;
+  ASSERT_FALSE(folder.path.empty());
+  using ExportFn = int32_t (*)(const char*, int32_t, void (*)(const char*));
+  static std::vector<std::string> said;
+  said.clear();
+  ASSERT_EQ(VyrLoadExtension(VYR_BINARY_DIR "/data/vyrtopcb"), 1);
+  FARPROC p = GetProcAddress(ext_library(ext_library_count() - 1), "vyrtopcb_export_file");
+  ASSERT_NE(p, nullptr);
+  auto write = reinterpret_cast<ExportFn>(reinterpret_cast<void (*)()>(p));
+  const std::string path = folder.path + "/long.net";
+  EXPECT_EQ(write(path.c_str(), 1, [](const char* t) { said.push_back(t); }), 1);
+  bool found = false;
+  for (const std::string& m : said) {
+    EXPECT_LE(m.size(), 127u) << m;
+    if (m.find("my load") == std::string::npos) continue;
+    found = true;
+    EXPECT_GT(m.size(), 70u) << m;
+    EXPECT_NE(m.find("were written as underscores"), std::string::npos) << m;
+  }
+  EXPECT_TRUE(found);
 }
 
 }  // namespace

@@ -2,16 +2,22 @@
 // of a circuit with subcircuits, one with an op-amp and a transformer and
 // one with digital parts; the node numbering (connectors, open terminals,
 // a circuit without ground); labels a netlist cannot hold; outputs that
-// cannot be written leave nothing behind.
+// cannot be written leave nothing behind; lamps, fuses, relays, switches
+// and MOSFETs are written through their device templates and the import
+// reads the resistors and switches back on their nodes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 
 #include "gprim/files/resource.h"
 #include "instruments/instruments_init.h"
 #include "tests/app/subcircuit_fixture.h"
 #include "tests/converters/spice_export_support.h"
+#include "tests/converters/spice_import_file.h"
+#include "tests/converters/spice_host.h"
 #include "tests/platform/temp_dir.h"
 
 namespace {
@@ -142,7 +148,6 @@ TEST_F(SpiceExport, DigitalPartsAndLabelsThatANetlistCannotHold) {
   // The gate's open input and the inverter's open output: buffers.
   EXPECT_NE(text.find("Uoc_"), std::string::npos);
   EXPECT_TRUE(spice_export::said("Label \"my load\" is written as my_load"));
-  for (const std::string& m : spice_export::messages()) EXPECT_LE(m.size(), 70u) << m;
 }
 
 TEST_F(SpiceExport, WithoutGroundTheBatterysNegativeTerminalIsNodeZero) {
@@ -151,7 +156,9 @@ TEST_F(SpiceExport, WithoutGroundTheBatterysNegativeTerminalIsNodeZero) {
   wire(b, 0, r, 0);
   wire(b, 1, r, 1);
   const std::string text = netlist();
-  EXPECT_TRUE(spice_export::said("The circuit has no ground"));
+  // Shown whole, though wider than the list.
+  EXPECT_TRUE(spice_export::said(
+      "The circuit has no ground: the negative terminal of its first source is node 0"));
   EXPECT_NE(text.find("V0_V1 1 0 DC 12\n"), std::string::npos) << text;
   EXPECT_NE(text.find("R0_R1 1 0 100\n"), std::string::npos) << text;
 }
@@ -227,6 +234,114 @@ TEST_F(SpiceExport, AnOutputThatCannotBeWrittenLeavesNothingBehind) {
   int entries = 0;
   for (auto& e : std::filesystem::directory_iterator(dir)) entries += e.exists() ? 1 : 0;
   EXPECT_EQ(entries, 1);
+}
+
+// The parts the import makes of a netlist, named by the labels the export
+// wrote ("R0_LA1" -> "LA1").
+spice_test::Level imported_level(const std::string& path, std::string* ground_type) {
+  spice_test::Recorder rec;
+  EXPECT_TRUE(spice_test::import_file(path, &rec));
+  static const std::regex prefix("^[A-Za-z]+[0-9]+_(.*)$");
+  spice_test::Level level = rec.current;
+  // A switch's 0 V sense source ("VW0_W1", which would take the switch's
+  // name) stays in series with the switch's control terminals: a wire.
+  auto is_sense = [](const spice_test::Part& p) { return p.label.rfind("VW", 0) == 0; };
+  for (const spice_test::Part& sense : level.parts) {
+    if (!is_sense(sense) || !sense.nets.count(0) || !sense.nets.count(1)) continue;
+    const std::string a = sense.nets.at(0), b = sense.nets.at(1);
+    for (spice_test::Part& q : level.parts)
+      for (auto& [t, net] : q.nets)
+        if (net == b) net = a;
+  }
+  std::erase_if(level.parts, is_sense);
+  for (spice_test::Part& p : level.parts) {
+    std::smatch m;
+    const std::string name = p.label.empty() ? p.name : p.label;
+    p.name = std::regex_match(name, m, prefix) ? m[1].str() : name;
+  }
+  *ground_type = rec.message_text(21);
+  return level;
+}
+
+TEST_F(SpiceExport, SwitchingPartsAndMosfetsHaveTemplates) {
+  Component* v = valued(KIND_DC_VOLTAGE_SOURCE, 100, 300, "V1", {12});
+  Component* c = part(KIND_CONNECTOR, 300, 300, nullptr);
+  Component* lamp = valued(KIND_LAMP, 500, 300, "LA1", {10, 12});
+  Component* sense = valued(KIND_CURRENT_CONTROLLED_SWITCH, 700, 300, "W1", {0.01, 0.005});
+  Component* fuse = valued(KIND_FUSE, 900, 300, "F1", {1});
+  Component* relay = valued(KIND_RELAY, 300, 500, "K1", {0.1, 0.05, 0.02});
+  Component* key = part(KIND_KEY_SWITCH, 500, 500, "S1");
+  Component* n3 = valued(KIND_MOSFET_FIRST + 4, 700, 500, "M1",
+                         {1, 1e-3, 0.01, 0.6, 0.5, 0, 0, 1e-14, 0, 1e-12, 2e-12, 3e-12, 0});
+  Component* p4 = valued(KIND_MOSFET_LAST, 900, 500, "M2", {1, 2e-3, 0.02});
+  Component* c2 = part(KIND_CONNECTOR, 900, 700, nullptr);
+  Component* g[5];
+  for (int i = 0; i < 5; i++) g[i] = part(KIND_GROUND, 100 + 200 * i, 100, nullptr);
+  ASSERT_NE(key, nullptr);
+  ASSERT_NE(p4, nullptr);
+  wire(v, 1, g[0], 0);
+  wire(v, 0, c, 0);
+  wire(c, 1, lamp, 0);
+  wire(c, 2, relay, 0);
+  wire(c, 3, key, 0);
+  wire(lamp, 1, sense, 0);
+  wire(sense, 1, fuse, 0);
+  wire(fuse, 1, g[1], 0);
+  wire(relay, 1, g[2], 0);
+  wire(sense, 3, n3, 1);
+  wire(n3, 2, g[3], 0);
+  wire(sense, 2, g[4], 0);
+  wire(p4, 0, n3, 0);
+  wire(p4, 3, c2, 0);
+  wire(p4, 1, c2, 1);
+  expect_golden("switching");
+  for (const std::string& m : spice_export::messages())
+    EXPECT_EQ(m.find("device template"), std::string::npos) << m;
+  const std::string text = netlist();
+  // The MOSFET's gate is terminal 0, the drain 1, the source 2 (and the
+  // bulk with it on three terminals).
+  EXPECT_NE(text.find("M0_M1 "), std::string::npos) << text;
+  EXPECT_NE(text.find("PMOS(LEVEL=1 VTO=-1 KP=4m"), std::string::npos) << text;
+
+  // The resistors, the current-controlled switch and the MOSFETs come back
+  // on their nodes with their values; the switch's sense source becomes
+  // its control terminals again.
+  const std::string path = dir + "/back.cir";
+  ASSERT_EQ(export_(path.c_str(), spice_export::keep_message), 1);
+  std::set<std::string> keep;
+  for (Component* p : {lamp, fuse, sense, n3, p4})
+    for (int t = 0; t < VyrGetNumTabs(p); t++)
+      if (VyrGetAttachedComp(p, t))
+        keep.insert(std::string(VyrGetCompLabel(p)) + "." + std::to_string(t));
+  const auto exported = spice_host::wired_groups(keep, KIND_CONNECTOR, KIND_GROUND);
+  std::string ground_type;
+  const spice_test::Level level = imported_level(path, &ground_type);
+  std::set<std::set<std::string>> imported;
+  for (const auto& group : spice_test::net_groups(level, ground_type)) {
+    std::set<std::string> kept;
+    for (const std::string& t : group)
+      if (keep.count(t)) kept.insert(t);
+    if (!kept.empty()) imported.insert(kept);
+  }
+  EXPECT_EQ(imported, exported) << spice_export::read_text(path);
+  const struct {
+    const char* name;
+    std::vector<double> values;
+  } expected[] = {{"LA1", {12.0 * 12.0 / 10}},
+                  {"F1", {0.1}},
+                  {"W1", {0.01, 0.005}},
+                  {"M1", {1, 1e-3, 0.01}},
+                  {"M2", {1, 2e-3, 0.02}}};
+  for (const auto& e : expected) {
+    const spice_test::Part* found = nullptr;
+    for (const spice_test::Part& q : level.parts)
+      if (q.name == e.name && !q.values.empty()) found = &q;
+    ASSERT_NE(found, nullptr) << e.name << spice_export::read_text(path);
+    for (size_t k = 0; k < e.values.size(); k++) {
+      ASSERT_TRUE(found->values.count(int(k))) << e.name << " " << k;
+      EXPECT_NEAR(found->values.at(int(k)), e.values[k], 1e-9 * e.values[k]) << e.name << " " << k;
+    }
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "converters/spicevyr/netlist_import.h"
 #include "instruments/instruments_init.h"
 #include "tests/converters/spice_export_support.h"
+#include "tests/converters/spice_import_file.h"
 #include "tests/converters/spice_host.h"
 #include "tests/converters/spice_support.h"
 #include "tests/platform/temp_dir.h"
@@ -63,14 +64,7 @@ TEST_P(SpiceRoundTrip, PartsComeBackOnTheSameNodesWithTheSameValues) {
 
   // What the import makes of the netlist.
   spice_test::Recorder rec;
-  rec.messages_text = spice_test::load_message_texts(VYR_SOURCE_DIR "/data/spicevyr.msg");
-  spice::Templates templates;
-  templates.load(spice_export::read_text(VYR_SOURCE_DIR "/data/SPICEVYR.TPL"),
-                 [&rec](int n) { return rec.message_text(n); });
-  spice::DiskFiles disk;
-  spice::ImportState state;
-  ASSERT_TRUE(spice::import_netlist(path, disk, &templates, state, rec))
-      << spice_export::read_text(path);
+  ASSERT_TRUE(spice_test::import_file(path, &rec)) << spice_export::read_text(path);
   spice_test::Level level = rec.current;
   for (spice_test::Part& p : level.parts) p.name = label_of(p.label.empty() ? p.name : p.label);
   std::set<std::set<std::string>> imported;

@@ -7,25 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "converters/spicevyr/netlist_import.h"
 #include "instruments/instruments_init.h"
 #include "tests/converters/spice_host.h"
+#include "tests/converters/spice_import_file.h"
 #include "tests/converters/spice_support.h"
 #include "tests/platform/temp_dir.h"
 
 namespace {
 
 const std::string kFixtures = VYR_FIXTURES "/spice/";
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class SpiceHost : public ::testing::Test {
  protected:
@@ -59,13 +51,7 @@ class SpiceHost : public ::testing::Test {
   }
   // What the import's core makes of the netlist.
   void record(const std::string& path, spice_test::Recorder* rec) {
-    rec->messages_text = spice_test::load_message_texts(VYR_SOURCE_DIR "/data/spicevyr.msg");
-    spice::Templates templates;
-    templates.load(read_text(VYR_SOURCE_DIR "/data/SPICEVYR.TPL"),
-                   [rec](int n) { return rec->message_text(n); });
-    spice::DiskFiles disk;
-    spice::ImportState state;
-    ASSERT_TRUE(spice::import_netlist(path, disk, &templates, state, *rec));
+    ASSERT_TRUE(spice_test::import_file(path, rec));
   }
   // The component made of a part: a source with an offset and the DC
   // source in series with it both carry the element's label, so the type

@@ -3,8 +3,8 @@
 // low-pass and a loaded divider are imported through the program's import
 // extension, simulated, and compared with the reference simulator's results
 // for the same netlists (tests/fixtures/spice/sim, made by
-// make_reference.sh there); a netlist that does not import ends with its
-// messages and no run.
+// make_reference.sh there); a netlist of X instances runs as its flat form
+// does; a netlist that does not import ends with its messages and no run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/reference_waveform.h"
 
@@ -34,9 +35,10 @@ std::string run_driver(const std::string& args, int* status) {
   return out;
 }
 
-// The "wave time PROBE" table of the report: time and the probe's value.
-std::vector<std::pair<double, double>> wave(const std::string& report) {
-  std::vector<std::pair<double, double>> points;
+// The rows of the "wave time PROBE..." table of the report: the time, then
+// every probe's value.
+std::vector<std::vector<double>> wave_rows(const std::string& report) {
+  std::vector<std::vector<double>> rows;
   std::istringstream in(report);
   std::string line;
   bool inside = false;
@@ -45,11 +47,20 @@ std::vector<std::pair<double, double>> wave(const std::string& report) {
       inside = true;
       continue;
     }
-    double t, v;
     if (!inside) continue;
-    if (std::sscanf(line.c_str(), "%lf %lf", &t, &v) != 2) break;  // the table's end
-    points.emplace_back(t, v);
+    std::istringstream fields(line);
+    std::vector<double> row;
+    for (double v; fields >> v;) row.push_back(v);
+    if (row.size() < 2) break;  // the table's end
+    rows.push_back(row);
   }
+  return rows;
+}
+
+// The table's time and first probe.
+std::vector<std::pair<double, double>> wave(const std::string& report) {
+  std::vector<std::pair<double, double>> points;
+  for (const std::vector<double>& row : wave_rows(report)) points.emplace_back(row[0], row[1]);
   return points;
 }
 
@@ -72,17 +83,14 @@ void expect_reference_wave(const std::string& args, const std::string& reference
 }
 
 TEST(SimDriveSpice, AnRcFromItsOperatingPointFollowsTheReference) {
-  expect_reference_wave(
-      "--scope --time 5e-3 --screen 5e-3 --points 500 --probe C1.0 " + kSim + "rc_op.cir",
-      "rc_op.ref", 0);
+  expect_reference_wave("--scope --time 5e-3 --screen 5e-3 --probe C1.0 " + kSim + "rc_op.cir",
+                        "rc_op.ref", 0);
 }
 
 // The import turns ".tran ... UIC" into a run from zero initial conditions
-// and asks for tstop / tstep points per screen; the driver does not take
-// the import's analysis settings, so they are given as options here.
+// with tstop / tstep points per screen, and the run takes them.
 TEST(SimDriveSpice, AnRcFromZeroChargesAsTheReference) {
-  expect_reference_wave("--scope --zero-start --points 5000 --time 0.5 --screen 0.5 --probe C1.0 " +
-                            kSim + "rc_uic.cir",
+  expect_reference_wave("--scope --time 0.5 --screen 0.5 --probe C1.0 " + kSim + "rc_uic.cir",
                         "rc_uic.ref", 0);
 }
 
@@ -105,6 +113,31 @@ TEST(SimDriveSpice, ALoadedDividerGivesTheReferenceOperatingPoint) {
   ReferenceWaveform ref = load_reference_waveform(kSim + "divider.ref");
   ASSERT_EQ(ref.t.size(), 1u);
   for (auto [t, v] : points) EXPECT_NEAR(v, ref.v[0][0], 1e-6) << "t = " << t;
+}
+
+// The last row of the wave table without its time: every probe's value.
+std::vector<double> last_wave_row(const std::string& report) {
+  const auto rows = wave_rows(report);
+  return rows.empty() ? std::vector<double>()
+                      : std::vector<double>(rows.back().begin() + 1, rows.back().end());
+}
+
+TEST(SimDriveSpice, SubcircuitInstancesRunAsTheirFlatForm) {
+  const std::string probes = "--scope --time 1e-3 --probe RM.0 --probe RL.0 ";
+  int status = -1;
+  const std::string flat_out = run_driver(probes + kSim + "x_ladder_flat.cir", &status);
+  ASSERT_EQ(status, 0) << flat_out;
+  const std::string nested_out = run_driver(probes + kSim + "x_ladder.cir", &status);
+  ASSERT_EQ(status, 0) << nested_out;
+  const std::vector<double> flat = last_wave_row(flat_out), nested = last_wave_row(nested_out);
+  ASSERT_EQ(flat.size(), 2u) << flat_out;
+  ASSERT_EQ(nested.size(), 2u) << nested_out;
+  ReferenceWaveform ref = load_reference_waveform(kSim + "x_ladder.ref");
+  ASSERT_EQ(ref.t.size(), 1u);
+  for (size_t i = 0; i < 2; i++) {
+    EXPECT_NEAR(nested[i], flat[i], 1e-9) << i;
+    EXPECT_NEAR(nested[i], ref.v[i][0], 1e-6) << i;
+  }
 }
 
 TEST(SimDriveSpice, ANetlistThatDoesNotImportIsSaidAndNotRun) {

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "app/files/circuit_records.h"
+#include "app/simulate/headless_run.h"
 #include "gprim/area/area.h"
 #include "tools/simdrive/ext_entry.h"
 
@@ -37,8 +38,8 @@ Area* simdrive_import_spice(const std::string& path, const std::string& data_dir
   auto import = reinterpret_cast<ImportFn>(
       simdrive_extension_entry(data, "spicevyr", "spicevyr_import_file", why));
   if (!import) return nullptr;
-  Rect r{0, 0, 8000, 8000};
-  Area* ws = a_create(&Area_class, nullptr, &r);
+  // X instances become subcircuits, whose definitions need the root area.
+  Area* ws = simdrive_new_workspace();
   if (!ws) {
     *why = "out of memory";
     return nullptr;
@@ -48,12 +49,15 @@ Area* simdrive_import_spice(const std::string& path, const std::string& data_dir
   g_messages.clear();
   // The import reads its template file through the resource streams, which
   // find it in the working folder: the data folder, for the import only.
-  const bool ok = simdrive_in_folder(
-      data, [&] { return import(netlist.c_str(), 1, keep) == 1; }, &g_messages);
+  // The analysis settings it makes (from .TRAN, .OPTIONS) are the run's.
+  const bool ok = simdrive_fill_workspace(ws, [&] {
+    return simdrive_in_folder(
+        data, [&] { return import(netlist.c_str(), 1, keep) == 1; }, &g_messages);
+  });
   set_circuit_workspace(was);
   if (!ok) {
     *why = "cannot import " + path + ":\n" + g_messages;
-    o_free(ws);
+    simdrive_free(ws);
     return nullptr;
   }
   if (notes) *notes = g_messages;

@@ -9,7 +9,7 @@
 #include "converters/spicevyr/spice_messages.h"
 #include "converters/spicevyr/templates.h"
 
-const ConverterMessages converter_messages = {113, spice::MSG_MORE_ERRORS, 82, 83};
+const ConverterMessages converter_messages = {113, spice::MSG_MORE_ERRORS, 82, 83, 2046, 70};
 
 namespace spice {
 

@@ -13,14 +13,19 @@
 #include "converters/vyrspice/export_messages.h"
 #include "converters/vyrspice/netlist_export.h"
 
-const ConverterMessages converter_messages = {vyrspice::MSG_COUNT, vyrspice::MSG_MORE_ERRORS,
-                                              vyrspice::MSG_LIST_TITLE, vyrspice::MSG_LIST_PROMPT};
+// A message's text is kept up to this length, then split into lines.
+constexpr size_t kMessageMax = 511;
+
+const ConverterMessages converter_messages = {vyrspice::MSG_COUNT,
+                                              vyrspice::MSG_MORE_ERRORS,
+                                              vyrspice::MSG_LIST_TITLE,
+                                              vyrspice::MSG_LIST_PROMPT,
+                                              kMessageMax,
+                                              0};
 
 namespace vyrspice {
 
 namespace {
-
-constexpr size_t kMessageMax = 511;
 
 // The error list of the frame: one entry per line of a message.
 class ListLog : public ExportLog {

@@ -9,8 +9,8 @@
 #include "converters/vyrtopcb/pcb_export.h"
 #include "converters/vyrtopcb/pcb_messages.h"
 
-const ConverterMessages converter_messages = {pcb::MSG_COUNT, pcb::MSG_MORE_ERRORS,
-                                              pcb::MSG_LIST_TITLE, pcb::MSG_LIST_PROMPT};
+const ConverterMessages converter_messages = {
+    pcb::MSG_COUNT, pcb::MSG_MORE_ERRORS, pcb::MSG_LIST_TITLE, pcb::MSG_LIST_PROMPT, 127, 0};
 
 namespace pcb {
 
