@@ -225,4 +225,6 @@ void inst_button_draw(Button* b) {
   }
 }
 
-void inst_button_on_look(Button* b) { a_damage_all(b); }
+// Drawn at once: the on look is also asked for while the face is being
+// painted, and damage made then lost the paint of the face's other buttons.
+void inst_button_on_look(Button* b) { inst_button_draw(b); }
