@@ -127,16 +127,6 @@ void wgen_paint(InstFace* face) {
   Font* f = face_font();
   if (!f) return;
   const int ink = pen_colour(face_colours.line);
-  for (int i = 0; i < WGEN_WORDS; ++i) {
-    const int y = 178 - 10 * i;
-    Rect line{28, y, 8 * 8 + 5, 9};
-    a_fill_rect(face, &line, pen_colour(face_colours.text_field));
-    a_text(face, 33, y + 1, f, g.settings.words[i], WGEN_BITS, ink);
-    if (i == g.current_word) {
-      Rect bar{29, y, 69, 9};
-      a_fill_rect(face, &bar, pen_xor(face_colours.line, face_colours.text_field));
-    }
-  }
   for (int k = 0; k < WGEN_BITS; ++k) {
     const char bit = (g.value >> (WGEN_BITS - 1 - k)) & 1 ? '1' : '0';
     a_text(face, 14 + 25 * k, 10, f, &bit, 1, ink);
@@ -213,11 +203,9 @@ void logic_paint(InstFace* face) {
   char hex[8];
   std::snprintf(hex, sizeof hex, "%02x", la.value() & 0xFF);
   a_text(face, 244, 9, f, hex, 2, ink);
-  if (g_logic_pattern.w > 0) {
+  // The display around the pattern line (the line is drawn over it).
+  if (g_logic_pattern.w > 0)
     a_fill_rect(face, &g_logic_pattern, pen_colour(face_colours.text_field));
-    const int x = g_logic_pattern.x + (g_logic_pattern.w - 8 * 8) / 2;
-    a_text(face, x, g_logic_pattern.y + 1, f, la.settings.pattern, LOGIC_INPUTS, ink);
-  }
 }
 
 // ---- Expanded oscilloscope ----

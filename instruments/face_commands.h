@@ -11,7 +11,8 @@ struct InstFace;
 struct Rect;
 
 // Word generator: a mode button ("s", "b", "c"), a word button, "clr",
-// "ld", "sv", and the face's paint hook (words, row marker, bits, value).
+// "ld", "sv", and the face's paint hook (the output bits and value; the
+// word lines draw themselves and the row marker).
 void wgen_mode_pressed(Button* b);
 void wgen_word_pressed(Button* b);
 void wgen_command_pressed(Button* b);

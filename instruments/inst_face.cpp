@@ -29,10 +29,17 @@ void face_draw(Area* area, int) {
   if (face->paint) face->paint(face);
 }
 
+// What a face's parts clear (the frames of its text lines) takes the
+// text-field colour, as the fields themselves.
+void face_colours_of(Area*, GPort* port) {
+  gp_set_colours(port, face_colours.line, face_colours.text_field);
+}
+
 void face_class_init(ClassRec* rec) {
   area_class_init(rec);
   rec->destroy = face_destroy;
   static_cast<AreaClass*>(rec)->draw = face_draw;
+  static_cast<AreaClass*>(rec)->colours = face_colours_of;
 }
 
 // The icon of the instrument whose face the window holds, while it shows.
@@ -85,20 +92,6 @@ void panel_class_init(ClassRec* rec) {
   c->draw = panel_draw;
 }
 
-void xline_draw(Area* area, int) {
-  auto* line = static_cast<InstXline*>(area);
-  Rect all{0, 0, line->rect.w, line->rect.h};
-  a_fill_rect(line, &all, pen_colour(face_colours.text_field));
-  if (Font* f = face_font())
-    a_text(line, line->margin_x, line->margin_y, f, line->text, int(std::strlen(line->text)),
-           pen_colour(face_colours.line));
-}
-
-void xline_class_init(ClassRec* rec) {
-  area_class_init(rec);
-  static_cast<AreaClass*>(rec)->draw = xline_draw;
-}
-
 }  // namespace
 
 AreaClass InstFace_class = {{&Area_class, face_class_init, sizeof(InstFace), "InstFace", nullptr,
@@ -128,15 +121,38 @@ AreaClass InstButtonPanel_class = {{&ButtonPanel_class, panel_class_init, sizeof
                                    nullptr,
                                    nullptr,
                                    nullptr};
-AreaClass InstXline_class = {{&Area_class, xline_class_init, sizeof(InstXline), "InstXline",
-                              nullptr, nullptr, nullptr, nullptr, 0},
-                             nullptr,
-                             nullptr,
-                             nullptr,
-                             nullptr,
-                             nullptr,
-                             nullptr,
-                             nullptr};
+XlineClass InstXline_class = {{{&Xline_class, inst_xline_class_init, sizeof(InstXline), "InstXline",
+                                nullptr, nullptr, nullptr, nullptr, 0},
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               nullptr},
+                              nullptr,
+                              nullptr,
+                              nullptr};
+
+void inst_xline_class_init(ClassRec* rec) {
+  xline_class_init(rec);
+  auto* c = static_cast<XlineClass*>(rec);
+  c->colours = face_colours_of;
+  c->draw = inst_xline_draw;
+}
+
+void inst_xline_draw(Area* area, int mode) {
+  if (mode == 0) return;
+  auto* line = static_cast<InstXline*>(area);
+  Rect all{0, 0, line->rect.w, line->rect.h};
+  a_fill_rect(line, &all, pen_colour(face_colours.text_field));
+  xline_draw_text(line, pen_colour(face_colours.line));
+  Xcursor* c = line->cursor;
+  if (c && c->line == line && c->lit) {
+    if (c->draw) c->draw(c);
+    else a_fill_rect(line, &c->rect, PEN_INVERT);
+  }
+}
 
 // Requested at the first use and held until release_face_fonts.
 Font* g_face_font = nullptr;
@@ -225,20 +241,6 @@ void inst_button_draw(Button* b) {
   }
 }
 
-void inst_button_on_look(Button* b) { a_damage_all(b); }
-
-InstXline* inst_xline_create(Area* parent, const Rect* rect, const char* text) {
-  auto* line = static_cast<InstXline*>(a_create(&InstXline_class, parent, rect));
-  if (!line) return nullptr;
-  line->margin_x = 5;
-  line->margin_y = 2;
-  inst_xline_set(line, text);
-  a_show(line);
-  return line;
-}
-
-void inst_xline_set(InstXline* line, const char* text) {
-  std::strncpy(line->text, text ? text : "", INST_XLINE_MAX);
-  line->text[INST_XLINE_MAX] = 0;
-  a_damage_all(line);
-}
+// Drawn at once: the on look is also asked for while the face is being
+// painted, and damage made then lost the paint of the face's other buttons.
+void inst_button_on_look(Button* b) { inst_button_draw(b); }

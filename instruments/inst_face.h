@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gprim/button/button.h"
+#include "gprim/xline/xline.h"
 
 struct Bitmap;
 struct Font;
@@ -69,14 +70,12 @@ void inst_button_on_look(Button* button);
 struct InstButtonPanel : ButtonPanel {};
 extern AreaClass InstButtonPanel_class;
 
-// A text line on a face: its text on the text-field colour in the face
-// font. The logic analyzer's pattern and the word generator's words are
-// ones.
-constexpr int INST_XLINE_MAX = 64;
-struct InstXline : Area {
-  char text[INST_XLINE_MAX + 1];
-  int32_t margin_x, margin_y;
-};
-extern AreaClass InstXline_class;
-InstXline* inst_xline_create(Area* parent, const Rect* rect, const char* text);
-void inst_xline_set(InstXline* line, const char* text);
+// A text line on a face (a one-line field): its text on the text-field
+// colour in its font, the cursor drawn while it is lit. The logic
+// analyzer's pattern line is one; the word generator's word lines derive
+// from it. Subclasses take their class from inst_xline_class_init.
+struct InstXline : Xline {};
+extern XlineClass InstXline_class;
+void inst_xline_class_init(ClassRec* rec);
+// The line's draw slot: the fill, the text, then the lit cursor.
+void inst_xline_draw(Area* area, int mode);

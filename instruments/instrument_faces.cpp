@@ -19,6 +19,7 @@
 #include "instruments/bode_plotter.h"
 #include "instruments/face_commands.h"
 #include "instruments/face_file.h"
+#include "instruments/face_lines.h"
 #include "instruments/inst_face.h"
 #include "instruments/instrument.h"
 #include "instruments/instrument_files.h"
@@ -442,6 +443,11 @@ bool build_all(Area* parent) {
   scope_canvas_attach(g_scope_faces[1], g_scope_displays[1][0].rect, g_scope_displays[1][1].rect,
                       trace_colour);
   attach_truth_face(g_faces[6], g_truth_displays[0].rect, g_truth_displays[1].rect);
+  if (!create_word_lines(g_faces[INST_WORD_GENERATOR]) ||
+      !create_pattern_line(g_faces[INST_LOGIC_ANALYZER], g_logic_displays[1].rect)) {
+    g_error = "No memory for the lines of the faces.";
+    return false;
+  }
   for (int e = 0; e < 2; ++e)
     g_scope_blank[e] = screen_copy(g_scope_faces[e], g_scope_displays[e][0].rect);
   return true;
@@ -523,6 +529,7 @@ void free_instrument_faces() {
   }
   for (int i = 0; i < INSTRUMENT_COUNT; ++i)
     if (Instrument* in = instrument_at(i)) in->face = nullptr;
+  free_face_lines();
   free_instrument_files();
   release_face_fonts();
 }

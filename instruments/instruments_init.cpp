@@ -1,6 +1,7 @@
 #include "instruments/instruments_init.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "app/circuit/app_services.h"
 #include "app/simulate/node_numbering.h"
@@ -57,6 +58,51 @@ void instrument_wiring_changed(Element* element, int meters) {
   if (g_other_wiring_hook) g_other_wiring_hook(element, meters);
 }
 
+int is_ext_instrument(Element* e) {
+  return app_services.is_ext_instrument && app_services.is_ext_instrument(e);
+}
+
+// The services' answer: 1 + the index, one past the built-in ones for an
+// extension instrument.
+int instrument_number(Element* e) {
+  const int index = e ? instrument_index(e) : -1;
+  if (index >= 0) return 1 + index;
+  return e && is_ext_instrument(e) ? 1 + INSTRUMENT_COUNT : 0;
+}
+
+void to_shelf(Element* e) {
+  if (!e) return;
+  if (instrument_index(e) >= 0) shelve_instrument(static_cast<Instrument*>(e));
+  else if (is_ext_instrument(e) && app_services.shelve_ext_instrument)
+    app_services.shelve_ext_instrument(e);
+}
+
+void delete_terminal_wires(Element* e) {
+  for (Area* t = e->children; t; t = static_cast<Area*>(t->next))
+    if (is_terminal(t))
+      if (WireRec* w = static_cast<Terminal*>(t)->wire) delete_wire(w);
+}
+
+// A new circuit: every instrument leaves the circuit for the shelf, its
+// wires deleted (the built-in ones wherever they stand, the extension ones
+// from the circuit's workspace).
+void all_to_shelf() {
+  std::vector<Element*> placed;
+  Area* shelf = instrument_shelf();
+  for (int i = 0; i < INSTRUMENT_COUNT; ++i)
+    if (Instrument* in = instrument_at(i); in && in->parent && in->parent != shelf)
+      placed.push_back(in);
+  if (Area* ws = get_circuit_workspace())
+    for (Area* a = ws->children; a; a = static_cast<Area*>(a->next))
+      if (is_element(a) && instrument_index(static_cast<Element*>(a)) < 0 &&
+          is_ext_instrument(static_cast<Element*>(a)))
+        placed.push_back(static_cast<Element*>(a));
+  for (Element* e : placed) {
+    delete_terminal_wires(e);
+    to_shelf(e);
+  }
+}
+
 }  // namespace
 
 int instruments_install() {
@@ -74,6 +120,9 @@ int instruments_install() {
   install_truth_sink(1);
   add_meter_sink(&g_readout);
   app_services.instrument_print = instrument_print;
+  app_services.is_instrument = instrument_number;
+  app_services.instrument_to_shelf = to_shelf;
+  app_services.instruments_to_shelf = all_to_shelf;
   if (app_services.wiring_changed != instrument_wiring_changed) {
     g_other_wiring_hook = app_services.wiring_changed;
     app_services.wiring_changed = instrument_wiring_changed;
@@ -96,6 +145,10 @@ void instruments_uninstall() {
   if (app_services.wiring_changed == instrument_wiring_changed)
     app_services.wiring_changed = g_other_wiring_hook;
   if (app_services.instrument_print == instrument_print) app_services.instrument_print = nullptr;
+  if (app_services.is_instrument == instrument_number) app_services.is_instrument = nullptr;
+  if (app_services.instrument_to_shelf == to_shelf) app_services.instrument_to_shelf = nullptr;
+  if (app_services.instruments_to_shelf == all_to_shelf)
+    app_services.instruments_to_shelf = nullptr;
   g_other_wiring_hook = nullptr;
 }
 

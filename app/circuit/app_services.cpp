@@ -103,6 +103,8 @@ int app_missing_services(const char** names, int max) {
       {"ext_kind_messages", app_services.ext_kind_messages != nullptr},
       {"confirm_contact_removal", app_services.confirm_contact_removal != nullptr},
       {"restrict_parts_bins", app_services.restrict_parts_bins != nullptr},
+      {"is_ext_instrument", app_services.is_ext_instrument != nullptr},
+      {"shelve_ext_instrument", app_services.shelve_ext_instrument != nullptr},
   };
   return list_unset_services(entries, int(sizeof entries / sizeof entries[0]), names, max);
 }

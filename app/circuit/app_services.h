@@ -87,7 +87,7 @@ struct AppServices {
   void (*instruments_to_shelf)();
   void (*reset_instrument_displays)();
   // 0 when the element is no instrument, else 1 + its index (1 multimeter,
-  // 3 oscilloscope, 4 Bode plotter...). NULL: 0.
+  // 3 oscilloscope, 4 Bode plotter...; 8 an extension instrument). NULL: 0.
   int (*is_instrument)(Element* element);
   // 1 when the element is a multimeter set to measure volts. NULL: 0.
   int (*multimeter_measures_voltage)(Element* element);
@@ -183,6 +183,11 @@ struct AppServices {
   // library or the other bins (the bins module: closing an open one and
   // opening an allowed one). NULL: the options module hides the windows.
   void (*restrict_parts_bins)(int first_hidden, int others_hidden);
+  // Extension instruments (the extension host): whether the element is
+  // one, and putting one back on the instrument shelf. NULL: no element is
+  // one / it stays where it is.
+  int (*is_ext_instrument)(Element* element);
+  void (*shelve_ext_instrument)(Element* element);
 };
 
 extern AppServices app_services;

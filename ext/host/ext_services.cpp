@@ -48,6 +48,15 @@ char** kind_messages(int kind) {
   return t ? t->messages : nullptr;
 }
 
+int is_instrument(Element* e) {
+  ExtComp* c = as_live_ext_comp(e);
+  return c && c->type && (c->type->flags & EXT_INSTRUMENT) ? 1 : 0;
+}
+
+void shelve_instrument(Element* e) {
+  if (is_instrument(e)) shelve_ext_instrument(as_live_ext_comp(e));
+}
+
 }  // namespace
 
 void ext_install_services() {
@@ -59,6 +68,8 @@ void ext_install_services() {
   app_services.make_ext_device = make_ext_device;
   app_services.ext_reset = notify_ext_reset;
   app_services.ext_kind_messages = kind_messages;
+  app_services.is_ext_instrument = is_instrument;
+  app_services.shelve_ext_instrument = shelve_instrument;
   set_ext_kind_params_source(kind_params);
   net_element_hooks.is_digital_ext_kind = is_digital_kind;
 }

@@ -9,6 +9,7 @@
 #include "app/circuit/app_services.h"
 #include "app/circuit/display_settings.h"
 #include "app/dialogs/dialog_controls.h"
+#include "app/editing/element_edit.h"
 #include "app/files/circuit_records.h"
 #include "app/simulate/headless_run.h"
 #include "ext/host/ext_services.h"
@@ -163,6 +164,23 @@ TEST_F(ExtensionShelf, RestrictionsHideTheShelvedIcons) {
   VyrDeleteComp(meter);
   EXPECT_EQ(shelved("EMeter"), meter);
   EXPECT_TRUE(meter->flags & A_HIDDEN);
+}
+
+TEST_F(ExtensionShelf, DeletingOrClearingTheCircuitShelvesTheInstrument) {
+  define_meters();
+  ExtComp* meter = shelved("EMeter");
+  ASSERT_NE(meter, nullptr);
+  ASSERT_NE(app_services.is_instrument, nullptr);
+  EXPECT_EQ(app_services.is_instrument(meter), 1 + INSTRUMENT_COUNT);
+  // The editor's delete asks the services, as for the built-in instruments.
+  ASSERT_EQ(VyrCreateComp("", "EMeter", 300, 400, 0), meter);
+  delete_element(meter, 1);
+  EXPECT_EQ(shelved("EMeter"), meter);
+  EXPECT_FALSE(meter->flags & A_HIDDEN);
+  ASSERT_EQ(VyrCreateComp("", "EMeter", 300, 400, 0), meter);
+  app_services.instruments_to_shelf();
+  EXPECT_EQ(shelved("EMeter"), meter);
+  EXPECT_EQ(ws->children, nullptr);
 }
 
 TEST_F(ExtensionShelf, PartsGoIntoTheirBinOrTheFirstAndNameTheirOwnMessages) {

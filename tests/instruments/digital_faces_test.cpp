@@ -2,11 +2,15 @@
 // buttons act on the real settings (mode, word, clear, reverse), and the
 // analyzer's traces go into the face's screen and its clear gives the
 // empty screen back.
+#include <string>
 #include <vector>
+
+#include "gprim/area/event.h"
 
 #include "app/simulate/node_numbering.h"
 #include "gprim/draw/bitmap.h"
 #include "instruments/face_commands.h"
+#include "instruments/face_lines.h"
 #include "instruments/inst_face.h"
 #include "instruments/instrument.h"
 #include "instruments/logic_analyzer.h"
@@ -99,3 +103,63 @@ TEST_F(DigitalFaces, ReverseTogglesTheExpandedScreensScheme) {
 }
 
 }  // namespace
+
+// Keys typed into a line reach the setting at once, and the records
+// written afterwards carry the new word and pattern.
+constexpr int KEY_DELETE = 0x12E;
+
+int type_into(Xline* line, int column, const std::string& keys) {
+  xline_set(line, -1, column);
+  int handled = 0;
+  for (char c : keys) {
+    Event ev{};
+    ev.type = E_KEY;
+    ev.detail = int16_t(c == '\x7f' ? KEY_DELETE : (unsigned char)c);
+    handled += static_cast<AreaClass*>(line->cls)->event(line, &ev) ? 1 : 0;
+  }
+  return handled;
+}
+
+TEST_F(DigitalFaces, TypedBitsChangeTheWordsAndTheirRecords) {
+  WordGenerator& g = word_generator();
+  struct Case {
+    int word, column;
+    const char* keys;
+    const char* after;
+  } cases[] = {
+      {0, 0, "1", "10000000"},  // insert at the start: the last bit goes
+      {3, 2, "11", "00110000"},
+      {15, 0, "1a2 1", "10100000"},  // only 0 and 1 enter; a space steps on
+      {3, 2, "\x7f", "00100000"},  // a deleted bit leaves a 0 at the end
+  };
+  for (const Case& c : cases) {
+    Xline* line = word_line(c.word);
+    ASSERT_NE(line, nullptr);
+    type_into(line, c.column, c.keys);
+    EXPECT_STREQ(g.settings.words[c.word], c.after) << c.keys;
+    EXPECT_STREQ(get_xline_text(line), c.after);
+  }
+  const std::string q = g.wgen_format_words();
+  EXPECT_NE(q.find("Q    0 10000000\r\n"), std::string::npos) << q;
+  EXPECT_NE(q.find("Q    3 00100000\r\n"), std::string::npos) << q;
+  // A word changed elsewhere (a clear) shows in its line when drawn.
+  g.wgen_clear();
+  InstFace* face = instrument_face(INST_WORD_GENERATOR);
+  a_show(face_window(face));
+  a_damage_all(face);
+  a_flush_damage();
+  EXPECT_STREQ(get_xline_text(word_line(0)), "00000000");
+}
+
+TEST_F(DigitalFaces, TypedPatternSetsTheTriggerPatternAndItsRecord) {
+  LogicAnalyzer& a = logic_analyzer();
+  Xline* line = pattern_line();
+  ASSERT_NE(line, nullptr);
+  EXPECT_STREQ(get_xline_text(line), "xxxxxxxx");
+  type_into(line, 0, "10");
+  EXPECT_STREQ(a.settings.pattern, "10xxxxxx");
+  type_into(line, 0, "\x7f");  // the fill character enters at the end
+  EXPECT_STREQ(a.settings.pattern, "0xxxxxxx");
+  EXPECT_NE(a.logic_format_record().find("0xxxxxxx"), std::string::npos);
+  a.settings = LogicSettings();
+}

@@ -9,16 +9,21 @@
 #include <sstream>
 #include <unistd.h>
 
+#include <vector>
+
 #include "app/circuit/app_services.h"
 #include "gprim/draw/bitmap.h"
 #include "gprim/files/filespec.h"
+#include "gprim/window/window.h"
 #include "instruments/face_file.h"
 #include "instruments/inst_face.h"
 #include "instruments/instrument.h"
 #include "instruments/instrument_files.h"
 #include "instruments/oscilloscope.h"
 #include "instruments/power_switch_pictures.h"
+#include "platform/gdi_draw.h"
 #include "platform/harness/png_dump.h"
+#include "platform/user_wm.h"
 #include "tests/instruments/face_fixture.h"
 
 namespace {
@@ -322,6 +327,44 @@ TEST_F(Faces, TheLiveStatePicturesArePaintedAndTurnWithTheRotation) {
   // The quarter turn of rotation 1 swaps the sides.
   EXPECT_EQ(state_picture(0, 1)->width, lit->height);
   EXPECT_EQ(state_picture(0, 1)->height, lit->width);
+}
+
+}  // namespace
+
+namespace {
+
+// Every button of a shown face is on the screen: its light top-left corner
+// stands out from the face around it (the button on the screen, not only in
+// the off-screen picture the goldens compare).
+TEST_F(Faces, EveryButtonOfAShownFaceIsOnTheScreen) {
+  ASSERT_EQ(load_instrument_files(a_root_area()), "");
+  for (int i = 0; i < 7; ++i) {
+    InstFace* face = instrument_face(i);
+    Window* win = face_window(face);
+    ASSERT_NE(win, nullptr);
+    a_show(win);
+    a_flush_damage();
+    HDC dc = GetDC(win->hwnd);
+    ASSERT_NE(dc, nullptr);
+    int buttons = 0;
+    std::vector<Area*> todo{face};
+    while (!todo.empty()) {
+      Area* a = todo.back();
+      todo.pop_back();
+      for (Area* c = a->children; c; c = static_cast<Area*>(c->next)) todo.push_back(c);
+      if (!o_is_a(a, &InstButton_class) || (a->flags & A_ON)) continue;
+      int x = 0, y = 0;
+      a_get_position(a, face, &x, &y);
+      // Client rows run downwards; the area's y runs upwards.
+      const int top = face->rect.h - 1 - (y + a->rect.h - 1);
+      EXPECT_EQ(GetPixel(dc, x, top), RGB(255, 255, 255))
+          << kFaces[i] << " button at " << x << "," << y;
+      ++buttons;
+    }
+    ReleaseDC(win->hwnd, dc);
+    EXPECT_GT(buttons, 0) << kFaces[i];
+    a_hide(win);
+  }
 }
 
 }  // namespace
