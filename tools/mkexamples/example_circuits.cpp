@@ -30,16 +30,12 @@ int shown_prefix(const ParamRow& row, double v) {
   return s;
 }
 
-// Where a sheet's origin lies in the workspace: the examples stand in the
-// middle of it, where the program's circuit window opens.
-constexpr int SHEET_X = 680, SHEET_Y = 120;
-
 // A part of the sheet, placed and labelled, with a private model holding
 // the given SI values (the rest 0).
 Component* put(Area* ws, int kind, int x, int y, const char* label,
                std::initializer_list<double> si, int rotation = 0) {
-  Component* c =
-      create_component(&Component_class, ws, x + SHEET_X, y + SHEET_Y, &part_kinds[kind], rotation);
+  Component* c = create_component(&Component_class, ws, x + EXAMPLE_SHEET_X, y + EXAMPLE_SHEET_Y,
+                                  &part_kinds[kind], rotation);
   if (!c) return nullptr;
   c->flags |= E_PLACED;
   if (label && !setComponentLabel(c, label)) return nullptr;
@@ -65,7 +61,7 @@ Component* put(Area* ws, int kind, int x, int y, const char* label,
   return c;
 }
 
-bool join(Component* a, int ta, Component* b, int tb) {
+bool join(Element* a, int ta, Element* b, int tb) {
   if (!a || !b) return false;
   Terminal* x = find_terminal(a, ta);
   Terminal* y = find_terminal(b, tb);
@@ -78,7 +74,9 @@ bool join(Component* a, int ta, Component* b, int tb) {
 // come out the same on every machine.
 int32_t still_clock() { return 0; }
 
-void options_for(SimSettings* s, int time_points) {
+}  // namespace
+
+void example_options(SimSettings* s, int time_points) {
   *s = SimSettings();
   s->analysis_type = 0;
   s->steady_state_check = 1;
@@ -86,6 +84,10 @@ void options_for(SimSettings* s, int time_points) {
   s->tolerance = 1e-3;
   s->time_points = time_points;
 }
+
+namespace {
+
+void options_for(SimSettings* s, int time_points) { example_options(s, time_points); }
 
 // Battery, ammeter, two resistors and a voltmeter across the lower one.
 int build_divider(Area* ws, SimSettings* s) {
@@ -233,7 +235,7 @@ Component* example_part(Area* ws, int kind, int x, int y, const char* label,
   return put(ws, kind, x, y, label, si, rotation);
 }
 
-int example_wire(Component* a, int ta, Component* b, int tb) { return join(a, ta, b, tb) ? 1 : 0; }
+int example_wire(Element* a, int ta, Element* b, int tb) { return join(a, ta, b, tb) ? 1 : 0; }
 
 const ExampleCircuit* example_circuits(int* count) {
   if (count) *count = int(sizeof examples / sizeof examples[0]);
