@@ -87,11 +87,9 @@ void example_options(SimSettings* s, int time_points) {
 
 namespace {
 
-void options_for(SimSettings* s, int time_points) { example_options(s, time_points); }
-
 // Battery, ammeter, two resistors and a voltmeter across the lower one.
 int build_divider(Area* ws, SimSettings* s) {
-  options_for(s, 100);
+  example_options(s, 100);
   Component* b1 = put(ws, KIND_DC_VOLTAGE_SOURCE, 40, 200, "B1", {12.0});
   Component* a1 = put(ws, KIND_AMMETER, 140, 300, "A1", {1e-3, 0.0});
   Component* r1 = put(ws, KIND_RESISTOR, 260, 300, "R1", {10e3});
@@ -108,7 +106,7 @@ int build_divider(Area* ws, SimSettings* s) {
 // A first-order low-pass: 1 V RMS at 1 kHz through 1 kOhm into 100 nF,
 // with an AC voltmeter across the capacitor.
 int build_rc_filter(Area* ws, SimSettings* s) {
-  options_for(s, 100);
+  example_options(s, 100);
   Component* v1 = put(ws, KIND_AC_VOLTAGE_SOURCE, 40, 200, "V1", {1.0, 1000.0, 0.0});
   Component* r1 = put(ws, KIND_RESISTOR, 160, 300, "R1", {1e3});
   Component* k1 = put(ws, KIND_CONNECTOR, 300, 300, nullptr, {});
@@ -123,7 +121,7 @@ int build_rc_filter(Area* ws, SimSettings* s) {
 
 // A half-wave rectifier: 10 V peak at 100 Hz, a diode, 1 kOhm and 47 uF.
 int build_rectifier(Area* ws, SimSettings* s) {
-  options_for(s, 1000);
+  example_options(s, 1000);
   Component* v1 = put(ws, KIND_AC_VOLTAGE_SOURCE, 40, 200, "V1", {10.0 / SQRT2, 100.0, 0.0});
   Component* d1 = put(ws, KIND_DIODE, 160, 300, "D1", {1e-14, 0, 0, 0, 0, 0, -1e6, 1.0});
   Component* k1 = put(ws, KIND_CONNECTOR, 300, 300, nullptr, {});
@@ -139,7 +137,7 @@ int build_rectifier(Area* ws, SimSettings* s) {
 // A common-emitter stage: divider bias, emitter resistor, 100 mV peak at
 // 1 kHz into the base through 10 uF.
 int build_transistor_amplifier(Area* ws, SimSettings* s) {
-  options_for(s, 500);
+  example_options(s, 500);
   Component* vcc = put(ws, KIND_DC_VOLTAGE_SOURCE, 40, 420, "VCC", {12.0});
   Component* kv = put(ws, KIND_CONNECTOR, 200, 520, nullptr, {});
   Component* r1 = put(ws, KIND_RESISTOR, 200, 400, "R1", {47e3}, 1);
@@ -163,7 +161,7 @@ int build_transistor_amplifier(Area* ws, SimSettings* s) {
 // An inverting amplifier of gain -10 driven into clipping: 1.5 V peak at
 // 1 kHz, an op-amp of gain 1e5 with a 200 Hz pole and 12 V swing.
 int build_opamp_amplifier(Area* ws, SimSettings* s) {
-  options_for(s, 1000);
+  example_options(s, 1000);
   Component* v1 = put(ws, KIND_AC_VOLTAGE_SOURCE, 40, 200, "V1", {1.5 / SQRT2, 1000.0, 0.0});
   Component* rin = put(ws, KIND_RESISTOR, 140, 300, "RIN", {10e3});
   Component* ki = put(ws, KIND_CONNECTOR, 240, 300, nullptr, {});
@@ -183,7 +181,7 @@ int build_opamp_amplifier(Area* ws, SimSettings* s) {
 // A battery feeds a two-way key switch through a 1 A fuse: position 1 lights
 // a 6 W lamp, position 2 an 18 W lamp, which blows the fuse.
 int build_lamp_fuse_switch(Area* ws, SimSettings* s) {
-  options_for(s, 100);
+  example_options(s, 100);
   Component* b1 = put(ws, KIND_DC_VOLTAGE_SOURCE, 40, 200, "B1", {12.0});
   Component* f1 = put(ws, KIND_FUSE, 140, 300, "F1", {1.0});
   Component* s1 = put(ws, KIND_KEY_SWITCH, 260, 300, "S1", {double('A')});
@@ -201,7 +199,7 @@ int build_lamp_fuse_switch(Area* ws, SimSettings* s) {
 // on its working contact. The circuit starts from zero, so that the coil
 // current rises and the relay pulls in about 0.5 ms after the start.
 int build_relay(Area* ws, SimSettings* s) {
-  options_for(s, 1000);
+  example_options(s, 1000);
   s->analysis_type = 1;
   Component* b1 = put(ws, KIND_DC_VOLTAGE_SOURCE, 40, 200, "B1", {12.0});
   Component* k1 = put(ws, KIND_CONNECTOR, 140, 300, nullptr, {});
@@ -256,7 +254,7 @@ const ExampleCircuit* find_example(const std::string& file) {
 }
 
 int build_generated_circuit(Area* ws, SimSettings* s, int components) {
-  options_for(s, 100);
+  example_options(s, 100);
   RouteClock was = route_set_clock(still_clock);
   // Source and its ground, then rungs of four parts: a series resistor into
   // a junction, a shunt capacitor to its own ground from the junction.

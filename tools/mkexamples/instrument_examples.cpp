@@ -95,7 +95,8 @@ int build_bode_filter(Area* ws, SimSettings* s) {
 
 // The word generator cycles a counting pattern and a walking bit at
 // 1 kHz; its eight outputs go straight into the logic analyzer's inputs.
-// The run needs a ground: the generator's unused trigger input takes it.
+// The run needs a ground: the generator's unused trigger input is held to
+// it through a 10 kOhm resistor.
 int build_word_logic(Area* ws, SimSettings* s) {
   example_options(s, 100);
   default_settings();
@@ -111,7 +112,8 @@ int build_word_logic(Area* ws, SimSettings* s) {
   Element* la = instrument(ws, INST_LOGIC_ANALYZER, 400, 200);
   int ok = wg && la;
   for (int bit = 0; ok && bit < WGEN_BITS; ++bit) ok = example_wire(wg, bit, la, bit);
-  return ok && example_wire(wg, 9, ground(ws, 120, 60), 0);
+  Component* r1 = example_part(ws, KIND_RESISTOR, 120, 100, "R1", {10e3}, 1);
+  return ok && example_wire(wg, 9, r1, 0) && example_wire(r1, 1, ground(ws, 120, 0), 0);
 }
 
 const ExampleCircuit examples[] = {
