@@ -243,6 +243,90 @@ int XProgram::key(unsigned long window, const char* name) {
   return std::system(cmd.c_str());
 }
 
+namespace {
+
+int xdotool(const std::string& display, const std::string& args) {
+  return std::system(("DISPLAY=" + display + " xdotool " + args).c_str());
+}
+
+std::string at(unsigned long window, int x, int y) {
+  return "mousemove --sync --window " + std::to_string(window) + " " + std::to_string(x) + " " +
+         std::to_string(y);
+}
+
+}  // namespace
+
+int XProgram::double_click(unsigned long window, int x, int y) {
+  return xdotool(display_name(), at(window, x, y) + " click --repeat 2 --delay 80 1");
+}
+
+int XProgram::drag(unsigned long window, int x0, int y0, int x1, int y1) {
+  // The program sees the motion between press and release as a carry, in
+  // a few steps as a hand moves.
+  std::string args = at(window, x0, y0) + " mousedown 1";
+  for (int k = 1; k <= 4; ++k)
+    args += " sleep 0.05 " + at(window, x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4);
+  args += " sleep 0.1 mouseup 1";
+  return xdotool(display_name(), args);
+}
+
+int XProgram::type_text(unsigned long window, const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  return xdotool(display_name(),
+                 "type --window " + std::to_string(window) + " --delay 30 " + quoted);
+}
+
+bool XProgram::window_origin(unsigned long window, int* x, int* y) {
+#if defined(VYR_HAVE_X11)
+  Display* d = static_cast<Display*>(display_);
+  Window child;
+  XWindowAttributes wa;
+  if (!d || !XGetWindowAttributes(d, window, &wa)) return false;
+  return XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, x, y, &child);
+#else
+  (void)window;
+  *x = *y = 0;
+  return false;
+#endif
+}
+
+std::vector<std::string> XProgram::window_titles() {
+  std::vector<std::string> titles;
+#if defined(VYR_HAVE_X11)
+  Display* d = static_cast<Display*>(display_);
+  if (!d) return titles;
+  Window root = DefaultRootWindow(d), parent, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, root, &root, &parent, &kids, &n)) return titles;
+  for (unsigned k = 0; k < n; ++k) {
+    XWindowAttributes wa;
+    char* name = nullptr;
+    if (!XGetWindowAttributes(d, kids[k], &wa) || wa.map_state != IsViewable) continue;
+    if (XFetchName(d, kids[k], &name) && name) {
+      titles.emplace_back(name);
+      XFree(name);
+    } else {
+      titles.emplace_back("(untitled)");
+    }
+  }
+  if (kids) XFree(kids);
+#endif
+  return titles;
+}
+
+std::vector<uint32_t> XProgram::grab_screen(int* width, int* height) {
+#if defined(VYR_HAVE_X11)
+  Display* d = static_cast<Display*>(display_);
+  if (!d) return {};
+  return grab(DefaultRootWindow(d), width, height);
+#else
+  *width = *height = 0;
+  return {};
+#endif
+}
+
 int XProgram::wait_exit(double seconds) {
   if (pid_ <= 0) return -1;
   for (int i = 0; i < seconds * 20; ++i) {

@@ -43,6 +43,18 @@ class XProgram {
   // xdotool: a click at a point of the window, a key by its X name.
   int click(unsigned long window, int x, int y);
   int key(unsigned long window, const char* name);
+  // A double click; a press at one point of the window moved (in steps) to
+  // another and released there; text typed as keys.
+  int double_click(unsigned long window, int x, int y);
+  int drag(unsigned long window, int x0, int y0, int x1, int y1);
+  int type_text(unsigned long window, const std::string& text);
+  // Where the window's top-left corner lies on the screen; false when it
+  // is gone.
+  bool window_origin(unsigned long window, int* x, int* y);
+  // The titles of the shown top-level windows (for a failure's message).
+  std::vector<std::string> window_titles();
+  // The whole screen's pixels (dialogs and menus included).
+  std::vector<uint32_t> grab_screen(int* width, int* height);
   // The exit status, -1 when it did not end in time.
   int wait_exit(double seconds);
   void kill_now();

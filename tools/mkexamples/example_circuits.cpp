@@ -30,16 +30,12 @@ int shown_prefix(const ParamRow& row, double v) {
   return s;
 }
 
-// Where a sheet's origin lies in the workspace: the examples stand in the
-// middle of it, where the program's circuit window opens.
-constexpr int SHEET_X = 680, SHEET_Y = 120;
-
 // A part of the sheet, placed and labelled, with a private model holding
 // the given SI values (the rest 0).
 Component* put(Area* ws, int kind, int x, int y, const char* label,
                std::initializer_list<double> si, int rotation = 0) {
-  Component* c =
-      create_component(&Component_class, ws, x + SHEET_X, y + SHEET_Y, &part_kinds[kind], rotation);
+  Component* c = create_component(&Component_class, ws, x + EXAMPLE_SHEET_X, y + EXAMPLE_SHEET_Y,
+                                  &part_kinds[kind], rotation);
   if (!c) return nullptr;
   c->flags |= E_PLACED;
   if (label && !setComponentLabel(c, label)) return nullptr;
@@ -65,7 +61,7 @@ Component* put(Area* ws, int kind, int x, int y, const char* label,
   return c;
 }
 
-bool join(Component* a, int ta, Component* b, int tb) {
+bool join(Element* a, int ta, Element* b, int tb) {
   if (!a || !b) return false;
   Terminal* x = find_terminal(a, ta);
   Terminal* y = find_terminal(b, tb);
@@ -78,7 +74,9 @@ bool join(Component* a, int ta, Component* b, int tb) {
 // come out the same on every machine.
 int32_t still_clock() { return 0; }
 
-void options_for(SimSettings* s, int time_points) {
+}  // namespace
+
+void example_options(SimSettings* s, int time_points) {
   *s = SimSettings();
   s->analysis_type = 0;
   s->steady_state_check = 1;
@@ -87,9 +85,11 @@ void options_for(SimSettings* s, int time_points) {
   s->time_points = time_points;
 }
 
+namespace {
+
 // Battery, ammeter, two resistors and a voltmeter across the lower one.
 int build_divider(Area* ws, SimSettings* s) {
-  options_for(s, 100);
+  example_options(s, 100);
   Component* b1 = put(ws, KIND_DC_VOLTAGE_SOURCE, 40, 200, "B1", {12.0});
   Component* a1 = put(ws, KIND_AMMETER, 140, 300, "A1", {1e-3, 0.0});
   Component* r1 = put(ws, KIND_RESISTOR, 260, 300, "R1", {10e3});
@@ -106,7 +106,7 @@ int build_divider(Area* ws, SimSettings* s) {
 // A first-order low-pass: 1 V RMS at 1 kHz through 1 kOhm into 100 nF,
 // with an AC voltmeter across the capacitor.
 int build_rc_filter(Area* ws, SimSettings* s) {
-  options_for(s, 100);
+  example_options(s, 100);
   Component* v1 = put(ws, KIND_AC_VOLTAGE_SOURCE, 40, 200, "V1", {1.0, 1000.0, 0.0});
   Component* r1 = put(ws, KIND_RESISTOR, 160, 300, "R1", {1e3});
   Component* k1 = put(ws, KIND_CONNECTOR, 300, 300, nullptr, {});
@@ -121,7 +121,7 @@ int build_rc_filter(Area* ws, SimSettings* s) {
 
 // A half-wave rectifier: 10 V peak at 100 Hz, a diode, 1 kOhm and 47 uF.
 int build_rectifier(Area* ws, SimSettings* s) {
-  options_for(s, 1000);
+  example_options(s, 1000);
   Component* v1 = put(ws, KIND_AC_VOLTAGE_SOURCE, 40, 200, "V1", {10.0 / SQRT2, 100.0, 0.0});
   Component* d1 = put(ws, KIND_DIODE, 160, 300, "D1", {1e-14, 0, 0, 0, 0, 0, -1e6, 1.0});
   Component* k1 = put(ws, KIND_CONNECTOR, 300, 300, nullptr, {});
@@ -137,7 +137,7 @@ int build_rectifier(Area* ws, SimSettings* s) {
 // A common-emitter stage: divider bias, emitter resistor, 100 mV peak at
 // 1 kHz into the base through 10 uF.
 int build_transistor_amplifier(Area* ws, SimSettings* s) {
-  options_for(s, 500);
+  example_options(s, 500);
   Component* vcc = put(ws, KIND_DC_VOLTAGE_SOURCE, 40, 420, "VCC", {12.0});
   Component* kv = put(ws, KIND_CONNECTOR, 200, 520, nullptr, {});
   Component* r1 = put(ws, KIND_RESISTOR, 200, 400, "R1", {47e3}, 1);
@@ -161,7 +161,7 @@ int build_transistor_amplifier(Area* ws, SimSettings* s) {
 // An inverting amplifier of gain -10 driven into clipping: 1.5 V peak at
 // 1 kHz, an op-amp of gain 1e5 with a 200 Hz pole and 12 V swing.
 int build_opamp_amplifier(Area* ws, SimSettings* s) {
-  options_for(s, 1000);
+  example_options(s, 1000);
   Component* v1 = put(ws, KIND_AC_VOLTAGE_SOURCE, 40, 200, "V1", {1.5 / SQRT2, 1000.0, 0.0});
   Component* rin = put(ws, KIND_RESISTOR, 140, 300, "RIN", {10e3});
   Component* ki = put(ws, KIND_CONNECTOR, 240, 300, nullptr, {});
@@ -181,7 +181,7 @@ int build_opamp_amplifier(Area* ws, SimSettings* s) {
 // A battery feeds a two-way key switch through a 1 A fuse: position 1 lights
 // a 6 W lamp, position 2 an 18 W lamp, which blows the fuse.
 int build_lamp_fuse_switch(Area* ws, SimSettings* s) {
-  options_for(s, 100);
+  example_options(s, 100);
   Component* b1 = put(ws, KIND_DC_VOLTAGE_SOURCE, 40, 200, "B1", {12.0});
   Component* f1 = put(ws, KIND_FUSE, 140, 300, "F1", {1.0});
   Component* s1 = put(ws, KIND_KEY_SWITCH, 260, 300, "S1", {double('A')});
@@ -199,7 +199,7 @@ int build_lamp_fuse_switch(Area* ws, SimSettings* s) {
 // on its working contact. The circuit starts from zero, so that the coil
 // current rises and the relay pulls in about 0.5 ms after the start.
 int build_relay(Area* ws, SimSettings* s) {
-  options_for(s, 1000);
+  example_options(s, 1000);
   s->analysis_type = 1;
   Component* b1 = put(ws, KIND_DC_VOLTAGE_SOURCE, 40, 200, "B1", {12.0});
   Component* k1 = put(ws, KIND_CONNECTOR, 140, 300, nullptr, {});
@@ -233,7 +233,7 @@ Component* example_part(Area* ws, int kind, int x, int y, const char* label,
   return put(ws, kind, x, y, label, si, rotation);
 }
 
-int example_wire(Component* a, int ta, Component* b, int tb) { return join(a, ta, b, tb) ? 1 : 0; }
+int example_wire(Element* a, int ta, Element* b, int tb) { return join(a, ta, b, tb) ? 1 : 0; }
 
 const ExampleCircuit* example_circuits(int* count) {
   if (count) *count = int(sizeof examples / sizeof examples[0]);
@@ -254,7 +254,7 @@ const ExampleCircuit* find_example(const std::string& file) {
 }
 
 int build_generated_circuit(Area* ws, SimSettings* s, int components) {
-  options_for(s, 100);
+  example_options(s, 100);
   RouteClock was = route_set_clock(still_clock);
   // Source and its ground, then rungs of four parts: a series resistor into
   // a junction, a shunt capacitor to its own ground from the junction.

@@ -8,16 +8,24 @@
 
 struct Area;
 struct Component;
+struct Element;
 struct SimSettings;
+
+// Where a sheet's origin lies in the workspace: the examples stand in the
+// middle of it, where the program's circuit window opens.
+constexpr int EXAMPLE_SHEET_X = 680, EXAMPLE_SHEET_Y = 120;
 
 // A placed part at (x, y) with a label (NULL: none) and a private model of
 // the given SI values (the rest 0), each shown with the prefix that suits
 // it; NULL when it cannot be made.
 Component* example_part(Area* workspace, int kind, int x, int y, const char* label,
                         std::initializer_list<double> si, int rotation = 0);
+// The examples' analysis options: the first analysis type, the end on
+// a steady state, 0.1 % tolerance and time_points per screen.
+void example_options(SimSettings* options, int time_points);
 // A routed wire between terminal ta of a and terminal tb of b; 0 when either
 // terminal is missing or taken.
-int example_wire(Component* a, int ta, Component* b, int tb);
+int example_wire(Element* a, int ta, Element* b, int tb);
 
 struct ExampleCircuit {
   const char* file;  // file name in examples/

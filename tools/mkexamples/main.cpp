@@ -8,7 +8,9 @@
 #include "app/files/app_message.h"
 #include "engine/analysis/sim_host.h"
 #include "gprim/area/area.h"
+#include "instruments/instruments_init.h"
 #include "tools/mkexamples/example_circuits.h"
+#include "tools/mkexamples/instrument_examples.h"
 #include "tools/simdrive/sim_driver.h"
 
 namespace {
@@ -40,23 +42,35 @@ int main(int argc, char** argv) {
     return 1;
   }
   app_message_set_hook(answer);
-  int count = 0;
-  const ExampleCircuit* list = example_circuits(&count);
   int failed = 0;
-  for (int i = 0; i < count; ++i) {
-    Rect r{0, 0, 4000, 4000};
-    Area* ws = a_create(&Area_class, nullptr, &r);
-    SimSettings options;
-    if (!ws || !build_example(&list[i], ws, &options)) {
-      std::fprintf(stderr, "mkexamples: cannot build %s\n", list[i].file);
-      failed = 1;
-    } else if (!write_example(ws, options, out + "/" + list[i].file, &why)) {
-      std::fprintf(stderr, "mkexamples: %s\n", why.c_str());
-      failed = 1;
-    } else {
-      std::printf("%s: %s\n", list[i].file, list[i].title);
+  for (auto list_of : {example_circuits, instrument_examples}) {
+    // The instrument examples place the program's instruments, whose
+    // records the others' files do not hold.
+    if (list_of == instrument_examples && !instruments_install()) {
+      std::fputs("mkexamples: cannot make the instruments\n", stderr);
+      return 1;
     }
-    if (ws) o_free(ws);
+    int count = 0;
+    const ExampleCircuit* list = list_of(&count);
+    for (int i = 0; i < count; ++i) {
+      Rect r{0, 0, 4000, 4000};
+      Area* ws = a_create(&Area_class, nullptr, &r);
+      SimSettings options;
+      if (!ws || !build_example(&list[i], ws, &options)) {
+        std::fprintf(stderr, "mkexamples: cannot build %s\n", list[i].file);
+        failed = 1;
+      } else if (!write_example(ws, options, out + "/" + list[i].file, &why)) {
+        std::fprintf(stderr, "mkexamples: %s\n", why.c_str());
+        failed = 1;
+      } else {
+        std::printf("%s: %s\n", list[i].file, list[i].title);
+      }
+      if (ws) {
+        release_example_instruments(ws);
+        o_free(ws);
+      }
+    }
   }
+  instruments_uninstall();
   return failed;
 }
