@@ -95,6 +95,12 @@ class PrintCircuit : public CircuitWindowTest {
   static bool has(const std::string& text, const std::string& what) {
     return text.find(what) != std::string::npos;
   }
+  // The format with the value put in place of its "%s".
+  static std::string with(const std::string& format, const char* value) {
+    std::string t = format;
+    t.replace(t.find("%s"), 2, value);
+    return t;
+  }
 };
 
 TEST_F(PrintCircuit, EqualPartsCountTogetherAndLabelsAreListedWhileShown) {
@@ -115,13 +121,14 @@ TEST_F(PrintCircuit, EqualPartsCountTogetherAndLabelsAreListedWhileShown) {
     rows.emplace_back(e.name, e.count, part_values_text(e.part), e.list_model);
   using Row = std::tuple<std::string, int, std::string, bool>;
   // By name; equal names keep the circuit's order (newest first).
-  EXPECT_EQ(rows, (std::vector<Row>{{"kind1", 1, "2.2kO", false},
-                                    {"kind1", 3, "1kO", false},
+  const std::string ohms = std::string(fixture_message(339)) + ": %s" + fixture_message(341);
+  EXPECT_EQ(rows, (std::vector<Row>{{"kind1", 1, with(ohms, "2.2k"), false},
+                                    {"kind1", 3, with(ohms, "1k"), false},
                                     {"kind4", 2, "1N4148", true},
                                     {"kind8", 1, "", false}}));
   ASSERT_EQ(lists.labels.size(), 1u);
   EXPECT_EQ(lists.labels[0].label, "R4");
-  EXPECT_EQ(part_values_text(lists.labels[0].part), "2.2kO");
+  EXPECT_EQ(part_values_text(lists.labels[0].part), with(ohms, "2.2k"));
 
   show_labels = 0;
   EXPECT_TRUE(build_parts_lists(ws).labels.empty());
@@ -132,18 +139,26 @@ TEST_F(PrintCircuit, RowsShowKeysMeterModesAndUnits) {
     int kind;
     std::vector<double> values;
     int prefix;  // stored, of the first row
-    const char* expected;
+    const char* value;  // put into the first row's label and unit
   };
+  const std::string ohms = std::string(fixture_message(339)) + ": %s" + fixture_message(341);
+  const std::string farads = std::string(fixture_message(324)) + ": %s" + fixture_message(326);
   const Case cases[] = {
       {KIND_KEY_SWITCH, {'A'}, 0, "Key: [A]"},
-      {KIND_AMMETER, {1, 1}, 3, "1mO, Mode: AC"},
-      {KIND_VOLTMETER, {10, 0}, 2, "10MO, Mode: DC"},
-      {KIND_CAPACITOR, {47}, 0, "47pF"},
+      {KIND_AMMETER, {1, 1}, 3, "1m, Mode: AC"},
+      {KIND_VOLTMETER, {10, 0}, 2, "10M, Mode: DC"},
+      {KIND_CAPACITOR, {47}, 0, "47p"},
   };
   for (const Case& c : cases) {
     Component* p = valued(c.kind, c.values[0], c.prefix);
     for (size_t i = 1; i < c.values.size(); i++) p->model->values[i] = c.values[i];
-    EXPECT_EQ(part_values_text(p), c.expected) << c.kind;
+    std::string expected = c.value;
+    if (c.kind == KIND_CAPACITOR) expected = with(farads, c.value);
+    if (c.kind == KIND_AMMETER || c.kind == KIND_VOLTMETER) {
+      const size_t comma = expected.find(',');
+      expected = with(ohms, expected.substr(0, comma).c_str()) + expected.substr(comma);
+    }
+    EXPECT_EQ(part_values_text(p), expected) << c.kind;
   }
 }
 
@@ -269,8 +284,11 @@ TEST_F(PrintCircuit, EverySectionGoesToThePdf) {
     EXPECT_TRUE(has(text, what)) << what << " in\n" << text;
   // Counts: three equal resistors, one other, the diode, the instance and
   // the capacitor inside its definition.
-  for (const char* row :
-       {"3 +kind1 +1kO", "1 +kind1 +2.2kO", "1 +kind4 +1N4148", "1 +AMP", "1 +kind3"})
+  // The values column is narrow: a row's values may go on below its label.
+  const std::string ohms = std::string(fixture_message(339)) + ":\\s+%s" + fixture_message(341);
+  for (const std::string& row :
+       {"3 +kind1 +" + with(ohms, "1k"), "1 +kind1 +" + with(ohms, "2.2k"),
+        std::string("1 +kind4 +1N4148"), std::string("1 +AMP"), std::string("1 +kind3")})
     EXPECT_TRUE(std::regex_search(text, std::regex(row))) << row << " in\n" << text;
 }
 
