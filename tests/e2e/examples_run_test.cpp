@@ -17,22 +17,12 @@
 
 #include "engine/analysis/sim_host.h"
 #include "gprim/area/area.h"
+#include "tests/tools/committed_examples.h"
 #include "instruments/instruments_init.h"
 #include "tools/mkexamples/instrument_examples.h"
 #include "tools/simdrive/sim_driver.h"
 
 namespace {
-
-std::string example(const std::string& name) {
-  return std::string(VYR_SOURCE_DIR) + "/examples/" + name;
-}
-
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class InstrumentExamples : public ::testing::Test {
  protected:
@@ -75,26 +65,10 @@ class InstrumentExamples : public ::testing::Test {
 };
 
 TEST_F(InstrumentExamples, CommittedFilesAreWhatTheGeneratorMakes) {
-  char dir[] = "/tmp/vyr-inst-examples-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
   int count = 0;
   const ExampleCircuit* list = instrument_examples(&count);
   ASSERT_EQ(count, 3);
-  for (int i = 0; i < count; ++i) {
-    SCOPED_TRACE(list[i].file);
-    Rect r{0, 0, 4000, 4000};
-    Area* ws = a_create(&Area_class, nullptr, &r);
-    SimSettings options;
-    ASSERT_TRUE(build_example(&list[i], ws, &options));
-    std::string why, path = std::string(dir) + "/" + list[i].file;
-    EXPECT_TRUE(write_example(ws, options, path, &why)) << why;
-    release_example_instruments(ws);
-    o_free(ws);
-    EXPECT_EQ(read_bytes(path), read_bytes(example(list[i].file)))
-        << "examples/ is out of date: run mkexamples examples";
-    std::remove(path.c_str());
-  }
-  rmdir(dir);
+  expect_committed_examples(list, count, release_example_instruments);
 }
 
 TEST_F(InstrumentExamples, TheScopeShowsTheCapacitorChargingTowardsEachLevel) {

@@ -37,6 +37,7 @@
 #include "app/simulate/generator_settings.h"
 #include "engine/analysis/sim_host.h"
 #include "gprim/area/area.h"
+#include "tests/tools/committed_examples.h"
 #include "tools/mkexamples/example_circuits.h"
 #include "tools/simdrive/sim_driver.h"
 #include "tests/reference_waveform.h"
@@ -44,17 +45,6 @@
 namespace {
 
 const double PI = 3.14159265358979323846;
-
-std::string example(const std::string& name) {
-  return std::string(VYR_SOURCE_DIR) + "/examples/" + name;
-}
-
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 using Reference = ReferenceWaveform;
 
@@ -127,25 +117,10 @@ class ExamplesTest : public ::testing::Test {
 };
 
 TEST_F(ExamplesTest, CommittedFilesAreWhatTheGeneratorMakes) {
-  char dir[] = "/tmp/vyr-examples-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
   int count = 0;
   const ExampleCircuit* list = example_circuits(&count);
   ASSERT_GE(count, 7);
-  for (int i = 0; i < count; ++i) {
-    SCOPED_TRACE(list[i].file);
-    Rect r{0, 0, 4000, 4000};
-    Area* ws = a_create(&Area_class, nullptr, &r);
-    SimSettings options;
-    ASSERT_TRUE(build_example(&list[i], ws, &options));
-    std::string why, path = std::string(dir) + "/" + list[i].file;
-    ASSERT_TRUE(write_example(ws, options, path, &why)) << why;
-    o_free(ws);
-    EXPECT_EQ(read_bytes(path), read_bytes(example(list[i].file)))
-        << "examples/ is out of date: run mkexamples examples";
-    std::remove(path.c_str());
-  }
-  rmdir(dir);
+  expect_committed_examples(list, count);
 }
 
 TEST_F(ExamplesTest, EveryExampleLoadsAndRuns) {
