@@ -17,35 +17,14 @@
 #include "platform/kernel_misc.h"
 #include "tests/converters/pcb_support.h"
 #include "tests/converters/spice_host.h"
-#include "tests/gprim/toolkit_window_env.h"
+#include "tests/converters/converter_menu_fixture.h"
 
 namespace {
 
-class PcbMenu : public ToolkitWindowTest {
+class PcbMenu : public ConverterMenuTest {
  protected:
-  void SetUp() override {
-    ToolkitWindowTest::SetUp();
-    ASSERT_TRUE(spin_register_class(nullptr));
-    harness_set_stall_limit(5000);
-    std::string why;
-    ASSERT_TRUE(simdrive_init(VYR_BINARY_DIR "/data", &why)) << why;
-    ext_install_services();
-    ASSERT_TRUE(instruments_install());
-    ws = spice_host::make_workspace();
-    ASSERT_NE(ws, nullptr);
-    ASSERT_EQ(chdir(VYR_BINARY_DIR "/data"), 0);
-    add_ext_menu_item("Export PCB netlist...", VYR_BINARY_DIR "/data/vyrtopcb");
-    item = ext_menu_first();
-    ASSERT_NE(item, nullptr);
-  }
-  void TearDown() override {
-    set_circuit_workspace(nullptr);
-    if (ws) o_free(ws);
-    unload_extensions();
-    ext_menu_forget_all();
-    harness_comdlg_reset();
-    ToolkitWindowTest::TearDown();
-  }
+  void SetUp() override { set_up_menu("Export PCB netlist...", "vyrtopcb"); }
+  void TearDown() override { ConverterMenuTest::TearDown(); }
   // Two resistors in series to ground.
   void divider() {
     void* a = VyrCreateComp("", "Resistor", 100, 100, 0);
@@ -64,9 +43,6 @@ class PcbMenu : public ToolkitWindowTest {
     harness_script_push([] { harness_key(VK_RETURN); });
     ext_menu_run(item);
   }
-
-  Area* ws = nullptr;
-  ExtMenuItem* item = nullptr;
 };
 
 TEST_F(PcbMenu, TheMenuItemWritesTheOpenCircuit) {

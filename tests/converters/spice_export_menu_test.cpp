@@ -14,38 +14,21 @@
 #include "platform/harness/harness_comdlg.h"
 #include "tests/converters/spice_export_support.h"
 #include "tests/converters/spice_host.h"
-#include "tests/gprim/toolkit_window_env.h"
+#include "tests/converters/converter_menu_fixture.h"
 #include "tests/platform/temp_dir.h"
 
 namespace {
 
-class SpiceExportMenu : public ToolkitWindowTest {
+class SpiceExportMenu : public ConverterMenuTest {
  protected:
   void SetUp() override {
-    ToolkitWindowTest::SetUp();
-    ASSERT_TRUE(spin_register_class(nullptr));
-    harness_set_stall_limit(5000);
-    std::string why;
-    ASSERT_TRUE(simdrive_init(VYR_BINARY_DIR "/data", &why)) << why;
-    ext_install_services();
-    ASSERT_TRUE(instruments_install());
-    ws = spice_host::make_workspace();
-    ASSERT_NE(ws, nullptr);
-    ASSERT_EQ(chdir(VYR_BINARY_DIR "/data"), 0);
-    add_ext_menu_item("Export SPICE netlist...", VYR_BINARY_DIR "/data/vyrspice");
-    item = ext_menu_first();
-    ASSERT_NE(item, nullptr);
+    set_up_menu("Export SPICE netlist...", "vyrspice");
     dir = make_temp_dir("/tmp/vyr-spice-export-menu-");
     ASSERT_FALSE(dir.empty());
   }
   void TearDown() override {
-    set_circuit_workspace(nullptr);
-    if (ws) o_free(ws);
-    unload_extensions();
-    ext_menu_forget_all();
-    harness_comdlg_reset();
     remove_temp_dir(dir);
-    ToolkitWindowTest::TearDown();
+    ConverterMenuTest::TearDown();
   }
   // A battery across a resistor, grounded or not.
   void circuit(bool grounded) {
@@ -64,8 +47,6 @@ class SpiceExportMenu : public ToolkitWindowTest {
     }
   }
 
-  Area* ws = nullptr;
-  ExtMenuItem* item = nullptr;
   std::string dir;
 };
 

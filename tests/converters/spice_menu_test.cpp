@@ -13,7 +13,7 @@
 #include "platform/harness/harness.h"
 #include "platform/harness/harness_comdlg.h"
 #include "tests/converters/spice_host.h"
-#include "tests/gprim/toolkit_window_env.h"
+#include "tests/converters/converter_menu_fixture.h"
 
 namespace {
 
@@ -24,32 +24,15 @@ int clear_all(const char*) {
   return 1;
 }
 
-class SpiceMenu : public ToolkitWindowTest {
+class SpiceMenu : public ConverterMenuTest {
  protected:
   void SetUp() override {
-    ToolkitWindowTest::SetUp();
-    ASSERT_TRUE(spin_register_class(nullptr));
-    harness_set_stall_limit(5000);
-    std::string why;
-    ASSERT_TRUE(simdrive_init(VYR_BINARY_DIR "/data", &why)) << why;
-    ext_install_services();
-    ASSERT_TRUE(instruments_install());
+    set_up_menu("Import SPICE netlist...", "spicevyr");
     app_services.clear_circuit = clear_all;
-    ws = spice_host::make_workspace();
-    ASSERT_NE(ws, nullptr);
-    ASSERT_EQ(chdir(VYR_BINARY_DIR "/data"), 0);
-    add_ext_menu_item("Import SPICE netlist...", VYR_BINARY_DIR "/data/spicevyr");
-    item = ext_menu_first();
-    ASSERT_NE(item, nullptr);
   }
   void TearDown() override {
     app_services.clear_circuit = nullptr;
-    set_circuit_workspace(nullptr);
-    if (ws) o_free(ws);
-    unload_extensions();
-    ext_menu_forget_all();
-    harness_comdlg_reset();
-    ToolkitWindowTest::TearDown();
+    ConverterMenuTest::TearDown();
   }
   // Chooses the file, the automatic placement, and closes the message list.
   void run(const std::string& file) {
@@ -60,9 +43,6 @@ class SpiceMenu : public ToolkitWindowTest {
     harness_script_push([] { harness_key(VK_RETURN); });
     ext_menu_run(item);
   }
-
-  Area* ws = nullptr;
-  ExtMenuItem* item = nullptr;
 };
 
 TEST_F(SpiceMenu, TheMenuItemImportsTheChosenNetlistIntoANewCircuit) {
