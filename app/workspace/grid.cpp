@@ -40,6 +40,10 @@ int snap_one(int v, int g) { return g * ((v + g / 2 + 2) / g) - v - 2; }
 }  // namespace
 
 void set_grid(int new_step, int new_shown) {
+  // The step is 0 or 1 in every file the program writes; a damaged one may
+  // hold anything, and a pitch beyond the pattern (or below 0) would
+  // overflow the pattern's and the snap's arithmetic: such a step is on.
+  if (new_step < 0 || new_step > GRID_MAX_STEP) new_step = 1;
   bool changed = new_step != step || new_shown != shown;
   int old_step = step;
   step = new_step;

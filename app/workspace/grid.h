@@ -15,6 +15,8 @@ extern int32_t C_Screen;
 constexpr int GRID_UNIT = 6;  // units per grid step
 constexpr int GRID_PATTERN_W = 288;
 constexpr int GRID_PATTERN_H = 144;
+// The largest step kept as it is (its pitch fills the pattern's height).
+constexpr int GRID_MAX_STEP = GRID_PATTERN_H / GRID_UNIT;
 
 // Stores both; when either changed the current workspace is repainted.
 void set_grid(int step, int shown);

@@ -26,6 +26,15 @@ TEST(SnapOffset, PutsThePointTwoUnitsInOnTheGrid) {
   snap_offset(13, 5, &dx, &dy);
   EXPECT_EQ(dx, 0);
   EXPECT_EQ(dy, 0);
+  // A step a damaged file gives, beyond the pattern or negative, is the
+  // plain grid (no overflow in the pattern or the snap).
+  for (int bad : {-2147483647, -6, 25, 2147483647}) {
+    set_grid(bad, 1);
+    EXPECT_EQ(grid_step(), 1) << bad;
+    snap_offset(13, 5, &dx, &dy);
+    EXPECT_EQ((13 + dx + 2) % 6, 0) << bad;
+  }
+  set_grid(0, 0);
 }
 
 using GridTest = EditingTest;
