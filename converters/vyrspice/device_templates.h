@@ -1,5 +1,5 @@
 // The device template file: records of a kind and a type, each with the
-// element specification and the model text that parts of that kind and
+// element lines and the model text that parts of that kind and
 // type are written with.
 //
 //   !kind(type)        kind -1 (or not a number) any kind, type "*" any type

@@ -136,7 +136,7 @@ TEST(SpiceExportTemplates, TheDeliveredFileReadsWhole) {
   ASSERT_GT(t.size(), 30u);
   for (const DeviceTemplate& r : t) {
     EXPECT_TRUE(r.good) << r.kind << " " << r.type;
-    // A specification holds only whole lines.
+    // The element text holds only whole lines.
     if (!r.spec.empty()) {
       EXPECT_EQ(r.spec.back(), '\n') << r.kind;
     }
