@@ -3,37 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/circuit/circuit.h"
+#include "tests/app/dc_probes.h"
 #include "tests/app/subcircuit_fixture.h"
-
-namespace {
-
-// The DC point voltage of each probe.
-std::vector<double> probe_voltages(Area* ws, const std::vector<std::string>& probes) {
-  DriveOptions o;
-  o.probes = probes;
-  // Watched as by an oscilloscope from the operating point: the first point
-  // is the DC point.
-  o.attach = ATTACH_SCOPE;
-  o.analysis_type = 0;
-  o.end_time = o.screen_time = 0.001;
-  DriveResult r = simdrive_run(ws, o);
-  std::vector<double> out;
-  EXPECT_TRUE(r.loaded);
-  EXPECT_EQ(r.error_text, "");
-  for (const DriveProbe& p : r.probes) {
-    EXPECT_GE(p.node, 0) << p.name;
-    out.push_back(p.node >= 0 && size_t(p.node) < r.dc_point.size() ? r.dc_point[size_t(p.node)]
-                                                                    : -1e9);
-  }
-  return out;
-}
-
-}  // namespace
 
 TEST_F(SubcircuitTest, NestedSubcircuitsGiveTheNodeVoltagesOfTheFlatCircuit) {
   chain();
   const std::vector<std::string> probes = {"R0.1", "V1.0"};
-  const std::vector<double> flat = probe_voltages(ws, probes);
+  const std::vector<double> flat = dc_probe_voltages(ws, probes);
   ASSERT_EQ(flat.size(), 2u);
   // R0 feeds R1 + R2: the junction lies strictly between the battery and ground.
   EXPECT_GT(flat[0], 0.0);
@@ -42,7 +18,7 @@ TEST_F(SubcircuitTest, NestedSubcircuitsGiveTheNodeVoltagesOfTheFlatCircuit) {
   select_only({r2});
   MacroFace* inner = make_macro(ws, "LOW", MACRO_REPLACE, 0);
   ASSERT_NE(inner, nullptr);
-  const std::vector<double> one = probe_voltages(ws, probes);
+  const std::vector<double> one = dc_probe_voltages(ws, probes);
   ASSERT_EQ(one.size(), 2u);
   EXPECT_NEAR(one[0], flat[0], 1e-9);
   EXPECT_NEAR(one[1], flat[1], 1e-9);
@@ -53,7 +29,7 @@ TEST_F(SubcircuitTest, NestedSubcircuitsGiveTheNodeVoltagesOfTheFlatCircuit) {
   MacroFace* outer = make_macro(ws, "HIGH", MACRO_REPLACE, 0);
   ASSERT_NE(outer, nullptr);
   EXPECT_TRUE(macro_contains(outer, inner));
-  const std::vector<double> nested = probe_voltages(ws, probes);
+  const std::vector<double> nested = dc_probe_voltages(ws, probes);
   ASSERT_EQ(nested.size(), 2u);
   EXPECT_NEAR(nested[0], flat[0], 1e-9);
   EXPECT_NEAR(nested[1], flat[1], 1e-9);

@@ -18,6 +18,7 @@
 #include "ext/types/ext_types.h"
 #include "gprim/area/area.h"
 #include "gprim/files/resource.h"
+#include "instruments/instruments_init.h"
 #include "platform/kernel_misc.h"
 
 namespace spice_host {
@@ -39,6 +40,20 @@ inline ImportFn load_library() {
     return nullptr;
   FARPROC p = GetProcAddress(ext_library(ext_library_count() - 1), "spicevyr_import_file");
   return reinterpret_cast<ImportFn>(reinterpret_cast<void (*)()>(p));
+}
+
+// Once per suite: the driver's data, the extension host, the instruments
+// and then the library; the import entry, or null when any of them fails.
+inline ImportFn set_up_import() {
+  std::string why;
+  if (!simdrive_init(VYR_BINARY_DIR "/data", &why)) return nullptr;
+  ext_install_services();
+  if (!instruments_install()) return nullptr;
+  return load_library();
+}
+inline void tear_down_import() {
+  unload_extensions();
+  res_unload_all();
 }
 
 inline Area* make_workspace() {

@@ -21,17 +21,8 @@ const std::string kFixtures = VYR_FIXTURES "/spice/";
 
 class SpiceHost : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    std::string why;
-    ASSERT_TRUE(simdrive_init(VYR_BINARY_DIR "/data", &why)) << why;
-    ext_install_services();
-    ASSERT_TRUE(instruments_install());
-    import_ = spice_host::load_library();
-  }
-  static void TearDownTestSuite() {
-    unload_extensions();
-    res_unload_all();
-  }
+  static void SetUpTestSuite() { import_ = spice_host::set_up_import(); }
+  static void TearDownTestSuite() { spice_host::tear_down_import(); }
   void SetUp() override {
     ASSERT_NE(import_, nullptr);
     ws = spice_host::make_workspace();

@@ -12,7 +12,7 @@
 #include "app/subcircuit/macro.h"
 #include "instruments/instruments_init.h"
 #include "tests/converters/spice_host.h"
-#include "tests/ext/dc_probes.h"
+#include "tests/app/dc_probes.h"
 #include "tests/ext/definition_world.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/reference_waveform.h"
@@ -24,17 +24,8 @@ constexpr int kInstanceNum = 2000;
 
 class SpiceSubcircuits : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    std::string why;
-    ASSERT_TRUE(simdrive_init(VYR_BINARY_DIR "/data", &why)) << why;
-    ext_install_services();
-    ASSERT_TRUE(instruments_install());
-    import_ = spice_host::load_library();
-  }
-  static void TearDownTestSuite() {
-    unload_extensions();
-    res_unload_all();
-  }
+  static void SetUpTestSuite() { import_ = spice_host::set_up_import(); }
+  static void TearDownTestSuite() { spice_host::tear_down_import(); }
   void SetUp() override {
     ASSERT_NE(import_, nullptr);
     ASSERT_TRUE(world.open(8000));

@@ -13,7 +13,7 @@
 #include "ext/include/vyrext.h"
 #include "gprim/area/area.h"
 #include "platform/harness/harness.h"
-#include "tests/ext/dc_probes.h"
+#include "tests/app/dc_probes.h"
 #include "tests/ext/definition_world.h"
 
 namespace {
