@@ -40,3 +40,12 @@ bool simdrive_in_folder(const std::string& folder, const std::function<bool()>& 
   if (back && chdir(cwd) != 0 && notes) *notes += "cannot return to " + std::string(cwd) + "\n";
   return ok;
 }
+
+std::string& simdrive_extension_messages() {
+  static std::string messages;
+  return messages;
+}
+
+void simdrive_keep_message(const char* text) {
+  simdrive_extension_messages() += std::string(text) + "\n";
+}

@@ -18,3 +18,8 @@ void* simdrive_extension_entry(const std::string& data_dir, const std::string& b
 // working folder that cannot be taken back is a line in *notes.
 bool simdrive_in_folder(const std::string& folder, const std::function<bool()>& call,
                         std::string* notes);
+
+// The messages an extension library gives while the driver calls it: the
+// callback collects them, a line each, into the text the caller cleared.
+std::string& simdrive_extension_messages();
+void simdrive_keep_message(const char* text);

@@ -7,9 +7,6 @@ namespace {
 
 using ExportFn = int32_t (*)(const char* path, int32_t format, void (*message)(const char*));
 
-std::string g_messages;
-void keep(const char* text) { g_messages += std::string(text) + "\n"; }
-
 }  // namespace
 
 bool simdrive_export_pcb(Area* workspace, int format, const std::string& path,
@@ -22,12 +19,13 @@ bool simdrive_export_pcb(Area* workspace, int format, const std::string& path,
   if (!write) return false;
   Area* was = get_circuit_workspace();
   set_circuit_workspace(workspace);
-  g_messages.clear();
+  simdrive_extension_messages().clear();
   // The export reads its package database through the resource streams.
   const bool ok = simdrive_in_folder(
-      data, [&] { return write(out.c_str(), format, keep) == 1; }, &g_messages);
+      data, [&] { return write(out.c_str(), format, simdrive_keep_message) == 1; },
+      &simdrive_extension_messages());
   set_circuit_workspace(was);
-  *why = g_messages;
+  *why = simdrive_extension_messages();
   if (!ok && why->empty()) *why = "cannot write " + path;
   return ok != 0;
 }

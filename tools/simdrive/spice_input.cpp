@@ -14,9 +14,6 @@ namespace {
 
 using ImportFn = int32_t (*)(const char* path, uint32_t seed, void (*message)(const char*));
 
-std::string g_messages;
-void keep(const char* text) { g_messages += std::string(text) + "\n"; }
-
 }  // namespace
 
 bool is_spice_netlist(const std::string& path) {
@@ -46,20 +43,21 @@ Area* simdrive_import_spice(const std::string& path, const std::string& data_dir
   }
   Area* was = get_circuit_workspace();
   set_circuit_workspace(ws);
-  g_messages.clear();
+  simdrive_extension_messages().clear();
   // The import reads its template file through the resource streams, which
   // find it in the working folder: the data folder, for the import only.
   // The analysis settings it makes (from .TRAN, .OPTIONS) are the run's.
   const bool ok = simdrive_fill_workspace(ws, [&] {
     return simdrive_in_folder(
-        data, [&] { return import(netlist.c_str(), 1, keep) == 1; }, &g_messages);
+        data, [&] { return import(netlist.c_str(), 1, simdrive_keep_message) == 1; },
+        &simdrive_extension_messages());
   });
   set_circuit_workspace(was);
   if (!ok) {
-    *why = "cannot import " + path + ":\n" + g_messages;
+    *why = "cannot import " + path + ":\n" + simdrive_extension_messages();
     simdrive_free(ws);
     return nullptr;
   }
-  if (notes) *notes = g_messages;
+  if (notes) *notes = simdrive_extension_messages();
   return ws;
 }

@@ -9,9 +9,6 @@ namespace {
 
 using ExportFn = int32_t (*)(const char* path, void (*message)(const char*));
 
-std::string g_messages;
-void keep(const char* text) { g_messages += std::string(text) + "\n"; }
-
 }  // namespace
 
 bool simdrive_export_spice(Area* workspace, const std::string& path, const std::string& data_dir,
@@ -22,14 +19,15 @@ bool simdrive_export_spice(Area* workspace, const std::string& path, const std::
   if (!write_netlist) return false;
   Area* was = get_circuit_workspace();
   set_circuit_workspace(workspace);
-  g_messages.clear();
+  simdrive_extension_messages().clear();
   const bool ok = simdrive_in_folder(
-      data, [&] { return write_netlist(out.c_str(), keep) == 1; }, &g_messages);
+      data, [&] { return write_netlist(out.c_str(), simdrive_keep_message) == 1; },
+      &simdrive_extension_messages());
   set_circuit_workspace(was);
   if (!ok) {
-    *why = "cannot export " + path + ":\n" + g_messages;
+    *why = "cannot export " + path + ":\n" + simdrive_extension_messages();
     return false;
   }
-  if (notes) *notes = g_messages;
+  if (notes) *notes = simdrive_extension_messages();
   return true;
 }
